@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts krvset. With no controller attached (no [ports] entry in
+# krvset.ini and no serial device found) it starts the built-in simulator krvsim on a pseudo-terminal,
+# hands it to the program as COM1 and stops it when the program ends. Extra arguments go to krvset.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+"$root/scripts/install-deps.sh" run
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target krvset krvsim
+
+exec "$root/scripts/start-krvset.sh" "$root/build" "$@"

@@ -1,0 +1,46 @@
+// What the poll schedule hands to the rest of the program: read replies to the decoder that owns the
+// poll step, and the outcomes of the write protocols. Every hook has a do-nothing default, so a reply
+// whose decoder does not exist yet is accepted and dropped and the schedule runs on unchanged.
+// None of these may send anything: they fill window fields and shared state only.
+#pragma once
+
+#include <cstdint>
+
+namespace krv {
+
+enum class UploadEnd {
+    Complete,  // all 152 words acknowledged
+    Refused,   // the controller answered a word with an exception
+    Failed,    // a word's reply was lost or broken on every try
+    Dropped,   // a new connection cleared the upload before it started or finished
+};
+
+class ScheduleHooks {
+public:
+    virtual ~ScheduleHooks() = default;
+
+    // Accepted function-03 replies; RegValues and iScanStep in AppState say what was read.
+    virtual void DecodeLiveStatus() {}         // steps 0..6
+    virtual void DecodePasswordStep() {}       // steps 7..11
+    virtual void DecodeParameters() {}         // steps 12..47
+    virtual void RefreshTune(int /*step*/, uint16_t /*value*/) {}  // steps 48..60
+    virtual void DecodeProgReply(int /*step*/) {}                  // steps 61..79, progress bar included
+
+    // Program upload progress (0..100) and end.
+    virtual void UploadProgress(int /*percent*/) {}
+    virtual void UploadEnded(UploadEnd /*how*/) {}
+
+    // Communication settings: acknowledged (copy the dialog into the link bar; the link then closes) or
+    // refused by the controller (give the settings file back the word it held before).
+    virtual void CopyCommSettings() {}
+    virtual void CommSettingsRefused(int /*previousWord*/) {}
+
+    // Calibration-path commands acknowledged.
+    virtual void PowerResetDone() {}      // close the calibration dialog, version panel back in place
+    virtual void FactoryRestoreDone() {}  // settings file and dialog back to the defaults
+
+    // A new connection starts: the window shows the full layout again.
+    virtual void ConnectionStarting() {}
+};
+
+}  // namespace krv

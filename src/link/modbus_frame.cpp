@@ -1,0 +1,119 @@
+#include "link/modbus_frame.h"
+
+namespace krv::modbus {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+int Nibble(char c) {
+    const int code = static_cast<unsigned char>(c);
+    return code <= 57 ? code - 48 : code - 55;
+}
+
+std::string FinishAscii(std::string text) {
+    text += AsciiLrc(text);
+    text += "\r\n";
+    return text;
+}
+
+std::string Request(int address, int function, int reg, int word, bool ascii) {
+    std::string text = ":" + ByteToHex(address) + ByteToHex(function) + ByteToHex(reg / 256) +
+                       ByteToHex(reg % 256) + ByteToHex(word / 256) + ByteToHex(word % 256);
+    text = FinishAscii(std::move(text));
+    return ascii ? text : AsciiToRtu(text);
+}
+
+}  // namespace
+
+std::string ByteToHex(int value) {
+    auto v = static_cast<unsigned>(value);
+    std::string out(2, '0');
+    out[1] = kDigits[v & 0xF];
+    v >>= 4;
+    out[0] = kDigits[v & 0xF];
+    return out;
+}
+
+int HexToByte(char high, char low) {
+    const int sum = 16 * Nibble(high) + Nibble(low);
+    return (sum < 0 || sum > 255) ? 0 : sum;
+}
+
+std::string AsciiLrc(std::string_view frame) {
+    const std::size_t pairs = frame.empty() ? 0 : (frame.size() - 1) / 2;
+    int sum = 0;
+    for (std::size_t i = 0; i < pairs; ++i) sum = (sum + HexToByte(frame[1 + 2 * i], frame[2 + 2 * i])) % 256;
+    return ByteToHex(256 - sum);
+}
+
+std::array<uint8_t, 2> RtuCrc(std::string_view data) {
+    uint16_t crc = 0xFFFF;
+    for (char ch : data) {
+        crc ^= static_cast<unsigned char>(ch);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    // The low order byte of the CRC goes on the line first.
+    return {static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)};
+}
+
+std::string AsciiToRtu(std::string_view frame) {
+    std::string bytes;
+    const std::size_t pairs = frame.size() < 5 ? 0 : (frame.size() - 5) / 2;
+    for (std::size_t i = 0; i < pairs; ++i)
+        bytes += static_cast<char>(HexToByte(frame[1 + 2 * i], frame[2 + 2 * i]));
+    const auto crc = RtuCrc(bytes);
+    bytes += static_cast<char>(crc[0]);
+    bytes += static_cast<char>(crc[1]);
+    return bytes;
+}
+
+std::string BuildRead(int address, int reg, int count, bool ascii) {
+    // The count's high byte is always 0: the schedule never asks for more than 255 registers.
+    return Request(address, 3, reg, count % 256, ascii);
+}
+
+std::string BuildWrite(int address, int reg, int value, bool ascii) { return Request(address, 6, reg, value, ascii); }
+
+ReplyCheck CheckReply(std::string_view collected, bool ascii, int address,
+                      std::array<uint16_t, kMaxRegValues>& regValues) {
+    ReplyCheck check;
+    const std::size_t n = collected.size();
+    int dataCount = 0;  // bytes of address, function and data, without the checksum
+    if (ascii) {
+        if (n == 0 || collected[0] != ':') return check;
+        const std::size_t pairs = n < 3 ? 0 : (n - 3) / 2;
+        // Address, function and LRC at the least; more than the buffer holds is never a reply of ours.
+        if (pairs < 3 || pairs > kMaxReplyBytes) return check;
+        int sum = 0;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const int b = HexToByte(collected[1 + 2 * i], collected[2 + 2 * i]);
+            check.replyBytes[i] = static_cast<uint8_t>(b);
+            sum += b;
+        }
+        check.replyCount = static_cast<int>(pairs);
+        if (sum % 256 != 0) return check;
+        dataCount = check.replyCount - 1;
+    } else {
+        if (n < 4 || n - 2 > kMaxReplyBytes) return check;
+        check.replyCount = static_cast<int>(n - 2);
+        for (int i = 0; i < check.replyCount; ++i) check.replyBytes[i] = static_cast<uint8_t>(collected[i]);
+        const auto crc = RtuCrc(collected.substr(0, n - 2));
+        if (static_cast<uint8_t>(collected[n - 2]) != crc[0] || static_cast<uint8_t>(collected[n - 1]) != crc[1])
+            return check;
+        dataCount = check.replyCount;
+    }
+    if (check.replyBytes[0] != address) return check;
+    check.function = check.replyBytes[1];
+    if (check.function == 3) {
+        if (dataCount < 3) return check;
+        const int byteCount = check.replyBytes[2];
+        if (3 + byteCount > dataCount || byteCount / 2 > kMaxRegValues) return check;
+        for (int i = 0; i < byteCount / 2; ++i)
+            regValues[i] = static_cast<uint16_t>(check.replyBytes[3 + 2 * i] * 256 + check.replyBytes[4 + 2 * i]);
+    }
+    check.accepted = true;
+    return check;
+}
+
+}  // namespace krv::modbus

@@ -1,0 +1,151 @@
+// The program's shared state: plain data with the controller protocol's names, grouped by owner.
+// One AppState is created by the application (tests build a fresh one); everything runs on the
+// user-interface thread, so nothing here is locked. Per-channel arrays are indexed 1..8 (slot 0 unused)
+// so that code reads like the channel numbers on the controller's front panel.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace krv {
+
+constexpr int kMaxChannels = 8;
+template <typename T>
+using PerChannel = std::array<T, kMaxChannels + 1>;  // index 1..8
+
+// Serial link and transaction cycle.
+struct LinkState {
+    bool bConnected = false;
+    bool bAwaitingReply = false;
+    std::string TxFrame;   // last request as transmitted (ASCII text or RTU bytes)
+    std::string RxBuffer;  // reply bytes collected so far
+    int iRxCount = 0;
+    int iRxExpected = 250;
+    uint8_t cLastRxChar = 0;
+    uint16_t iTimeoutTicks = 18;
+    uint16_t hReplyTimer = 0;
+    int iLinkHealth = 0;  // 0 good, 14 last request failed
+    bool bStartPoll = false;
+    int iBlinkCount = 0;
+    PerChannel<uint8_t> AtFlags{};  // AT lamp of the channel blinks
+    bool bResetOnPortClose = false;
+    std::array<bool, 21> PortPresent{};  // port numbers 1..20
+    std::vector<int> PortNumbers;        // port number of each ComPort item
+};
+
+// Poll position and cycle flags.
+struct PollState {
+    int iScanStep = 0;
+    bool bScanParams = true;
+    bool bScanPassword = false;
+    bool bScanCalib = true;
+    bool bProgramRead = false;
+    bool bProgramReadStart = false;
+    bool bAltPass = false;
+    int iAltIndex = 0;
+    int iAccessLevel = 0;
+    int iChannelCount = 8;
+    std::array<uint16_t, 16> RegValues{};  // words of the last accepted read reply
+};
+
+// The single write slot and the flags of its write protocols.
+struct WriteSlot {
+    bool bWritePending = false;
+    uint16_t iWriteAddr = 0;
+    uint16_t iWriteValue = 0;
+    bool bPreWrite = false;
+    uint16_t iPreWriteAddr = 0;
+    uint16_t iPreWriteValue = 0;
+    bool bPasswordWrite = false;
+    bool bTuneWrite = false;  // calibration dialog shown once: slot writes take the unlock path
+    bool bCommSetWrite = false;
+    int iCommSetWord = 0;
+    int iCommSetPrevWord = -1;  // settings word the file held before OK, -1 when there was none
+    bool bProgramUpload = false;
+    int iUploadPos = 0;
+    int iUploadTries = 0;  // sends of the current upload word whose reply is not yet seen
+};
+
+// Live status decoding.
+struct LiveState {
+    bool bNoGroupB = false;
+    bool bShortLayout = false;
+    PerChannel<int> RunPattern{};
+    PerChannel<int> RunStep{};
+    PerChannel<int> RunSV{};
+    PerChannel<int> RemainSeconds{};
+    PerChannel<int> RemainMinutes{};
+    PerChannel<int> ProgDisplayChoice{};  // 0 pattern and step, 1 set value, 2 remaining time
+};
+
+// Parameter decoding.
+struct ParamState {
+    PerChannel<int> RunState{};
+    PerChannel<bool> ProgramMode{};
+    std::array<bool, 5> CTAlarm{};  // index 1..4
+    PerChannel<int> ATRunning{};
+    int iChannelOffMask = 0;
+    // ModeState[g][c]: value of the lit panel of group g (1..4) and channel c (1..8).
+    std::array<PerChannel<int>, 5> ModeState = [] {
+        std::array<PerChannel<int>, 5> m{};
+        for (auto& g : m) g.fill(1);
+        return m;
+    }();
+    // Control-method panel value whose sub-panel view is in force (0 = none decided yet).
+    PerChannel<int> ViewMethod{};
+};
+
+// Password lock and access level.
+struct PasswordState {
+    std::array<int, 8> LevelCodes{};
+};
+
+// Ramp/soak pattern set (patterns 0..7, steps 0..7) and the editor's state.
+struct PatternState {
+    std::array<int, 8> ProgMaxStep{};
+    std::array<int, 8> ProgExecCount{};
+    std::array<int, 8> ProgLink{};
+    std::array<std::array<int, 8>, 8> ProgSV{};    // [pattern][step], tenths
+    std::array<std::array<int, 8>, 8> ProgTime{};  // [pattern][step], minutes
+    int iSelCol = 0;
+    int iSelRow = 0;
+    int iProgChannel = 0;  // channel index 0..7
+    int iCurveWidth = 560;
+    int iCurveHeight = 95;
+    std::array<bool, 19> ReadBlocksSeen{};  // blocks of the running read received (steps 61..79)
+};
+
+// Factory calibration dialog.
+struct TuneState {
+    bool bTuneCmdPending = false;
+    bool bFuncBoxRefresh = false;
+    int iFuncOptions = 0;
+};
+
+// Fixed codes the controller expects and the hidden field's codes; loaded from the configuration
+// (shipped defaults file, then the user's krvset.ini). Never written to a diagnostic text.
+struct ControllerCodes {
+    uint16_t UnlockCode = 0;
+    uint16_t RestoreCode = 0;
+    uint16_t ClearAdjustCode = 0;
+    uint16_t PasswordResetCode = 0;
+    QString OpenCode;   // empty: the hidden field opens nothing
+    QString CloseCode;  // empty: the hidden field closes nothing
+};
+
+struct AppState {
+    LinkState link;
+    PollState poll;
+    WriteSlot slot;
+    LiveState live;
+    ParamState params;
+    PasswordState password;
+    PatternState patterns;
+    TuneState tune;
+    ControllerCodes codes;
+};
+
+}  // namespace krv

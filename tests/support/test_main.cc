@@ -1,0 +1,11 @@
+// Test entry point: a QApplication exists for every test program, so widget tests and
+// QObject-based seams work alike (offscreen unless a test says otherwise).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
