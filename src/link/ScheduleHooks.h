@@ -20,9 +20,9 @@ public:
     virtual ~ScheduleHooks() = default;
 
     // Accepted function-03 replies; RegValues and iScanStep in AppState say what was read.
-    virtual void DecodeLiveStatus() {}         // steps 0..6
-    virtual void DecodePasswordStep() {}       // steps 7..11
-    virtual void DecodeParameters() {}         // steps 12..47
+    virtual void DecodeLiveStatus() {}                             // steps 0..6
+    virtual void DecodePasswordStep() {}                           // steps 7..11
+    virtual void DecodeParameters() {}                             // steps 12..47
     virtual void RefreshTune(int /*step*/, uint16_t /*value*/) {}  // steps 48..60
     virtual void DecodeProgReply(int /*step*/) {}                  // steps 61..79, progress bar included
 

@@ -43,7 +43,8 @@ int HexToByte(char high, char low) {
 std::string AsciiLrc(std::string_view frame) {
     const std::size_t pairs = frame.empty() ? 0 : (frame.size() - 1) / 2;
     int sum = 0;
-    for (std::size_t i = 0; i < pairs; ++i) sum = (sum + HexToByte(frame[1 + 2 * i], frame[2 + 2 * i])) % 256;
+    for (std::size_t i = 0; i < pairs; ++i)
+        sum = (sum + HexToByte(frame[1 + 2 * i], frame[2 + 2 * i])) % 256;
     return ByteToHex(256 - sum);
 }
 
@@ -51,7 +52,8 @@ std::array<uint8_t, 2> RtuCrc(std::string_view data) {
     uint16_t crc = 0xFFFF;
     for (char ch : data) {
         crc ^= static_cast<unsigned char>(ch);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
     }
     // The low order byte of the CRC goes on the line first.
     return {static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)};
@@ -73,7 +75,9 @@ std::string BuildRead(int address, int reg, int count, bool ascii) {
     return Request(address, 3, reg, count % 256, ascii);
 }
 
-std::string BuildWrite(int address, int reg, int value, bool ascii) { return Request(address, 6, reg, value, ascii); }
+std::string BuildWrite(int address, int reg, int value, bool ascii) {
+    return Request(address, 6, reg, value, ascii);
+}
 
 ReplyCheck CheckReply(std::string_view collected, bool ascii, int address,
                       std::array<uint16_t, kMaxRegValues>& regValues) {
@@ -97,9 +101,11 @@ ReplyCheck CheckReply(std::string_view collected, bool ascii, int address,
     } else {
         if (n < 4 || n - 2 > kMaxReplyBytes) return check;
         check.replyCount = static_cast<int>(n - 2);
-        for (int i = 0; i < check.replyCount; ++i) check.replyBytes[i] = static_cast<uint8_t>(collected[i]);
+        for (int i = 0; i < check.replyCount; ++i)
+            check.replyBytes[i] = static_cast<uint8_t>(collected[i]);
         const auto crc = RtuCrc(collected.substr(0, n - 2));
-        if (static_cast<uint8_t>(collected[n - 2]) != crc[0] || static_cast<uint8_t>(collected[n - 1]) != crc[1])
+        if (static_cast<uint8_t>(collected[n - 2]) != crc[0] ||
+            static_cast<uint8_t>(collected[n - 1]) != crc[1])
             return check;
         dataCount = check.replyCount;
     }
@@ -110,7 +116,8 @@ ReplyCheck CheckReply(std::string_view collected, bool ascii, int address,
         const int byteCount = check.replyBytes[2];
         if (3 + byteCount > dataCount || byteCount / 2 > kMaxRegValues) return check;
         for (int i = 0; i < byteCount / 2; ++i)
-            regValues[i] = static_cast<uint16_t>(check.replyBytes[3 + 2 * i] * 256 + check.replyBytes[4 + 2 * i]);
+            regValues[i] =
+                static_cast<uint16_t>(check.replyBytes[3 + 2 * i] * 256 + check.replyBytes[4 + 2 * i]);
     }
     check.accepted = true;
     return check;

@@ -91,7 +91,8 @@ struct ParamState {
     // ModeState[g][c]: value of the lit panel of group g (1..4) and channel c (1..8).
     std::array<PerChannel<int>, 5> ModeState = [] {
         std::array<PerChannel<int>, 5> m{};
-        for (auto& g : m) g.fill(1);
+        for (auto& g : m)
+            g.fill(1);
         return m;
     }();
     // Control-method panel value whose sub-panel view is in force (0 = none decided yet).

@@ -45,20 +45,28 @@ QString FormatRegValue(uint16_t word, int decimals) {
     QString text = negative ? QStringLiteral("-") : QString();
     if (decimals <= 0) return text + QString::number(m);
     int p = 1;
-    for (int i = 0; i < decimals; ++i) p *= 10;
+    for (int i = 0; i < decimals; ++i)
+        p *= 10;
     return text + QString::number(m / p) + QLatin1Char('.') +
            QStringLiteral("%1").arg(m % p, decimals, 10, QLatin1Char('0'));
 }
 
 QString StatusCodeText(uint16_t word) {
     switch (word) {
-        case reg::kStatusMemory: return QStringLiteral("记忆体错误");
-        case reg::kStatusSensorOpen: return QStringLiteral("传感器未接");
-        case reg::kStatusNoGroupB: return QStringLiteral("没有B群组");
-        case reg::kStatusOutput: return QStringLiteral("输出错误");
-        case reg::kStatusInput: return QStringLiteral("输入错误");
-        case reg::kStatusChannelOff: return QStringLiteral("信道禁能");
-        default: return QStringLiteral("未知的错误");
+        case reg::kStatusMemory:
+            return QStringLiteral("记忆体错误");
+        case reg::kStatusSensorOpen:
+            return QStringLiteral("传感器未接");
+        case reg::kStatusNoGroupB:
+            return QStringLiteral("没有B群组");
+        case reg::kStatusOutput:
+            return QStringLiteral("输出错误");
+        case reg::kStatusInput:
+            return QStringLiteral("输入错误");
+        case reg::kStatusChannelOff:
+            return QStringLiteral("信道禁能");
+        default:
+            return QStringLiteral("未知的错误");
     }
 }
 

@@ -14,8 +14,8 @@ constexpr uint16_t kMeasuredValue = 0x4700;  // PV, 1 decimal or a status code
 constexpr uint16_t kSetValue = 0x4708;       // SV, 1 decimal; written at kSetValueWrite
 constexpr uint16_t kOutput1Level = 0x4770;   // 0.1 % steps
 constexpr uint16_t kOutput2Level = 0x4778;
-constexpr uint16_t kLampStatus = 0x4630;  // bit mask, see kLamp*
-constexpr uint16_t kHeaterCurrent = 0x4826;  // 4 words, 1 decimal
+constexpr uint16_t kLampStatus = 0x4630;       // bit mask, see kLamp*
+constexpr uint16_t kHeaterCurrent = 0x4826;    // 4 words, 1 decimal
 constexpr uint16_t kChangeIndicator = 0x481E;  // 1: read all parameters again
 constexpr uint16_t kRunPattern = 0x4610;
 constexpr uint16_t kRunStep = 0x4618;
@@ -65,8 +65,8 @@ constexpr uint16_t kDeadRead = 0x4758, kDeadWrite = 0x1058;
 constexpr uint16_t kCoeffRead = 0x4750, kCoeffWrite = 0x1050;
 constexpr uint16_t kHyst1Read = 0x4760, kHyst1Write = 0x1060;
 constexpr uint16_t kHyst2Read = 0x4768, kHyst2Write = 0x1068;
-constexpr uint16_t kStartPattern = 0x4620;  // same block
-constexpr uint16_t kStartStep = 0x4628;     // same block
+constexpr uint16_t kStartPattern = 0x4620;                             // same block
+constexpr uint16_t kStartStep = 0x4628;                                // same block
 constexpr uint16_t kAlarmModeRead = 0x47C0, kAlarmModeWrite = 0x10C0;  // 8 slots
 constexpr uint16_t kAlarmHiRead = 0x4780, kAlarmHiWrite = 0x1080;
 constexpr uint16_t kAlarmLoRead = 0x4788, kAlarmLoWrite = 0x1088;
@@ -137,6 +137,8 @@ QString FormatRegValue(uint16_t word, int decimals);
 // Text of a measured-value status code (0x8000..0x8FFF); unknown codes give "未知的错误".
 // Code 0x8003 also means the controller has no group B: the live decoder marks that itself.
 QString StatusCodeText(uint16_t word);
-inline bool IsStatusCode(uint16_t word) { return word >= reg::kStatusFirst && word <= reg::kStatusLast; }
+inline bool IsStatusCode(uint16_t word) {
+    return word >= reg::kStatusFirst && word <= reg::kStatusLast;
+}
 
 }  // namespace krv

@@ -22,7 +22,9 @@ class FormEvents {
 public:
     using Handler = std::function<void(const ControlEvent&)>;
 
-    void Bind(const QString& handlerName, Handler handler) { handlers_.insert(handlerName, std::move(handler)); }
+    void Bind(const QString& handlerName, Handler handler) {
+        handlers_.insert(handlerName, std::move(handler));
+    }
     bool IsBound(const QString& handlerName) const { return handlers_.contains(handlerName); }
     void Fire(const QString& handlerName, const ControlEvent& event) const {
         const auto it = handlers_.constFind(handlerName);
