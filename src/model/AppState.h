@@ -117,6 +117,8 @@ struct PatternState {
     int iCurveWidth = 560;
     int iCurveHeight = 95;
     std::array<bool, 19> ReadBlocksSeen{};  // blocks of the running read received (steps 61..79)
+    // The grid holds a whole pattern set (a read completed or a file loaded): upload, save and edit open.
+    bool bPatternSetShown = false;
 };
 
 // Factory calibration dialog.
