@@ -1,0 +1,298 @@
+#include "link/poll_schedule.h"
+
+#include "link/ScheduleHooks.h"
+#include "link/modbus_frame.h"
+#include "link/serial_link.h"
+#include "model/pattern_words.h"
+#include "model/register_map.h"
+
+namespace krv {
+
+StepRead StepRequest(const AppState& state, int step) {
+    const int n = state.poll.iChannelCount;
+    const bool alt = state.poll.bAltPass;
+    const int variant = state.poll.iAltIndex;
+    switch (step) {
+        case 0:
+            return {reg::kMeasuredValue, n};
+        case 1:
+            if (!alt || variant == 1) return {reg::kSetValue, n};
+            return {variant == 0 ? reg::kRunPattern : reg::kRemainSeconds, n};
+        case 2:
+            return {reg::kOutput1Level, n};
+        case 3:
+            return {reg::kOutput2Level, n};
+        case 4:
+            return alt ? StepRead{reg::kHeaterCurrent, 4} : StepRead{reg::kLampStatus, n};
+        case 5:
+            if (!alt) return {reg::kChangeIndicator, 1};
+            if (variant == 0) return {reg::kRunStep, n};
+            if (variant == 2) return {reg::kRemainMinutes, n};
+            return state.poll.iAccessLevel == 0 ? StepRead{reg::kTempUnit, 1} : StepRead{reg::kSetValue, n};
+        case 6:
+            return {reg::kAccessLevel, 1};
+        case 7:
+            return {reg::kPasswordLevelSelect, 1};
+        case 8:
+            return {reg::kPasswordCode, 1};
+        case 9:
+            return {reg::kUnlockLevel, 1};
+        case 10:
+            return {reg::kUnlockPassword, 1};
+        case 11:
+            return {reg::kLevelCodes, 8};
+        default:
+            break;
+    }
+    if (step >= 12 && step <= 47) {
+        static constexpr StepRead kParams[] = {
+            {reg::kRunStateRead, 0}, {reg::kCtrlMethodRead, 0}, {reg::kOut1ModeRead, 8},
+            {reg::kOut2ModeRead, 8}, {reg::kInputTypeRead, 0},  {reg::kRangeHiRead, 0},
+            {reg::kRangeLoRead, 0},  {reg::kInputOfsRead, 0},   {reg::kPBRead, 0},
+            {reg::kTIRead, 0},       {reg::kTDRead, 0},         {reg::kIOFSRead, 0},
+            {reg::kPDOFSRead, 0},    {reg::kCycTime1Read, 0},   {reg::kCycTime2Read, 0},
+            {reg::kCtlMax, 0},       {reg::kCtlMin, 0},         {reg::kDeadRead, 0},
+            {reg::kCoeffRead, 0},    {reg::kHyst1Read, 0},      {reg::kHyst2Read, 0},
+            {reg::kStartPattern, 0}, {reg::kStartStep, 0},      {reg::kAlarmModeRead, 8},
+            {reg::kAlarmHiRead, 8},  {reg::kAlarmLoRead, 8},    {reg::kAlarmDelayRead, 8},
+            {reg::kOutput1Level, 8}, {reg::kOutput2Level, 8},   {reg::kAutoTuneRead, 8},
+            {reg::kSetValue, 0},     {reg::kTuneHRead, 8},      {reg::kTuneLRead, 8},
+            {reg::kPropRead, 8},     {reg::kEventSet, 0},       {reg::kChannelOffRead, 1},
+        };
+        const StepRead r = kParams[step - 12];
+        return {r.reg, r.count == 0 ? n : r.count};  // count 0: one register per channel present
+    }
+    if (step >= 48 && step <= 60) {
+        static constexpr uint16_t kCalib[] = {
+            reg::kTcaOffset, reg::kTcaGain,         reg::kTcbOffset,   reg::kTcbGain,    reg::kTcaCold,
+            reg::kTcbCold,   reg::kRtdaOffset,      reg::kRtdaGain,    reg::kRtdbOffset, reg::kRtdbGain,
+            reg::kOutInvert, reg::kFunctionOptions, reg::kCalibCommand};
+        return {kCalib[step - 48], 1};
+    }
+    if (step == 61) return {reg::kProgMaxStep, 8};
+    if (step == 62) return {reg::kProgExecCount, 8};
+    if (step == 63) return {reg::kProgLink, 8};
+    if (step >= 64 && step <= 71) return {static_cast<uint16_t>(reg::kProgSVRead + 8 * (step - 64)), 8};
+    if (step >= 72 && step <= 79) return {static_cast<uint16_t>(reg::kProgTimeRead + 8 * (step - 72)), 8};
+    return {reg::kFirmwareVersion, 1};
+}
+
+QString FirmwareVersionText(uint16_t word) {
+    const QString minor = QString::fromStdString(modbus::ByteToHex(word % 256));
+    if (word < 256) return QStringLiteral("0.") + minor;
+    return QString::number(word / 256) + QLatin1Char('.') + minor;
+}
+
+PollSchedule::PollSchedule(AppState& state, SerialLink& link, WindowFields& main, ScheduleHooks& hooks)
+    : s_(state), link_(link), main_(main), hooks_(hooks) {}
+
+void PollSchedule::SendStepRead() {
+    lastWasWrite_ = false;
+    const StepRead r = StepRequest(s_, s_.poll.iScanStep);
+    link_.SendRead(r.reg, r.count);
+}
+
+void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
+    lastWasWrite_ = true;
+    lastWrite_ = kind;
+    lastWriteReg_ = reg;
+    link_.SendWrite(reg, value);
+}
+
+void PollSchedule::SendUploadWord() {
+    auto& slot = s_.slot;
+    const int p = slot.iUploadPos;
+    const uint16_t word = UploadWord(s_.patterns, p);
+    slot.iUploadPos = p + 1;
+    slot.iUploadTries = 1;
+    Write(WriteKind::Upload, UploadRegister(p), word);
+}
+
+void PollSchedule::EndUpload(int how) {
+    s_.slot.bProgramUpload = false;
+    s_.slot.bWritePending = false;
+    s_.slot.iUploadTries = 0;
+    hooks_.UploadEnded(static_cast<UploadEnd>(how));
+}
+
+void PollSchedule::NextRequest() {
+    auto& slot = s_.slot;
+    if (slot.bWritePending) {
+        if (slot.bProgramUpload) {
+            if (slot.iUploadTries > 0) {
+                // The last word's reply was lost or broken: send it again before going on.
+                if (slot.iUploadTries >= kUploadSends) {
+                    EndUpload(static_cast<int>(UploadEnd::Failed));
+                    NextRead();
+                    return;
+                }
+                const int p = slot.iUploadPos - 1;
+                ++slot.iUploadTries;
+                Write(WriteKind::Upload, UploadRegister(p), UploadWord(s_.patterns, p));
+            } else if (slot.iUploadPos >= reg::kUploadWords) {
+                EndUpload(static_cast<int>(UploadEnd::Complete));
+                NextRead();
+                return;
+            } else {
+                SendUploadWord();
+            }
+            main_.SetText(QStringLiteral("ErrMessage"),
+                          QStringLiteral("Write iScanStep = %1").arg(slot.iUploadPos));
+            return;
+        }
+        main_.SetText(QStringLiteral("ErrMessage"),
+                      QStringLiteral("Write iScanStep = %1").arg(s_.poll.iScanStep));
+        if (slot.bCommSetWrite) {
+            Write(WriteKind::CommSettings, reg::kCommSettings, static_cast<uint16_t>(slot.iCommSetWord));
+        } else if (slot.bPasswordWrite) {
+            if (slot.bPreWrite)
+                Write(WriteKind::PasswordFirst, slot.iPreWriteAddr, slot.iPreWriteValue);
+            else
+                Write(WriteKind::PasswordSecond, slot.iWriteAddr, slot.iWriteValue);
+        } else if (slot.bTuneWrite) {
+            if (slot.bPreWrite)
+                Write(WriteKind::Unlock, reg::kCalibUnlock, s_.codes.UnlockCode);
+            else
+                Write(WriteKind::CalibSlot, slot.iWriteAddr, slot.iWriteValue);
+        } else {
+            Write(WriteKind::Plain, slot.iWriteAddr, slot.iWriteValue);
+            // Read the parameters again so the window shows what the controller accepted.
+            s_.poll.bScanParams = true;
+        }
+        return;
+    }
+    NextRead();
+}
+
+void PollSchedule::NextRead() {
+    auto& p = s_.poll;
+    if (p.bProgramReadStart) {
+        p.bProgramReadStart = false;
+        p.iScanStep = iScanTuneEnd;
+    } else {
+        ++p.iScanStep;
+        if (p.iScanStep > iScanLast) p.iScanStep = 0;
+        if (!p.bProgramRead && p.iScanStep == iScanTuneEnd) p.iScanStep = 0;
+        if (!p.bScanPassword && p.iScanStep == kScanBounds[0]) p.iScanStep = kScanBounds[1];
+        if (p.iAccessLevel == 3 && p.iScanStep == 12) p.iScanStep = 42;
+        if (p.iAccessLevel == 2 && p.iScanStep == 13) p.iScanStep = 41;
+        if (p.iAccessLevel > 1 && p.iScanStep == 43) {
+            p.bScanParams = false;
+            p.bScanCalib = false;
+        }
+        if (!p.bProgramRead && !p.bScanCalib) {
+            const int wrapAt = p.bScanParams ? kScanBounds[2] : kScanBounds[1];
+            if (p.iScanStep >= wrapAt) p.iScanStep = 0;
+        }
+    }
+    main_.SetText(QStringLiteral("ErrMessage"), QStringLiteral("Read iScanStep = %1").arg(p.iScanStep));
+    SendStepRead();
+}
+
+void PollSchedule::ProcessReply() {
+    auto& l = s_.link;
+    l.bAwaitingReply = false;
+    const auto check = modbus::CheckReply(l.RxBuffer, link_.Ascii(), link_.SlaveAddress(), s_.poll.RegValues);
+    // The lamp shows whether the controller answers sensibly, not merely whether bytes arrived.
+    l.iLinkHealth = check.accepted ? 0 : 14;
+    if (check.accepted) {
+        if (check.function == 3) {
+            const int step = s_.poll.iScanStep;
+            if (step < kScanBounds[0])
+                hooks_.DecodeLiveStatus();
+            else if (step < kScanBounds[1])
+                hooks_.DecodePasswordStep();
+            else if (step < kScanBounds[2])
+                hooks_.DecodeParameters();
+            else if (step < iScanTuneEnd)
+                hooks_.RefreshTune(step, s_.poll.RegValues[0]);
+            else if (step == kVersionStep)
+                ShowVersion();
+            else if (step <= iScanLast)
+                hooks_.DecodeProgReply(step);
+        } else if (check.function == 6) {
+            HandleWriteReply();
+        } else {
+            HandleException(check.function);
+        }
+    }
+    NextRequest();
+}
+
+void PollSchedule::ShowVersion() {
+    main_.SetText(QStringLiteral("Version"), FirmwareVersionText(s_.poll.RegValues[0]));
+    main_.SetReadOnly(QStringLiteral("Version"), true);
+}
+
+void PollSchedule::HandleWriteReply() {
+    auto& slot = s_.slot;
+    if (slot.bProgramUpload) {
+        slot.iUploadTries = 0;
+        hooks_.UploadProgress(slot.iUploadPos * 100 / reg::kUploadWords);
+        if (slot.iUploadPos >= reg::kUploadWords) EndUpload(static_cast<int>(UploadEnd::Complete));
+    } else {
+        slot.bWritePending = false;
+    }
+    if (slot.bCommSetWrite) {
+        slot.bCommSetWrite = false;
+        hooks_.CopyCommSettings();
+        s_.link.bResetOnPortClose = true;
+        link_.Disconnect();
+    }
+    if (slot.bPasswordWrite) {
+        if (slot.bPreWrite) {
+            slot.bWritePending = true;
+            slot.bPreWrite = false;
+        } else {
+            s_.poll.bScanPassword = true;
+            slot.bPasswordWrite = false;
+        }
+    }
+    if (slot.bTuneWrite) {
+        if (slot.bPreWrite) {
+            slot.bWritePending = true;
+            slot.bPreWrite = false;
+        } else {
+            s_.poll.bScanCalib = true;
+            if (lastWasWrite_ && lastWrite_ == WriteKind::CalibSlot) {
+                if (lastWriteReg_ == reg::kPowerReset) {
+                    s_.link.bResetOnPortClose = true;
+                    link_.Disconnect();
+                    hooks_.PowerResetDone();
+                } else if (lastWriteReg_ == reg::kFactoryCommand) {
+                    hooks_.FactoryRestoreDone();
+                }
+            }
+        }
+    }
+}
+
+void PollSchedule::HandleException(int function) {
+    auto& slot = s_.slot;
+    const bool answeredWrite = lastWasWrite_;
+    if (function == 0x86 && answeredWrite &&
+        (lastWrite_ == WriteKind::Unlock || lastWrite_ == WriteKind::CalibSlot) &&
+        slot.iWriteAddr == reg::kFunctionOptions) {
+        // The controller refused the option bits: read them back so the boxes show its state.
+        slot.bWritePending = false;
+        slot.bPreWrite = false;
+        s_.poll.bScanCalib = true;
+        return;
+    }
+    if (answeredWrite && slot.bWritePending) {
+        // The write is dropped, and with it the rest of its protocol.
+        slot.bWritePending = false;
+        slot.bPreWrite = false;
+        slot.bPasswordWrite = false;
+        if (slot.bCommSetWrite) {
+            slot.bCommSetWrite = false;
+            hooks_.CommSettingsRefused(slot.iCommSetPrevWord);
+        }
+        if (slot.bProgramUpload) EndUpload(static_cast<int>(UploadEnd::Refused));
+    }
+    // Restart the pass: the next read is step 0, now with the parameter block.
+    s_.poll.iScanStep = iScanLast;
+    s_.poll.bScanParams = true;
+}
+
+}  // namespace krv

@@ -1,0 +1,71 @@
+// The poll schedule: exactly one request is outstanding while connected, and when it ends this chooses
+// the next one. A queued write goes first (plain, password pair, calibration pair, communication
+// settings, program upload); otherwise the read step advances through the 81-step table, visiting only
+// the blocks that the cycle flags switch on. Replies come back through ProcessReply, which checks them,
+// hands read replies to the decoder of the step and does the bookkeeping of the write protocols.
+#pragma once
+
+#include <cstdint>
+
+#include "model/AppState.h"
+#include "model/WindowFields.h"
+
+namespace krv {
+
+class SerialLink;
+class ScheduleHooks;
+
+struct StepRead {
+    uint16_t reg;
+    int count;
+};
+// The read request of a poll step with the current pass variant and channel count.
+StepRead StepRequest(const AppState& state, int step);
+
+// Firmware version text: 0x0190 gives "1.90", 0x0045 "0.45", 0x0A05 "10.05".
+QString FirmwareVersionText(uint16_t word);
+
+class PollSchedule {
+public:
+    static constexpr int kScanBounds[3] = {7, 12, 48};
+    static constexpr int iScanTuneEnd = 61;
+    static constexpr int iScanLast = 79;
+    static constexpr int kVersionStep = 80;
+    static constexpr int kUploadSends = 4;  // first send and three more
+
+    PollSchedule(AppState& state, SerialLink& link, WindowFields& main, ScheduleHooks& hooks);
+
+    void NextRequest();
+    void SendStepRead();
+    void SendUploadWord();
+    void ProcessReply();
+
+private:
+    enum class WriteKind {
+        None,
+        Plain,
+        CommSettings,
+        PasswordFirst,
+        PasswordSecond,
+        Unlock,
+        CalibSlot,
+        Upload
+    };
+
+    void Write(WriteKind kind, uint16_t reg, uint16_t value);
+    void NextRead();
+    void HandleWriteReply();
+    void HandleException(int function);
+    void EndUpload(int how);
+    void ShowVersion();
+
+    AppState& s_;
+    SerialLink& link_;
+    WindowFields& main_;
+    ScheduleHooks& hooks_;
+    WriteKind lastWrite_ = WriteKind::None;  // the request outstanding or last sent, when it was a write
+    uint16_t lastWriteReg_ = 0;
+    bool lastWasWrite_ = false;
+};
+
+}  // namespace krv
