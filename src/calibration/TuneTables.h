@@ -1,0 +1,58 @@
+// The calibration dialog's controls as data: each edit, command button and option box by its Tag,
+// with the register it writes and how its value is shown and typed.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <span>
+
+namespace krv::tune {
+
+// How a calibration value is shown and typed.
+enum class ValueKind { Whole, Tenths, Hex4 };
+
+struct ValueEdit {
+    int tag;
+    const char* edit;
+    const char* label;
+    const char16_t* labelText;
+    uint16_t reg;
+    int pollStep;  // the read step that brings the register's value
+    ValueKind kind;
+};
+
+// Where a command button takes its value from: a fixed number, or one of the controller's command
+// codes, which the controller fixes and the configuration holds.
+enum class CommandValue { Fixed, RestoreCode, ClearAdjustCode, PasswordResetCode };
+
+struct CommandButton {
+    int tag;
+    const char* button;
+    const char16_t* text;
+    uint16_t reg;
+    CommandValue source;
+    uint16_t fixedValue;  // used with CommandValue::Fixed
+};
+
+struct OptionBox {
+    int tag;  // the bit's weight in the function-options register
+    const char* box;
+    const char* text;
+};
+
+std::span<const ValueEdit> ValueEdits();
+std::span<const CommandButton> CommandButtons();
+std::span<const OptionBox> OptionBoxes();
+
+const ValueEdit* EditByTag(int tag);
+const ValueEdit* EditByStep(int step);
+const CommandButton* ButtonByTag(int tag);
+
+constexpr int kStepFunctionOptions = 59;
+constexpr int kStepCommandStatus = 60;
+// The adjustment command register reads above this once the controller has finished a command.
+constexpr uint16_t kCommandDone = 16;
+// The function options EVT (bit 1) and CT (bit 2) exclude each other.
+constexpr uint16_t kEvtCtBits = 0x0006;
+
+}  // namespace krv::tune

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include "calibration/KRVSET.h"
+#include "model/numeric_entry.h"
+#include "support/RecordFields.h"
+#include "support/RecordPrompts.h"
+
+namespace krv {
+namespace {
+
+constexpr int kEnter = 13;
+
+// Window fields whose check boxes raise their click handler whenever their state changes, whether the
+// operator or the program changes them, as the dialog's boxes do.
+class ClickingFields : public test::RecordFields {
+public:
+    explicit ClickingFields(const FormEvents& events) : events_(events) {}
+    void SetChecked(const QString& name, bool checked) override {
+        const bool changed = IsChecked(name) != checked;
+        RecordFields::SetChecked(name, checked);
+        if (changed) events_.Fire(QStringLiteral("FuncCb1Click"), {name, TagOf(name)});
+    }
+
+private:
+    static int TagOf(const QString& box) {
+        static const QHash<QString, int> tags = {
+            {"funccb1", 1}, {"funccb2", 2}, {"funccb3", 4}, {"funccb4", 8}};
+        return tags.value(box.toLower());
+    }
+    const FormEvents& events_;
+};
+
+class TuneDialogTest : public ::testing::Test {
+protected:
+    TuneDialogTest() : fields(events), tune(state, fields, prompts) {
+        tune.Bind(events);
+        fields["TUNE"].visible = false;  // created hidden at start-up
+        state.codes.RestoreCode = 0x1357;
+        state.codes.ClearAdjustCode = 0x2468;
+        state.codes.PasswordResetCode = 0x0ACE;
+    }
+
+    void Type(const QString& edit, int tag, const QString& text, int key = kEnter) {
+        fields[edit].text = text;
+        events.Fire(QStringLiteral("ValueTuneKeyPress"), {edit, tag, key});
+    }
+    void Press(const QString& button, int tag) {
+        events.Fire(QStringLiteral("PowerRstBtClick"), {button, tag});
+    }
+    // The operator ticks or clears a box: the box changes, then raises its click.
+    void Tick(const QString& box, bool checked) { fields.SetChecked(box, checked); }
+
+    void ClearSlot() { state.slot = WriteSlot{}; }
+
+    AppState state;
+    FormEvents events;
+    ClickingFields fields;
+    test::RecordPrompts prompts;
+    TTUNE tune;
+};
+
+TEST_F(TuneDialogTest, EnterQueuesCalibrationWriteOfTheEditsRegister) {
+    const struct {
+        const char* edit;
+        int tag;
+        const char* text;
+        uint16_t addr;
+        uint16_t value;
+    } cases[] = {
+        {"TCAGain", 2, "-1.5", 0x4812, 0xFFF1},
+        {"TCAOffset", 1, "12", 0x4811, 12},
+        {"TCAOffset", 1, "1.5", 0x4811, 1},  // whole counts: the fraction is cut
+        {"TCBOffset", 3, "7", 0x4814, 7},
+        {"TCBGain", 4, "7", 0x4815, 70},
+        {"TCACold", 5, "-0.5", 0x480A, 0xFFFB},
+        {"TCBCold", 6, "2", 0x480B, 20},
+        {"RTDAOFFSET", 7, "0.3", 0x4817, 3},
+        {"RTDAGAIN", 8, "100", 0x4818, 1000},
+        {"RTDBOffset", 9, "-3276.8", 0x4819, 0x8000},
+        {"RTDBGain", 10, "2.5", 0x481A, 25},
+        {"OUTINVERT", 11, "1A", 0x4821, 0x1A00},
+        {"OUTINVERT", 11, "001A", 0x4821, 0x001A},
+        {"OUTINVERT", 11, "00a5", 0x4821, 0x00A5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.text);
+        ClearSlot();
+        Type(c.edit, c.tag, c.text);
+        EXPECT_TRUE(state.slot.bWritePending);
+        EXPECT_TRUE(state.slot.bPreWrite);  // the unlock code goes out first
+        EXPECT_FALSE(state.slot.bPasswordWrite);
+        EXPECT_EQ(state.slot.iWriteAddr, c.addr);
+        EXPECT_EQ(state.slot.iWriteValue, c.value);
+        EXPECT_EQ(fields.Text(c.edit), c.text);  // the typed text stays until the next read
+    }
+    EXPECT_TRUE(prompts.log.empty());
+}
+
+TEST_F(TuneDialogTest, EntryThatQueuesNothing) {
+    const struct {
+        const char* edit;
+        int tag;
+        const char* text;
+        int key;
+    } cases[] = {
+        {"TCAGain", 2, "-1.5", 'a'},  // any key but Enter is only typed
+        {"TCAGain", 2, "12a", kEnter},   {"TCAGain", 2, "", kEnter},
+        {"TCAOffset", 1, "+12", kEnter}, {"RTDBGain", 10, "-", kEnter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.text);
+        state.slot.iWriteAddr = 0x1010;  // an earlier write still waiting keeps its place
+        state.slot.iWriteValue = 77;
+        state.slot.bWritePending = true;
+        state.slot.bPreWrite = false;
+        Type(c.edit, c.tag, c.text, c.key);
+        EXPECT_EQ(state.slot.iWriteAddr, 0x1010);
+        EXPECT_EQ(state.slot.iWriteValue, 77);
+        EXPECT_FALSE(state.slot.bPreWrite);
+    }
+    EXPECT_TRUE(prompts.log.empty());
+}
+
+TEST_F(TuneDialogTest, EntryWithNoDigitToConvertShowsTheConversionError) {
+    Type("TCAOffset", 1, ".");
+    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.slot.bPreWrite);
+    EXPECT_EQ(prompts.Messages(), QStringList{InvalidIntegerMessage(".")});
+}
+
+TEST_F(TuneDialogTest, CommandButtonsQueueTheirCommandAndKeepTheBlockRefreshing) {
+    const struct {
+        const char* button;
+        int tag;
+        uint16_t addr;
+        uint16_t value;
+    } cases[] = {
+        {"Button1", 12, 0x4808, 9},       {"Button3", 13, 0x4808, 13},         {"Button4", 14, 0x4808, 10},
+        {"Button2", 15, 0x4808, 14},      {"RestoreBt", 16, 0x47F2, 0x1357},  // the configured restore code
+        {"AdjustBt", 17, 0x4809, 0x2468},  // the configured clear-adjustments code
+        {"PowerRstBt", 18, 0x481F, 1},    {"SecretRstBt", 19, 0x47F2, 0x0ACE},  // the configured
+                                                                                // password-reset code
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClearSlot();
+        state.tune.bTuneCmdPending = false;
+        Press(c.button, c.tag);
+        EXPECT_TRUE(state.slot.bWritePending);
+        EXPECT_TRUE(state.slot.bPreWrite);
+        EXPECT_EQ(state.slot.iWriteAddr, c.addr);
+        EXPECT_EQ(state.slot.iWriteValue, c.value);
+        EXPECT_TRUE(state.tune.bTuneCmdPending);
+    }
+}
+
+TEST_F(TuneDialogTest, CommandKeepsCalibrationStepsUntilRegisterReadsAboveSixteenThenOnePass) {
+    Press("Button1", 12);
+    state.poll.bScanCalib = true;  // the acknowledged command puts the block back into the poll
+
+    for (uint16_t busy : {9, 0, 16}) {
+        tune.RefreshTune(60, busy);
+        EXPECT_TRUE(state.poll.bScanCalib) << busy;
+        EXPECT_TRUE(state.tune.bTuneCmdPending) << busy;
+    }
+    tune.RefreshTune(60, 17);
+    EXPECT_FALSE(state.tune.bTuneCmdPending);
+    EXPECT_TRUE(state.poll.bScanCalib);  // one more pass shows the values the command produced
+
+    tune.RefreshTune(60, 17);
+    EXPECT_FALSE(state.poll.bScanCalib);
+}
+
+TEST_F(TuneDialogTest, ClosingDuringCommandEndsRefreshAfterTheNextPass) {
+    tune.Show();
+    Press("Button3", 13);
+    state.poll.bScanCalib = true;
+    tune.RefreshTune(60, 13);
+    EXPECT_TRUE(state.poll.bScanCalib);
+
+    tune.Close();
+    EXPECT_FALSE(fields.IsVisible("TUNE"));
+    EXPECT_FALSE(state.tune.bTuneCmdPending);
+    tune.RefreshTune(60, 13);  // still busy, but nobody waits for it any more
+    EXPECT_FALSE(state.poll.bScanCalib);
+}
+
+TEST_F(TuneDialogTest, CloseBoxEndsPendingCommandToo) {
+    tune.Show();
+    Press("AdjustBt", 17);
+    events.Fire(QStringLiteral("FormClose"), {});
+    EXPECT_FALSE(state.tune.bTuneCmdPending);
+}
+
+TEST_F(TuneDialogTest, RefreshShowsEachRegisterInItsOwnFormEvenWhileHidden) {
+    ASSERT_FALSE(fields.IsVisible("TUNE"));
+    const struct {
+        int step;
+        uint16_t value;
+        const char* edit;
+        const char* text;
+    } cases[] = {
+        {48, 25, "TCAOffset", "25"},         {48, 0xFFF6, "TCAOffset", "-10"},
+        {49, 0xFFF6, "TCAGain", "-1.0"},     {50, 0xFFFF, "TCBOffset", "-1"},
+        {51, 25, "TCBGain", "2.5"},          {52, 0, "TCACold", "0.0"},
+        {53, 0xFFFB, "TCBCold", "-0.5"},     {54, 1234, "RTDAOFFSET", "123.4"},
+        {55, 0x8000, "RTDAGAIN", "-3276.8"}, {56, 0x7FFF, "RTDBOffset", "3276.7"},
+        {57, 1, "RTDBGain", "0.1"},          {58, 0x00A5, "OUTINVERT", "00A5"},
+        {58, 0xFFF6, "OUTINVERT", "FFF6"},
+    };
+    for (const auto& c : cases) {
+        fields[c.edit].text = "typed";  // a value read while the operator types overwrites the edit
+        tune.RefreshTune(c.step, c.value);
+        EXPECT_EQ(fields.Text(c.edit), c.text) << "step " << c.step;
+    }
+    EXPECT_FALSE(state.slot.bWritePending);
+}
+
+TEST_F(TuneDialogTest, OperatorOptionChoiceSendsTheWholeOptionsWord) {
+    const struct {
+        int options;
+        const char* box;
+        bool checked;
+        uint16_t sent;
+    } cases[] = {
+        {1, "FuncCb4", true, 9},   // PSAVE added to SPEC
+        {9, "FuncCb1", false, 8},  // SPEC taken away
+        {0, "FuncCb2", true, 2},   // EVT alone
+        {2, "FuncCb2", false, 0},
+        {2, "FuncCb3", true, 2},  // CT refused while EVT is on: the unchanged word goes out
+        {4, "FuncCb2", true, 4},  // and EVT while CT is on
+        {13, "FuncCb2", true, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " options " + std::to_string(c.options));
+        ClearSlot();
+        tune.RefreshTune(59, static_cast<uint16_t>(c.options));  // boxes show the controller's bits
+        ASSERT_FALSE(state.slot.bWritePending);
+        Tick(c.box, c.checked);
+        EXPECT_TRUE(state.slot.bWritePending);
+        EXPECT_TRUE(state.slot.bPreWrite);
+        EXPECT_EQ(state.slot.iWriteAddr, 0x4824);
+        EXPECT_EQ(state.slot.iWriteValue, c.sent);
+    }
+}
+
+TEST_F(TuneDialogTest, RefreshSetsBoxesWithoutWritingAndRefusedChoiceGoesBack) {
+    tune.RefreshTune(59, 5);  // SPEC and CT
+    EXPECT_EQ(state.tune.iFuncOptions, 5);
+    EXPECT_TRUE(fields.IsChecked("FuncCb1"));
+    EXPECT_FALSE(fields.IsChecked("FuncCb2"));
+    EXPECT_TRUE(fields.IsChecked("FuncCb3"));
+    EXPECT_FALSE(fields.IsChecked("FuncCb4"));
+    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.tune.bFuncBoxRefresh);
+
+    Tick("FuncCb2", true);  // EVT while CT is on: refused
+    EXPECT_EQ(state.slot.iWriteValue, 5);
+    ClearSlot();
+
+    tune.RefreshTune(59, 5);  // the controller still holds CT: EVT clears again
+    EXPECT_FALSE(fields.IsChecked("FuncCb2"));
+    EXPECT_TRUE(fields.IsChecked("FuncCb3"));
+    EXPECT_FALSE(state.slot.bWritePending);
+
+    Tick("FuncCb4", true);  // the operator's next click is written as usual
+    EXPECT_TRUE(state.slot.bWritePending);
+    EXPECT_EQ(state.slot.iWriteValue, 13);
+}
+
+TEST(TuneDialogQuietBoxesTest, BoxThatRaisesNoClickForProgramChangeDoesNotSwallowNextClick) {
+    AppState state;
+    FormEvents events;
+    test::RecordFields fields;  // its boxes raise nothing when the program sets them
+    test::RecordPrompts prompts;
+    TTUNE tune(state, fields, prompts);
+    tune.Bind(events);
+
+    tune.RefreshTune(59, 1);
+    EXPECT_TRUE(fields.IsChecked("FuncCb1"));
+    fields.SetChecked("FuncCb4", true);
+    events.Fire(QStringLiteral("FuncCb1Click"), {"FuncCb4", 8});
+    EXPECT_TRUE(state.slot.bWritePending);
+    EXPECT_EQ(state.slot.iWriteValue, 9);
+}
+
+TEST_F(TuneDialogTest, ShowingSetsCalibrationPathAndTextsButKeepsValues) {
+    tune.RefreshTune(49, 25);
+    tune.RefreshTune(58, 0x1A00);
+    fields["TC_AGainLb"].text = "stale";
+    ASSERT_FALSE(state.slot.bTuneWrite);
+
+    tune.Show();
+    EXPECT_TRUE(fields.IsVisible("TUNE"));
+    EXPECT_TRUE(state.slot.bTuneWrite);
+    EXPECT_EQ(fields.Text("TUNE"), QStringLiteral("参数调整"));
+    EXPECT_EQ(fields.Text("TC_AGainLb"), QStringLiteral("TC_A 增益"));
+    EXPECT_EQ(fields.Text("TC_AColdLb"), QStringLiteral("TC_A冷接点补偿"));
+    EXPECT_EQ(fields.Text("OUTINVERTLb"), QStringLiteral("输出_反向"));
+    EXPECT_EQ(fields.Text("Button3"), QStringLiteral("TC_A增益调整"));
+    EXPECT_EQ(fields.Text("SecretRstBt"), QStringLiteral("密码重置"));
+    EXPECT_EQ(fields.Text("FunctionItemsGb"), QStringLiteral("功能选项"));
+    EXPECT_EQ(fields.Text("FuncCb4"), QStringLiteral("PSAVE"));
+    EXPECT_EQ(fields.Text("TCAGain"), QStringLiteral("2.5"));
+    EXPECT_EQ(fields.Text("OUTINVERT"), QStringLiteral("1A00"));
+
+    tune.Close();
+    EXPECT_TRUE(state.slot.bTuneWrite);  // stays for the rest of the run
+}
+
+}  // namespace
+}  // namespace krv
