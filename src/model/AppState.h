@@ -97,6 +97,8 @@ struct ParamState {
     }();
     // Control-method panel value whose sub-panel view is in force (0 = none decided yet).
     PerChannel<int> ViewMethod{};
+    // The run-state group of the mode panels is the reduced view's LevelSTOP..LevelHOLD (access level 2).
+    bool bLevelRunPanels = false;
 };
 
 // Password lock and access level.
