@@ -9,6 +9,7 @@ namespace krv {
 namespace {
 
 constexpr int kEnterKey = 13;
+const QString kCaption = QStringLiteral("krvset");
 
 QString Name(const char* name) {
     return QString::fromLatin1(name);
@@ -27,15 +28,14 @@ void TTUNE::Bind(FormEvents& events) {
     events.Bind(QStringLiteral("FuncCb1Click"), [this](const ControlEvent& e) { FuncCb1Click(e); });
 }
 
+// The form raises FormShow when it becomes visible and FormClose when it is closed, so the close box
+// and these two take the same road.
 void TTUNE::Show() {
-    if (!fields_.IsVisible(Name(kFormName))) FormShow();
     fields_.SetVisible(Name(kFormName), true);
 }
 
 void TTUNE::Close() {
-    const bool wasVisible = fields_.IsVisible(Name(kFormName));
     fields_.SetVisible(Name(kFormName), false);
-    if (wasVisible) FormClose();
 }
 
 void TTUNE::FormShow() {
@@ -69,7 +69,7 @@ void TTUNE::ValueTuneKeyPress(const ControlEvent& event) {
         bool conversionFailed = false;
         const int value = ParseNumericEntry(text, decimals, false, &conversionFailed);
         if (conversionFailed) {
-            prompts_.Message(InvalidIntegerMessage(text), QString());
+            prompts_.Message(InvalidIntegerMessage(text), kCaption);
             return;
         }
         if (value == kRejectEntry) return;

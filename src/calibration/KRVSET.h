@@ -25,8 +25,8 @@ public:
     // Binds the dialog's handlers by the names its controls raise.
     void Bind(FormEvents& events);
 
-    // Shown modeless from the hidden code field; closed by the other code, the close box, or after an
-    // acknowledged power reset.
+    // Shown modeless from the hidden code field (brought to the front when shown already); closed by
+    // the other code, the close box, or after an acknowledged power reset.
     void Show();
     void Close();
 

@@ -10,11 +10,17 @@ namespace {
 
 constexpr int kEnter = 13;
 
-// Window fields whose check boxes raise their click handler whenever their state changes, whether the
-// operator or the program changes them, as the dialog's boxes do.
-class ClickingFields : public test::RecordFields {
+// Window fields that behave as the dialog's form does: the form raises FormShow when it becomes
+// visible and FormClose when it is closed, and a check box raises its click whenever its state
+// changes, whether the operator or the program changes it.
+class DialogFields : public test::RecordFields {
 public:
-    explicit ClickingFields(const FormEvents& events) : events_(events) {}
+    explicit DialogFields(const FormEvents& events) : events_(events) {}
+    void SetVisible(const QString& name, bool visible) override {
+        const bool changed = IsVisible(name) != visible;
+        RecordFields::SetVisible(name, visible);
+        if (changed && name == "TUNE") events_.Fire(visible ? "FormShow" : "FormClose", {name});
+    }
     void SetChecked(const QString& name, bool checked) override {
         const bool changed = IsChecked(name) != checked;
         RecordFields::SetChecked(name, checked);
@@ -54,7 +60,7 @@ protected:
 
     AppState state;
     FormEvents events;
-    ClickingFields fields;
+    DialogFields fields;
     test::RecordPrompts prompts;
     TTUNE tune;
 };
@@ -183,13 +189,6 @@ TEST_F(TuneDialogTest, ClosingDuringCommandEndsRefreshAfterTheNextPass) {
     EXPECT_FALSE(state.tune.bTuneCmdPending);
     tune.RefreshTune(60, 13);  // still busy, but nobody waits for it any more
     EXPECT_FALSE(state.poll.bScanCalib);
-}
-
-TEST_F(TuneDialogTest, CloseBoxEndsPendingCommandToo) {
-    tune.Show();
-    Press("AdjustBt", 17);
-    events.Fire(QStringLiteral("FormClose"), {});
-    EXPECT_FALSE(state.tune.bTuneCmdPending);
 }
 
 TEST_F(TuneDialogTest, RefreshShowsEachRegisterInItsOwnFormEvenWhileHidden) {
