@@ -1,0 +1,88 @@
+#include "patterns/ProgramFileCommands.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "patterns/PatternGrid.h"
+#include "patterns/PatternTexts.h"
+#include "patterns/ProgramFile.h"
+
+namespace krv {
+
+namespace {
+
+const QString kFilter = QStringLiteral("Text files (*.txt)");
+const QString kSuffix = QStringLiteral("txt");
+
+}  // namespace
+
+ProgramFileCommands::ProgramFileCommands(AppState& state, WindowFields& prog, OperatorPrompts& prompts)
+    : state_(state), prog_(prog), prompts_(prompts) {}
+
+void ProgramFileCommands::Bind(FormEvents& events) {
+    events.Bind(QStringLiteral("SaveFBtClick"), [this](const ControlEvent&) { SaveFBtClick(); });
+    events.Bind(QStringLiteral("ReadFBtClick"), [this](const ControlEvent&) { ReadFBtClick(); });
+}
+
+void ProgramFileCommands::SaveProgFile() {
+    const QString path = prompts_.SaveFileName(kFilter, kSuffix);
+    if (path.isEmpty()) return;
+    const QString name = QFileInfo(path).fileName();
+    if (QFileInfo::exists(path) &&
+        !prompts_.Confirm(QStringLiteral("重新写入 : ") + name, QStringLiteral("确认")))
+        return;
+
+    prog::ShowTransfer(prog_, name);
+    const QByteArray bytes =
+        prog::FormatProgramFile(state_.patterns, prog_.SelectedIndex(QStringLiteral("ProgStart")));
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (saved) {
+        prog_.SetBarPosition(prog::kBar, 100);
+        prompts_.Message(QStringLiteral("写入档案成功"), prog::kInfoCaption);
+    } else {
+        file.cancelWriting();
+        prompts_.Message(QStringLiteral("写入档案失败 : ") + name + QStringLiteral("\n") + file.errorString(),
+                         prog::kInfoCaption);
+    }
+    prog_.SetVisible(prog::kLabel, false);
+    prog_.SetVisible(prog::kBar, false);
+    prog_.SetBarPosition(prog::kBar, 0);
+}
+
+void ProgramFileCommands::LoadProgFile() {
+    const QString path = prompts_.OpenFileName(kFilter, kSuffix);
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) {
+        prompts_.Message(QStringLiteral("档案不存在,不能开档 !"), prog::kInfoCaption);
+        return;
+    }
+
+    for (const char* button : {"WrBt", "SaveFBt", "ReadFBt", "EditPBt"})
+        prog_.SetEnabled(QString::fromLatin1(button), false);
+    prog::ShowTransfer(prog_, info.fileName());
+
+    QFile file(path);
+    // A file that cannot be read holds no numbers.
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const bool readWhole = file.error() == QFileDevice::NoError;
+    const prog::ProgramFileData data = readWhole ? prog::ParseProgramFile(bytes) : prog::ProgramFileData{};
+
+    if (data.ok) {
+        const int startPattern = prog::ApplyProgramFile(data, state_.patterns);
+        prog_.SelectEntry(QStringLiteral("ProgStart"), startPattern);
+        prog::WriteGridCells(state_.patterns, prog_, true);
+        state_.patterns.bPatternSetShown = true;
+        prog_.SetBarPosition(prog::kBar, 100);
+        prompts_.Message(QStringLiteral("加载档案资料成功"), prog::kInfoCaption);
+    } else if (data.error == prog::ProgramFileData::Error::BadToken) {
+        prompts_.Message(prog::ConversionErrorText(data.badToken), prog::kErrorCaption);
+    } else {
+        prompts_.Message(QStringLiteral("资料长度错误 !"), prog::kInfoCaption);
+    }
+    prog::ReturnToIdle(state_.patterns, prog_);
+}
+
+}  // namespace krv

@@ -1,0 +1,112 @@
+#include "patterns/ProgramTransfer.h"
+
+#include <algorithm>
+
+#include "model/pattern_words.h"
+#include "patterns/PatternGrid.h"
+#include "patterns/PatternTexts.h"
+
+namespace krv {
+
+ProgramTransfer::ProgramTransfer(AppState& state, WindowFields& prog, OperatorPrompts& prompts)
+    : state_(state), prog_(prog), prompts_(prompts) {}
+
+void ProgramTransfer::Bind(FormEvents& events) {
+    events.Bind(QStringLiteral("ReadSBtClick"), [this](const ControlEvent&) { ReadSBtClick(); });
+    events.Bind(QStringLiteral("WrBtClick"), [this](const ControlEvent&) { WrBtClick(); });
+}
+
+void ProgramTransfer::ReadSBtClick() {
+    state_.patterns.ReadBlocksSeen.fill(false);
+    state_.poll.bProgramRead = true;
+    state_.poll.bProgramReadStart = true;
+    reading_ = true;
+    for (const char* button : {"SaveFBt", "ReadFBt", "WrBt"})
+        prog_.SetEnabled(QString::fromLatin1(button), false);
+    prog::ShowTransfer(prog_, QStringLiteral("读中"));
+}
+
+QString ProgramTransfer::UploadPositionName(int pos) {
+    if (pos < 8) return prog::PatternHead(pos) + QLatin1Char(' ') + prog::RowLabel(prog::kRowMaxStep);
+    if (pos < 16) return prog::PatternHead(pos - 8) + QLatin1Char(' ') + prog::RowLabel(prog::kRowExecCount);
+    if (pos < 24) return prog::PatternHead(pos - 16) + QLatin1Char(' ') + prog::RowLabel(prog::kRowLink);
+    const int k = pos - 24;
+    const int p = k / 16;
+    const int s = (k % 16) / 2;
+    const int row = k % 2 == 0 ? prog::SetValueRow(s) : prog::TimeRow(s);
+    return prog::PatternHead(p) + QLatin1Char(' ') + prog::RowLabel(row);
+}
+
+void ProgramTransfer::WrBtClick() {
+    const CellRange range = UploadRangeError(state_.patterns);
+    if (!range.ok) {
+        const bool setValue = range.pos >= 24 && (range.pos - 24) % 2 == 0;
+        const QString limits = setValue ? QStringLiteral("-3276.8 .. 3276.7") : QStringLiteral("0 .. 65535");
+        prompts_.Message(QStringLiteral("%1 的数值超出范围 (%2), 不能写入控制器 !")
+                             .arg(UploadPositionName(range.pos), limits),
+                         prog::kInfoCaption);
+        return;
+    }
+    WriteSlot& slot = state_.slot;
+    slot.iUploadPos = 0;
+    slot.iUploadTries = 0;
+    slot.bProgramUpload = true;
+    slot.bWritePending = true;
+    prog::ShowTransfer(prog_, QStringLiteral("写中"));
+}
+
+int ProgramTransfer::BlocksSeen() const {
+    const auto& seen = state_.patterns.ReadBlocksSeen;
+    return static_cast<int>(std::count(seen.begin(), seen.end(), true));
+}
+
+void ProgramTransfer::DecodeProgReply(int step) {
+    // Pattern blocks come in only for a read the operator asked for; a stray one would change the
+    // tables behind the grid's back.
+    if (step < kFirstStep || step > kLastStep || !state_.poll.bProgramRead) return;
+    PatternState& ps = state_.patterns;
+    const auto& w = state_.poll.RegValues;
+    for (int i = 0; i < 8; ++i) {
+        const int word = w[i];
+        if (step == 61) {
+            ps.ProgMaxStep[i] = word;
+        } else if (step == 62) {
+            ps.ProgExecCount[i] = word;
+        } else if (step == 63) {
+            ps.ProgLink[i] = word;
+        } else if (step < 72) {
+            ps.ProgSV[step - 64][i] = static_cast<int16_t>(w[i]);  // set values are signed words
+        } else {
+            ps.ProgTime[step - 72][i] = word;
+        }
+    }
+    ps.ReadBlocksSeen[step - kFirstStep] = true;
+    const int seen = BlocksSeen();
+    prog_.SetBarPosition(prog::kBar, seen * 100 / kBlocks);
+    if (seen == kBlocks) {
+        state_.poll.bProgramRead = false;
+        reading_ = false;
+        prog::FillProgTable(ps, prog_);
+    }
+}
+
+void ProgramTransfer::UploadProgress(int percent) {
+    prog_.SetBarPosition(prog::kBar, std::clamp(percent, 0, 100));
+}
+
+void ProgramTransfer::UploadEnded(UploadEnd how) {
+    prog_.SetBarPosition(prog::kBar, 0);
+    prog_.SetVisible(prog::kBar, false);
+    prog_.SetVisible(prog::kLabel, false);
+    if (how == UploadEnd::Refused || how == UploadEnd::Failed)
+        prompts_.Message(QStringLiteral("写入设定失败 !"), prog::kInfoCaption);
+}
+
+void ProgramTransfer::ConnectionStarting() {
+    if (!reading_) return;
+    reading_ = false;
+    state_.patterns.ReadBlocksSeen.fill(false);
+    prog::ReturnToIdle(state_.patterns, prog_);
+}
+
+}  // namespace krv
