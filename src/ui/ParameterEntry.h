@@ -1,0 +1,44 @@
+// The main window's parameter entries and command panels. None of them talks to the port: each turns
+// the control's Tag into a register and a value, puts them in the write slot and raises bWritePending;
+// the poll sends the write and reads the parameters back, so the window settles on what the
+// controller accepted.
+#pragma once
+
+#include <functional>
+
+#include "model/AppState.h"
+#include "model/OperatorPrompts.h"
+#include "model/WindowFields.h"
+#include "ui/FormEvents.h"
+
+namespace krv {
+
+class ParameterEntry {
+public:
+    // Lights panel v of mode group g for channel c and darkens the others (v beyond the group's
+    // choices darkens all), and records the lit value.
+    using ModePanelUpdate = std::function<void(int g, int c, int v)>;
+
+    ParameterEntry(AppState& state, WindowFields& mainWindow, OperatorPrompts& prompts,
+                   ModePanelUpdate updateModePanels);
+
+    void Bind(FormEvents& events);
+
+    void RangeHi1KeyPress(const ControlEvent& e);   // parameter edits: Enter commits the entry
+    void Input1Change(const ControlEvent& e);       // input type and alarm mode drop-downs
+    void RUN1Click(const ControlEvent& e);          // mode panels
+    void AT1Click(const ControlEvent& e);           // auto-tuning start/stop
+    void Ch1EnPLClick(const ControlEvent& e);       // channel switch-off
+    void DEGCClick(const ControlEvent& e);          // temperature unit
+    void ProgDispSV2Change(const ControlEvent& e);  // what SV shows while a program runs
+
+private:
+    void Queue(int addr, int value);
+
+    AppState& state_;
+    WindowFields& main_;
+    OperatorPrompts& prompts_;
+    ModePanelUpdate updateModePanels_;
+};
+
+}  // namespace krv
