@@ -1,0 +1,415 @@
+// The poll schedule driven request by request against scripted replies.
+#include "link/poll_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include "support/LinkFixture.h"
+
+namespace krv::test {
+namespace {
+
+std::vector<int> Expected(std::initializer_list<std::pair<int, int>> ranges) {
+    // Registers of the step table for the given step ranges, main pass, eight channels.
+    static const int kRegs[] = {0x4700, 0x4708, 0x4770, 0x4778, 0x4630, 0x481E, 0x4644, 0x4640, 0x4641,
+                                0x4642, 0x4643, 0x4645, 0x47D8, 0x47B8, 0x47A8, 0x47B0, 0x47A0, 0x4710,
+                                0x4718, 0x4720, 0x4728, 0x4730, 0x4738, 0x4740, 0x4748, 0x47C8, 0x47D0,
+                                0x4880, 0x4888, 0x4758, 0x4750, 0x4760, 0x4768, 0x4620, 0x4628, 0x47C0,
+                                0x4780, 0x4788, 0x4890, 0x4770, 0x4778, 0x47E0, 0x4708, 0x4790, 0x4798,
+                                0x47E8, 0x1998, 0x47F6, 0x4811, 0x4812, 0x4814, 0x4815, 0x480A, 0x480B,
+                                0x4817, 0x4818, 0x4819, 0x481A, 0x4821, 0x4824, 0x4808};
+    std::vector<int> out;
+    for (auto [from, to] : ranges)
+        for (int s = from; s <= to; ++s)
+            out.push_back(kRegs[s]);
+    return out;
+}
+
+// Answers n requests with zero words (writes with their echo).
+void Answer(LinkFixture& f, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (f.Last().function == 6)
+            f.AnswerWrite();
+        else
+            f.AnswerRead();
+    }
+}
+
+class ScheduleTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ScheduleTest, FirstPassAfterConnectAtLevelZero) {
+    LinkFixture f(GetParam());
+    f.Connect();
+    // The calibration decoder would clear bScanCalib after step 60; without it the flag stays, so stop
+    // the comparison where the pass wraps.
+    f.state.poll.bScanCalib = true;
+    Answer(f, 1 + 7 + 36 + 13);
+    auto regs = f.Registers();
+    std::vector<int> expected = {0x47F1};
+    for (int r : Expected({{0, 6}, {12, 60}}))
+        expected.push_back(r);
+    expected.push_back(0x4700);
+    EXPECT_EQ(regs, expected);
+    // Read counts: eight channels for per-channel blocks, eight fixed, one for single words.
+    EXPECT_EQ(ParseRequest(f.port.puts[1], f.ascii).value, 8);
+    EXPECT_EQ(ParseRequest(f.port.puts[6], f.ascii).value, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFramings, ScheduleTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Ascii" : "Rtu"; });
+
+TEST(PollSchedule, WithAllFlagsClearTheCycleIsTheLiveBlock) {
+    LinkFixture f;
+    f.Connect();
+    f.state.poll.bScanParams = false;
+    f.state.poll.bScanCalib = false;
+    f.AnswerRead();  // version -> step 0
+    const auto from = f.port.puts.size();
+    Answer(f, 14);
+    EXPECT_EQ(f.Registers(from), Expected({{1, 6}, {0, 6}, {0, 0}}));
+}
+
+TEST(PollSchedule, AccessLevelsShortenTheParameterPass) {
+    struct Case {
+        int level;
+        std::vector<int> afterLive;
+    };
+    const Case cases[] = {{3, {0x4708, 0x4700}}, {2, {0x47D8, 0x47E0, 0x4708, 0x4700}}};
+    for (const auto& c : cases) {
+        LinkFixture f;
+        f.Connect();
+        f.state.poll.iAccessLevel = c.level;
+        f.AnswerRead();  // version
+        const auto from = f.port.puts.size();
+        Answer(f, 6 + static_cast<int>(c.afterLive.size()));
+        std::vector<int> expected = Expected({{1, 6}});
+        expected.insert(expected.end(), c.afterLive.begin(), c.afterLive.end());
+        EXPECT_EQ(f.Registers(from), expected) << "level " << c.level;
+        EXPECT_FALSE(f.state.poll.bScanParams);
+        EXPECT_FALSE(f.state.poll.bScanCalib);
+    }
+}
+
+TEST(PollSchedule, PlainWriteGoesOutRightAfterTheReplyThenTheReadsResume) {
+    LinkFixture f;
+    f.Connect();
+    f.state.poll.bScanParams = false;
+    f.state.poll.bScanCalib = false;
+    Answer(f, 4);  // version, steps 0, 1, 2 -> step 3 outstanding
+    ASSERT_EQ(f.Last().reg, 0x4778);
+    f.state.slot.iWriteAddr = 0x1008;
+    f.state.slot.iWriteValue = 250;
+    f.state.slot.bWritePending = true;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().function, 6);
+    EXPECT_EQ(f.Last().reg, 0x1008);
+    EXPECT_EQ(f.Last().value, 250);
+    EXPECT_EQ(f.main.Text("ErrMessage"), "Write iScanStep = 3");
+    f.AnswerWrite();
+    EXPECT_FALSE(f.state.slot.bWritePending);
+    EXPECT_EQ(f.Last().reg, 0x4630) << "step 4 follows";
+    Answer(f, 3);  // steps 4, 5, 6
+    EXPECT_EQ(f.Last().reg, 0x47D8) << "the parameter block is read again";
+}
+
+TEST(PollSchedule, OnlyTheLastOfTwoQueuedWritesIsSent) {
+    LinkFixture f;
+    f.Connect();
+    f.state.slot.iWriteAddr = 0x1028;
+    f.state.slot.iWriteValue = 100;
+    f.state.slot.bWritePending = true;
+    f.state.slot.iWriteAddr = 0x1030;
+    f.state.slot.iWriteValue = 200;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().reg, 0x1030);
+    EXPECT_EQ(f.Last().value, 200);
+    f.AnswerWrite();
+    EXPECT_EQ(f.Last().function, 3);
+}
+
+TEST(PollSchedule, LostWriteIsSentAgainAndReadsWait) {
+    LinkFixture f(false);
+    f.Connect();
+    f.state.slot.iWriteAddr = 0x1028;
+    f.state.slot.iWriteValue = 100;
+    f.state.slot.bWritePending = true;
+    f.AnswerRead();
+    f.Silence();
+    EXPECT_EQ(f.Last().reg, 0x1028);
+    f.port.Deliver(RtuFrame({1, 6, 0x10, 0x28, 0, 99}).substr(0, 7));  // broken echo
+    f.Silence();
+    EXPECT_EQ(f.Last().reg, 0x1028);
+    EXPECT_EQ(f.port.puts.size(), 4u);
+}
+
+TEST(PollSchedule, ExceptionToAPlainWriteDropsItAndRestartsWithTheParameters) {
+    LinkFixture f;
+    f.Connect();
+    f.state.poll.bScanParams = false;
+    f.state.poll.bScanCalib = false;
+    Answer(f, 3);
+    f.state.slot.iWriteAddr = 0x1028;
+    f.state.slot.iWriteValue = 100;
+    f.state.slot.bWritePending = true;
+    f.AnswerRead();
+    f.AnswerException(3);
+    EXPECT_FALSE(f.state.slot.bWritePending);
+    EXPECT_EQ(f.Last().reg, 0x4700) << "the next read is step 0";
+    Answer(f, 7);
+    EXPECT_EQ(f.Last().reg, 0x47D8);
+}
+
+TEST(PollSchedule, PasswordPairGoesOutAsTwoWritesThenThePasswordBlockIsRead) {
+    LinkFixture f;
+    f.Connect();
+    f.state.poll.bScanParams = false;
+    f.state.poll.bScanCalib = false;
+    auto& slot = f.state.slot;
+    slot.iPreWriteAddr = 0x4642;
+    slot.iPreWriteValue = 2;
+    slot.iWriteAddr = 0x4643;
+    slot.iWriteValue = 1234;
+    slot.bPasswordWrite = slot.bPreWrite = slot.bWritePending = true;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().reg, 0x4642);
+    EXPECT_EQ(f.Last().value, 2);
+    f.AnswerWrite();
+    EXPECT_EQ(f.Last().reg, 0x4643);
+    EXPECT_EQ(f.Last().value, 1234);
+    f.AnswerWrite();
+    EXPECT_TRUE(f.state.poll.bScanPassword);
+    EXPECT_FALSE(slot.bPasswordWrite);
+    Answer(f, 7);  // steps 1..6 and on
+    EXPECT_EQ(f.Last().reg, 0x4640);
+}
+
+TEST(PollSchedule, CalibrationPathWritesTheUnlockCodeFirst) {
+    LinkFixture f;
+    f.state.codes.UnlockCode = 0x5A5A;
+    f.Connect();
+    auto& slot = f.state.slot;
+    slot.bTuneWrite = true;
+    slot.iWriteAddr = 0x4812;
+    slot.iWriteValue = 0xFFF1;
+    slot.bPreWrite = slot.bWritePending = true;
+    f.state.poll.bScanCalib = false;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().reg, 0x47F1);
+    EXPECT_EQ(f.Last().value, 0x5A5A);
+    f.AnswerWrite();
+    EXPECT_EQ(f.Last().reg, 0x4812);
+    EXPECT_EQ(f.Last().value, 0xFFF1);
+    f.AnswerWrite();
+    EXPECT_TRUE(f.state.poll.bScanCalib);
+    EXPECT_FALSE(slot.bWritePending);
+    // A main-window entry after the dialog was once shown: no unlock, and the calibration block follows.
+    f.state.poll.bScanCalib = false;
+    slot.iWriteAddr = 0x1008;
+    slot.iWriteValue = 5;
+    slot.bWritePending = true;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().reg, 0x1008);
+    f.AnswerWrite();
+    EXPECT_TRUE(f.state.poll.bScanCalib);
+}
+
+TEST(PollSchedule, PowerResetClosesTheLinkAndFactoryRestoreResetsTheSettings) {
+    LinkFixture f;
+    f.Connect();
+    auto& slot = f.state.slot;
+    slot.bTuneWrite = true;
+    slot.iWriteAddr = 0x47F2;
+    slot.iWriteValue = 0x1234;
+    slot.bPreWrite = slot.bWritePending = true;
+    Answer(f, 3);
+    EXPECT_EQ(f.hooks.calls.back(), "factory");
+    EXPECT_TRUE(f.state.link.bConnected);
+    slot.iWriteAddr = 0x481F;
+    slot.iWriteValue = 1;
+    slot.bPreWrite = slot.bWritePending = true;
+    Answer(f, 3);
+    EXPECT_EQ(f.hooks.calls.back(), "powerreset");
+    EXPECT_FALSE(f.state.link.bConnected);
+    EXPECT_EQ(f.main.Text("StartBt"), "通讯连接") << "reset by the port-closed event";
+    // After reconnecting, upload words neither close the link nor rewrite the settings.
+    f.hooks.calls.clear();
+    f.Connect();
+    slot.iUploadPos = 0;
+    slot.bProgramUpload = slot.bWritePending = true;
+    Answer(f, 1 + 152);
+    EXPECT_TRUE(f.state.link.bConnected);
+    EXPECT_EQ(std::count(f.hooks.calls.begin(), f.hooks.calls.end(), "factory"), 0);
+    EXPECT_EQ(std::count(f.hooks.calls.begin(), f.hooks.calls.end(), "powerreset"), 0);
+    ASSERT_EQ(f.hooks.ends.size(), 1u);
+    EXPECT_EQ(f.hooks.ends[0], UploadEnd::Complete);
+}
+
+TEST(PollSchedule, UploadWritesAll152WordsInOrderWithProgress) {
+    LinkFixture f;
+    f.Connect();
+    f.state.patterns.ProgSV[0][0] = -10;
+    f.state.patterns.ProgTime[7][7] = 90;
+    auto& slot = f.state.slot;
+    slot.iUploadPos = 0;
+    slot.bProgramUpload = slot.bWritePending = true;
+    const auto from = f.port.puts.size();
+    Answer(f, 1 + 152);
+    std::vector<Request> words;
+    for (std::size_t i = from; i < from + 152; ++i)
+        words.push_back(ParseRequest(f.port.puts[i], true));
+    for (int i = 0; i < 152; ++i)
+        EXPECT_EQ(words[static_cast<std::size_t>(i)].reg, 0x4668 + i);
+    EXPECT_EQ(words[24].value, 0xFFF6);
+    EXPECT_EQ(words[151].value, 90);
+    EXPECT_EQ(f.hooks.progress.front(), 0);
+    EXPECT_EQ(f.hooks.progress[75], 50);
+    EXPECT_EQ(f.hooks.progress.back(), 100);
+    EXPECT_FALSE(slot.bProgramUpload);
+    EXPECT_FALSE(slot.bWritePending);
+    EXPECT_EQ(f.Last().function, 3) << "reads resume";
+}
+
+// A lost word is sent again rather than skipped; a word that never gets through ends the upload.
+TEST(PollSchedule, UploadRetriesALostWordAndGivesUpAfterFourSends) {
+    LinkFixture f(false);
+    f.Connect();
+    auto& slot = f.state.slot;
+    slot.bProgramUpload = slot.bWritePending = true;
+    f.AnswerRead();
+    ASSERT_EQ(f.Last().reg, 0x4668);
+    f.AnswerWrite();
+    ASSERT_EQ(f.Last().reg, 0x4669);
+    f.Silence();
+    EXPECT_EQ(f.Last().reg, 0x4669) << "sent again";
+    f.AnswerWrite();
+    EXPECT_EQ(f.Last().reg, 0x466A);
+    f.Silence();
+    f.Silence();
+    f.Silence();
+    EXPECT_EQ(f.Last().reg, 0x466A);
+    f.Silence();  // fourth send lost too
+    EXPECT_EQ(f.Last().function, 3);
+    ASSERT_EQ(f.hooks.ends.size(), 1u);
+    EXPECT_EQ(f.hooks.ends[0], UploadEnd::Failed);
+    EXPECT_FALSE(slot.bProgramUpload);
+}
+
+TEST(PollSchedule, ExceptionEndsTheWriteProtocolItBelongsTo) {
+    // An exception to the first write of a password pair must not leave a stale first write behind.
+    LinkFixture f;
+    f.Connect();
+    auto& slot = f.state.slot;
+    slot.iPreWriteAddr = 0x4642;
+    slot.iPreWriteValue = 2;
+    slot.iWriteAddr = 0x4643;
+    slot.iWriteValue = 1234;
+    slot.bPasswordWrite = slot.bPreWrite = slot.bWritePending = true;
+    f.AnswerRead();
+    f.AnswerException(3);
+    EXPECT_FALSE(slot.bPasswordWrite);
+    EXPECT_FALSE(slot.bPreWrite);
+    slot.iWriteAddr = 0x1008;
+    slot.iWriteValue = 7;
+    slot.bWritePending = true;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().reg, 0x1008) << "a later plain write goes out as itself";
+
+    // An exception during an upload ends it, so a later write is not replaced by upload words.
+    slot.bProgramUpload = true;
+    slot.iUploadPos = 0;
+    f.AnswerWrite();
+    ASSERT_EQ(f.Last().reg, 0x4668);
+    f.AnswerException(3);
+    ASSERT_EQ(f.hooks.ends.size(), 1u);
+    EXPECT_EQ(f.hooks.ends[0], UploadEnd::Refused);
+    slot.iWriteAddr = 0x1010;
+    slot.iWriteValue = 9;
+    slot.bWritePending = true;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().reg, 0x1010);
+}
+
+TEST(PollSchedule, CommunicationSettingsWriteAcknowledgedClosesTheLink) {
+    LinkFixture f;
+    f.Connect();
+    auto& slot = f.state.slot;
+    slot.iCommSetWord = 4384;
+    slot.bCommSetWrite = slot.bWritePending = true;
+    f.AnswerRead();
+    EXPECT_EQ(f.Last().reg, 0x4820);
+    EXPECT_EQ(f.Last().value, 4384);
+    f.AnswerWrite();
+    EXPECT_EQ(f.hooks.calls.back(), "copycomm");
+    EXPECT_FALSE(f.state.link.bConnected);
+    EXPECT_FALSE(f.port.IsOpen());
+    EXPECT_EQ(f.main.Text("StartBt"), "通讯连接");
+}
+
+// A refused settings write is dropped like any other, instead of being repeated forever, and the
+// settings file gets its old word back.
+TEST(PollSchedule, CommunicationSettingsWriteRefusedIsDroppedAndTheOldWordRestored) {
+    LinkFixture f;
+    f.Connect();
+    auto& slot = f.state.slot;
+    slot.iCommSetWord = 4384;
+    slot.iCommSetPrevWord = 453;
+    slot.bCommSetWrite = slot.bWritePending = true;
+    f.AnswerRead();
+    f.AnswerException(3);
+    EXPECT_FALSE(slot.bCommSetWrite);
+    EXPECT_FALSE(slot.bWritePending);
+    EXPECT_EQ(f.hooks.calls.back(), "commrefused453");
+    EXPECT_EQ(f.Last().reg, 0x4700);
+    EXPECT_TRUE(f.state.link.bConnected);
+}
+
+TEST(PollSchedule, ExceptionToTheFunctionOptionsRereadsTheCalibrationBlock) {
+    LinkFixture f;
+    f.Connect();
+    auto& slot = f.state.slot;
+    slot.bTuneWrite = true;
+    slot.iWriteAddr = 0x4824;
+    slot.iWriteValue = 6;
+    slot.bPreWrite = slot.bWritePending = true;
+    f.state.poll.bScanCalib = false;
+    f.AnswerRead();
+    f.AnswerWrite();  // unlock acknowledged
+    f.AnswerException(3);
+    EXPECT_FALSE(slot.bWritePending);
+    EXPECT_TRUE(f.state.poll.bScanCalib);
+}
+
+TEST(PollSchedule, ProgramReadRunsTheProgramStepsOnce) {
+    LinkFixture f;
+    f.Connect();
+    f.state.poll.bScanParams = false;
+    f.state.poll.bScanCalib = false;
+    Answer(f, 3);
+    f.state.poll.bProgramRead = true;
+    f.state.poll.bProgramReadStart = true;
+    f.AnswerRead();  // the reply under way is decoded for its own step
+    EXPECT_EQ(f.Last().reg, 0x4668);
+    const auto from = f.port.puts.size() - 1;
+    Answer(f, 19);
+    std::vector<int> expected = {0x4668, 0x4670, 0x4678};
+    for (int p = 0; p < 8; ++p)
+        expected.push_back(0x2000 + 8 * p);
+    for (int p = 0; p < 8; ++p)
+        expected.push_back(0x2080 + 8 * p);
+    expected.push_back(0x4700);  // the decoder is absent here, so the read flag stays and wraps to 0
+    EXPECT_EQ(f.Registers(from), expected);
+    EXPECT_EQ(f.hooks.calls.back(), "prog79");
+}
+
+TEST(PollSchedule, AccessLevelFourAtStepSixEndsThePass) {
+    LinkFixture f;
+    f.Connect();
+    f.AnswerRead();
+    Answer(f, 6);
+    ASSERT_EQ(f.Last().reg, 0x4644);
+    f.state.poll.iScanStep = PollSchedule::iScanLast;  // as the live decoder does at level 4
+    f.AnswerRead({4});
+    EXPECT_EQ(f.Last().reg, 0x4700);
+}
+
+}  // namespace
+}  // namespace krv::test
