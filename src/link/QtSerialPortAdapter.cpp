@@ -1,0 +1,136 @@
+#include "link/QtSerialPortAdapter.h"
+
+#include <QMetaObject>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace krv {
+
+QtSerialPortAdapter::QtSerialPortAdapter(PortAssignment ports, QObject* parent)
+    : QObject(parent), ports_(std::move(ports)) {
+    replyTimer_.setSingleShot(true);
+    replyTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&replyTimer_, &QTimer::timeout, this, [this] {
+        if (events_) events_->OnTrigger(TriggerKind::Timer, 1, 0);
+    });
+    connect(&port_, &QSerialPort::readyRead, this, &QtSerialPortAdapter::OnReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPortAdapter::OnError);
+}
+
+QString QtSerialPortAdapter::DevicePath(int number) const {
+    return number >= 1 && number <= 20 && ports_.present[number] ? ports_.paths[number] : QString();
+}
+
+bool QtSerialPortAdapter::Open() {
+    const QString path = DevicePath(line_.portNumber);
+    if (path.isEmpty()) {
+        lastError_ = QStringLiteral("COM%1 is not assigned to a device").arg(line_.portNumber);
+        return false;
+    }
+    port_.setPortName(path);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        lastError_ = port_.errorString();
+        return false;
+    }
+    const bool ok = port_.setBaudRate(line_.baud) &&
+                    port_.setDataBits(line_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&
+                    port_.setParity(line_.parity == Parity::Even  ? QSerialPort::EvenParity
+                                    : line_.parity == Parity::Odd ? QSerialPort::OddParity
+                                                                  : QSerialPort::NoParity) &&
+                    port_.setStopBits(line_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+                    port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        // A pseudo-terminal takes the baud rate and stop bits but not every data-bit setting; what it
+        // keeps is what the far end sees, so a refused setting is not a failed open.
+        qWarning("serial port %s: %s", qPrintable(path), qPrintable(port_.errorString()));
+        port_.clearError();
+    }
+    buffer_.clear();
+    readPos_ = 0;
+    RequestLowLatency();
+    return true;
+}
+
+void QtSerialPortAdapter::RequestLowLatency() {
+#ifdef __linux__
+    // USB adapters otherwise hold received bytes back for up to 16 ms. A pseudo-terminal refuses: fine.
+    const int fd = static_cast<int>(port_.handle());
+    serial_struct ss{};
+    if (fd >= 0 && ::ioctl(fd, TIOCGSERIAL, &ss) == 0) {
+        ss.flags |= ASYNC_LOW_LATENCY;
+        (void)::ioctl(fd, TIOCSSERIAL, &ss);
+    }
+#endif
+}
+
+void QtSerialPortAdapter::Close() {
+    replyTimer_.stop();
+    const bool wasOpen = port_.isOpen();
+    if (wasOpen) port_.close();
+    buffer_.clear();
+    readPos_ = 0;
+    if (wasOpen)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (events_) events_->OnPortClose();
+            },
+            Qt::QueuedConnection);
+}
+
+void QtSerialPortAdapter::SetTimerTrigger(int handle, int ticks, bool activate) {
+    if (handle != 1) return;
+    if (activate && port_.isOpen())
+        replyTimer_.start(ticks * kTickMs);
+    else
+        replyTimer_.stop();
+}
+
+bool QtSerialPortAdapter::PutString(const std::string& bytes) {
+    if (!port_.isOpen()) return false;
+    const qint64 n = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return n == static_cast<qint64>(bytes.size());
+}
+
+int QtSerialPortAdapter::GetChar() {
+    if (readPos_ >= buffer_.size()) return -1;
+    const int c = static_cast<unsigned char>(buffer_.at(readPos_++));
+    if (readPos_ == buffer_.size()) {
+        buffer_.clear();
+        readPos_ = 0;
+    }
+    return c;
+}
+
+void QtSerialPortAdapter::FlushInBuffer() {
+    buffer_.clear();
+    readPos_ = 0;
+    if (port_.isOpen()) port_.clear(QSerialPort::Input);
+}
+
+void QtSerialPortAdapter::OnReadyRead() {
+    const QByteArray data = port_.readAll();
+    if (data.isEmpty()) return;
+    buffer_.append(data);
+    if (events_) events_->OnTrigger(TriggerKind::Data, 0, InBufferCount());
+}
+
+void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError || !port_.isOpen()) return;
+    if (error == QSerialPort::TimeoutError) return;
+    Fail(port_.errorString());
+}
+
+void QtSerialPortAdapter::Fail(const QString& reason) {
+    lastError_ = reason;
+    replyTimer_.stop();
+    port_.close();
+    buffer_.clear();
+    readPos_ = 0;
+    if (events_) events_->OnPortFailure(reason);
+}
+
+}  // namespace krv

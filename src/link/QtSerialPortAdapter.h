@@ -1,0 +1,54 @@
+// The serial port seam on QSerialPort, with a precise single-shot QTimer as the port's timer trigger.
+// Received bytes are taken into our own buffer as they arrive and announced as one data event each time;
+// the link takes them with GetChar. The first real error while open closes the port at once (a closed
+// pseudo-terminal otherwise raises errors without pause) and is reported as a port failure.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QTimer>
+
+#include "link/SerialPort.h"
+#include "link/port_list.h"
+
+namespace krv {
+
+class QtSerialPortAdapter : public QObject, public SerialPort {
+    Q_OBJECT
+public:
+    explicit QtSerialPortAdapter(PortAssignment ports, QObject* parent = nullptr);
+
+    void SetEvents(SerialPortEvents* events) override { events_ = events; }
+    void SetLine(const LineSettings& line) override { line_ = line; }
+    LineSettings Line() const override { return line_; }
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override { return port_.isOpen(); }
+    int AddTimerTrigger() override { return 1; }
+    void SetTimerTrigger(int handle, int ticks, bool activate) override;
+    bool PutString(const std::string& bytes) override;
+    int InBufferCount() const override { return static_cast<int>(buffer_.size() - readPos_); }
+    int GetChar() override;
+    void FlushInBuffer() override;
+
+    QString DevicePath(int number) const;
+    QString LastError() const { return lastError_; }
+
+private:
+    void OnReadyRead();
+    void OnError(QSerialPort::SerialPortError error);
+    void Fail(const QString& reason);
+    void RequestLowLatency();
+
+    PortAssignment ports_;
+    LineSettings line_;
+    QSerialPort port_;
+    QTimer replyTimer_;
+    QByteArray buffer_;
+    qsizetype readPos_ = 0;
+    SerialPortEvents* events_ = nullptr;
+    QString lastError_;
+};
+
+}  // namespace krv
