@@ -1,0 +1,104 @@
+#include "link/comm_settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <utility>
+
+namespace krv {
+
+namespace {
+
+constexpr int kSevenDataBitsFlag = 128;
+
+int ClampIndex(int index, int count) {
+    return std::clamp(index, 0, count - 1);
+}
+
+QString CreateError(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason);
+}
+
+}  // namespace
+
+CommSettings FixFrameLength(CommSettings s) {
+    if (s.dataBitsIndex == 1 && s.parityIndex != 0)
+        s.stopBitsIndex = 0;
+    else if (s.dataBitsIndex == 0 && s.parityIndex == 0)
+        s.stopBitsIndex = 1;
+    return s;
+}
+
+int PackCommSettingsWord(const CommSettings& s) {
+    return s.address * 256 + (s.dataBitsIndex != 1 ? kSevenDataBitsFlag : 0) + s.baudIndex * 16 +
+           s.parityIndex * 4 + s.protocolIndex * 2 + (s.stopBitsIndex != 1 ? 1 : 0);
+}
+
+CommSettings UnpackCommSettingsWord(int word) {
+    CommSettings s;
+    s.address = std::clamp(word / 256, 1, kMaxSlaveAddress);
+    int r = word - 256 * (word / 256);
+    s.dataBitsIndex = (r / 128 == 1) ? 0 : 1;
+    r -= 128 * (r / 128);
+    s.baudIndex = ClampIndex(r / 16, kBaudChoices);
+    r -= 16 * (r / 16);
+    s.parityIndex = ClampIndex(r / 4, kParityChoices);
+    r -= 4 * (r / 4);
+    s.protocolIndex = ClampIndex(r / 2, 2);
+    r -= 2 * (r / 2);
+    s.stopBitsIndex = (r == 1) ? 0 : 1;
+    return s;
+}
+
+CommSettingsFile::CommSettingsFile(QString path) : path_(std::move(path)) {}
+
+CommSettingsFileRead CommSettingsFile::Read() const {
+    CommSettingsFileRead result;
+    QFile file(path_);
+    if (!file.exists()) return result;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        result.diagnostic =
+            QStringLiteral("%1 cannot be read (%2); default settings used").arg(path_, file.errorString());
+        return result;
+    }
+    const QString line = QString::fromLatin1(file.readLine()).trimmed();
+    bool ok = false;
+    const int word = line.toInt(&ok, 10);
+    if (!ok) {
+        result.diagnostic =
+            QStringLiteral("%1 holds no settings word on its first line; default settings used").arg(path_);
+        return result;
+    }
+    result.found = true;
+    result.word = word;
+    return result;
+}
+
+int CommSettingsFile::CurrentWord() const {
+    const CommSettingsFileRead r = Read();
+    return r.found ? r.word : -1;
+}
+
+bool CommSettingsFile::Write(int word, QString* error) const {
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = CreateError(path_, file.errorString());
+        return false;
+    }
+    file.write(QByteArray::number(word) + "\r\n");
+    if (!file.commit()) {
+        if (error) *error = CreateError(path_, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool CommSettingsFile::Remove(QString* error) const {
+    QFile file(path_);
+    if (!file.exists() || file.remove()) return true;
+    if (error) *error = QStringLiteral("Cannot delete file \"%1\". %2").arg(path_, file.errorString());
+    return false;
+}
+
+}  // namespace krv
