@@ -1,0 +1,119 @@
+// The link over a real pseudo-terminal with QSerialPort; the test answers from the master side.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <string>
+
+#include "link/QtSerialPortAdapter.h"
+#include "link/QtWindowTimer.h"
+#include "link/poll_schedule.h"
+#include "link/serial_link.h"
+#include "support/LinkFixture.h"
+
+namespace krv::test {
+namespace {
+
+class PtyLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        // Keep the slave open ourselves only until the program has it, like a controller that stays put.
+        PortAssignment ports;
+        ports.present[1] = true;
+        ports.paths[1] = QString::fromLatin1(name);
+        adapter_ = std::make_unique<QtSerialPortAdapter>(ports);
+        timer1_ = std::make_unique<QtWindowTimer>(500, true);
+        timer2_ = std::make_unique<QtWindowTimer>(1000, false);
+        link_ = std::make_unique<SerialLink>(state_, *adapter_, main_, prompts_, *timer1_, *timer2_);
+        schedule_ = std::make_unique<PollSchedule>(state_, *link_, main_, hooks_);
+        link_->SetSchedule(schedule_.get());
+        timer1_->onTimeout = [this] { link_->Timer1Timer(); };
+        timer2_->onTimeout = [this] { link_->Timer2Timer(); };
+        main_["ComBaudrate"].selected = 4;
+        main_["ComDataLen"].selected = 1;
+        main_["ComParity"].selected = 0;
+        main_["ComStopBit"].selected = 0;
+        main_["ComProtocol"].checked = true;
+        main_["ComAddr"].spin = 1;
+        std::array<bool, 21> present{};
+        present[1] = true;
+        link_->FillPortList(present);
+    }
+    void TearDown() override {
+        link_.reset();
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+    }
+
+    // Runs the event loop until the master has read a whole ASCII request (or the time is up).
+    std::string ReadRequest(int timeoutMs) {
+        std::string got;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            char buf[256];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+            if (!got.empty() && got.back() == '\n') break;
+        }
+        return got;
+    }
+    void RunFor(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    int master_ = -1, slave_ = -1;
+    AppState state_;
+    RecordFields main_;
+    RecordPrompts prompts_;
+    RecordHooks hooks_;
+    std::unique_ptr<QtSerialPortAdapter> adapter_;
+    std::unique_ptr<QtWindowTimer> timer1_, timer2_;
+    std::unique_ptr<SerialLink> link_;
+    std::unique_ptr<PollSchedule> schedule_;
+};
+
+TEST_F(PtyLink, FirstRequestIsTheVersionReadAbout200msAfterConnect) {
+    QElapsedTimer t;
+    t.start();
+    link_->StartBtClick();
+    ASSERT_TRUE(state_.link.bConnected) << prompts_.Messages().join(",").toStdString();
+    const std::string request = ReadRequest(3000);
+    const auto elapsed = t.elapsed();
+    EXPECT_EQ(request, ":010347F10001C3\r\n");
+    EXPECT_GE(elapsed, 150);
+    EXPECT_LT(elapsed, 1500);
+    const std::string reply = AsciiFrame({1, 3, 2, 0x01, 0x90});
+    ASSERT_EQ(::write(master_, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    const std::string next = ReadRequest(3000);
+    EXPECT_EQ(main_.Text("Version"), "1.90");
+    EXPECT_EQ(ParseRequest(next, true).reg, 0x4700);
+}
+
+TEST_F(PtyLink, FarEndClosingWhileConnectedEndsTheConnectionWithTheMessage) {
+    link_->StartBtClick();
+    ASSERT_TRUE(state_.link.bConnected);
+    ::close(slave_);
+    slave_ = -1;
+    ASSERT_FALSE(ReadRequest(3000).empty());
+    ::close(master_);
+    master_ = -1;
+    RunFor(1500);
+    EXPECT_FALSE(state_.link.bConnected);
+    EXPECT_EQ(prompts_.Messages(), QStringList{"通讯埠不存在"});
+    EXPECT_EQ(main_.Text("StartBt"), "通讯连接");
+    EXPECT_FALSE(adapter_->IsOpen());
+}
+
+}  // namespace
+}  // namespace krv::test
