@@ -1,0 +1,81 @@
+#include "ui/ClickPanel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace krv {
+
+ClickPanel::ClickPanel(QWidget* parent) : QWidget(parent) {}
+
+void ClickPanel::SetCaption(const QString& caption) {
+    caption_ = caption;
+    update();
+}
+
+void ClickPanel::SetBackground(const QColor& colour) {
+    background_ = colour;
+    update();
+}
+
+void ClickPanel::SetTextColour(const QColor& colour) {
+    textColour_ = colour;
+    update();
+}
+
+void ClickPanel::SetBevel(Bevel bevel) {
+    bevel_ = bevel;
+    update();
+}
+
+void ClickPanel::SetAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void ClickPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = rect();
+    if (background_) painter.fillRect(area, *background_);
+    if (bevel_ != Bevel::None) {
+        // One-pixel bevel: light edges towards the top left for a raised panel, dark for a lowered one.
+        const QColor light = palette().color(QPalette::Light);
+        const QColor dark = palette().color(QPalette::Dark);
+        const QColor topLeft = bevel_ == Bevel::Raised ? light : dark;
+        const QColor bottomRight = bevel_ == Bevel::Raised ? dark : light;
+        painter.setPen(topLeft);
+        painter.drawLine(area.topLeft(), area.topRight());
+        painter.drawLine(area.topLeft(), area.bottomLeft());
+        painter.setPen(bottomRight);
+        painter.drawLine(area.bottomLeft(), area.bottomRight());
+        painter.drawLine(area.topRight(), area.bottomRight());
+    }
+    if (!caption_.isEmpty()) {
+        painter.setPen(textColour_);
+        painter.setFont(font());
+        painter.drawText(area.adjusted(2, 0, -2, 0), static_cast<int>(alignment_ | Qt::AlignVCenter),
+                         caption_);
+    }
+}
+
+void ClickPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    QWidget::mousePressEvent(event);
+}
+
+void ClickPanel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ClickPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        // The second press of a double click still counts as a press: its release is a click as well.
+        pressed_ = true;
+        emit doubleClicked();
+    }
+}
+
+}  // namespace krv

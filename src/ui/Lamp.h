@@ -1,0 +1,28 @@
+// A filled shape: the round connection lamp and the rounded square it sits in.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include "ui/ControlSpec.h"
+
+namespace krv {
+
+class Lamp : public QWidget {
+    Q_OBJECT
+public:
+    explicit Lamp(LampShape shape, QWidget* parent = nullptr);
+
+    void SetFill(const QColor& colour);
+    QColor Fill() const { return fill_; }
+    LampShape Shape() const { return shape_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LampShape shape_;
+    QColor fill_ = Qt::gray;
+};
+
+}  // namespace krv
