@@ -241,8 +241,7 @@ TEST_F(TransferTest, ValueThatDoesNotFitAWordStopsTheUpload) {
         EXPECT_FALSE(s.slot.bProgramUpload);
         EXPECT_FALSE(s.slot.bWritePending);
         EXPECT_EQ(s.slot.iUploadPos, 33);
-        EXPECT_FALSE(fields.IsVisible("UpLoadLabelP") &&
-                     fields.Text("UpLoadLabelP") == QStringLiteral("写中"));
+        EXPECT_NE(fields.Text("UpLoadLabelP"), QStringLiteral("写中"));
         ASSERT_EQ(asked.log.size(), 1u);
         EXPECT_TRUE(asked.log[0].text.contains(c.cell)) << asked.log[0].text.toStdString();
         EXPECT_EQ(asked.log[0].caption, QStringLiteral("信息"));
