@@ -39,7 +39,7 @@ public:
     virtual void PowerResetDone() {}      // close the calibration dialog, version panel back in place
     virtual void FactoryRestoreDone() {}  // settings file and dialog back to the defaults
 
-    // A new connection starts: the window shows the full layout again.
+    // A new connection has opened and the live display is shown: the window shows the full layout again.
     virtual void ConnectionStarting() {}
 };
 

@@ -79,10 +79,7 @@ void SerialLink::StartBtClick() {
     s_.poll.bProgramReadStart = false;
     s_.slot.bProgramUpload = false;
     s_.slot.iUploadTries = 0;
-    if (hooks_) {
-        if (uploadWasAsked) hooks_->UploadEnded(UploadEnd::Dropped);
-        hooks_->ConnectionStarting();
-    }
+    if (hooks_ && uploadWasAsked) hooks_->UploadEnded(UploadEnd::Dropped);
 
     const bool ok = Connect();
     s_.poll.iScanStep = 80;
@@ -92,6 +89,7 @@ void SerialLink::StartBtClick() {
         timer1_.SetInterval(kFirstTickMs);
         timer1_.SetEnabled(true);
         ShowLiveDisplay(true);
+        if (hooks_) hooks_->ConnectionStarting();
     } else {
         Disconnect();
     }
