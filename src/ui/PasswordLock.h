@@ -1,0 +1,42 @@
+// The main window's lock entries: the unlock field behind the password button, the hidden code field
+// behind the firmware version that opens the calibration dialog, and the bottom-row buttons that show
+// the other dialogs.
+#pragma once
+
+#include <functional>
+
+#include "model/AppState.h"
+#include "model/OperatorPrompts.h"
+#include "model/WindowFields.h"
+#include "ui/FormEvents.h"
+
+namespace krv {
+
+class PasswordLock {
+public:
+    struct Dialogs {
+        std::function<void()> showTune;
+        std::function<void()> closeTune;
+        std::function<void()> showCommSettings;
+        std::function<void()> showProgEditor;
+    };
+
+    PasswordLock(AppState& state, WindowFields& mainWindow, OperatorPrompts& prompts, Dialogs dialogs);
+
+    void Bind(FormEvents& events);
+
+    void SecretSetupBtClick();
+    void LockPasswordKeyPress(const ControlEvent& e);
+    void VersionPLDblClick();
+    void PasswordChange();
+    void CommSetupBtClick();
+    void ProgramBtClick();
+
+private:
+    AppState& state_;
+    WindowFields& main_;
+    OperatorPrompts& prompts_;
+    Dialogs dialogs_;
+};
+
+}  // namespace krv

@@ -1,0 +1,177 @@
+#include "ui/SECSET.h"
+
+#include <utility>
+
+#include "model/numeric_entry.h"
+#include "model/register_map.h"
+
+namespace krv {
+
+namespace {
+
+constexpr int kEnter = 13;
+const QString kCaption = QStringLiteral("krvset");
+
+// Every text of the dialog, set again each time it is shown.
+struct SecretTexts {
+    const char* caption;
+    const char* changePassword;
+    const char* resetPassword;
+    const char* confirmPassword;  // the trailing blank is part of the label
+    const char* close;
+    const char* levelPrefix;
+    const char* hiddenCode;
+};
+
+constexpr SecretTexts kTexts{
+    "密码设定", "变更密码", "重新设定密码", "确认密码 ", "离开", "密码_", "****",
+};
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// State of the change-password entry as the controller reports it at 0x4641.
+enum ChangeState { kAskConfirmation = 2, kChangeAccepted = 3, kResetRequired = 4 };
+
+}  // namespace
+
+TSECRET::TSECRET(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts,
+                 std::function<void()> raiseDialog)
+    : state_(state),
+      dialog_(dialog),
+      main_(mainWindow),
+      prompts_(prompts),
+      raiseDialog_(std::move(raiseDialog)) {}
+
+void TSECRET::Bind(FormEvents& events) {
+    events.Bind("FormShow", [this](const ControlEvent&) { FormShow(); });
+    events.Bind("Secret_Code1KeyPress", [this](const ControlEvent& e) { Secret_Code1KeyPress(e); });
+    events.Bind("ChangeSecretKeyPress", [this](const ControlEvent& e) { ChangeSecretKeyPress(e); });
+    events.Bind("CloseBtClick", [this](const ControlEvent&) { CloseBtClick(); });
+}
+
+void TSECRET::FormShow() {
+    dialog_.SetVisible("CheckSecretLb", false);
+    dialog_.SetVisible("CheckSecret", false);
+    dialog_.SetText("ChangeSecretLb", Text(kTexts.changePassword));
+    dialog_.SetText("ChangeSecret", QString());
+    dialog_.SetText("CheckSecret", QString());
+    dialog_.SetFocus("ChangeSecret");
+    dialog_.SetText(kFormName, Text(kTexts.caption));
+    dialog_.SetText("CheckSecretLb", Text(kTexts.confirmPassword));
+    dialog_.SetText("CloseBt", Text(kTexts.close));
+    for (int n = 1; n <= 8; ++n)
+        dialog_.SetText(QStringLiteral("Secret%1Lb").arg(n), Text(kTexts.levelPrefix) + QString::number(n));
+}
+
+void TSECRET::QueuePair(int level, int code) {
+    WriteSlot& slot = state_.slot;
+    slot.iPreWriteAddr = reg::kPasswordLevelSelect;
+    slot.iPreWriteValue = static_cast<uint16_t>(level);
+    slot.iWriteAddr = reg::kPasswordCode;
+    slot.iWriteValue = static_cast<uint16_t>(code);
+    slot.bPasswordWrite = true;
+    slot.bPreWrite = true;
+    slot.bWritePending = true;
+}
+
+void TSECRET::Secret_Code1KeyPress(const ControlEvent& e) {
+    if (e.key != kEnter) return;
+    const QString text = dialog_.Text(e.sender);
+    bool conversionFailed = false;
+    const int v = ParseNumericEntry(text, 0, false, &conversionFailed);
+    if (conversionFailed) {
+        prompts_.Message(InvalidIntegerMessage(text), kCaption);
+        return;
+    }
+    // A field showing "****" (code 0) gives a rejected entry.
+    if (v == kRejectEntry) return;
+    QueuePair(e.tag, v);
+}
+
+void TSECRET::ChangeSecretKeyPress(const ControlEvent& e) {
+    if (e.key != kEnter) return;
+    const QString text = dialog_.Text(e.sender);
+    bool conversionFailed = false;
+    const int a = ParseNumericEntry(text, 0, true, &conversionFailed);
+    if (conversionFailed) {
+        prompts_.Message(InvalidIntegerMessage(text), kCaption);
+        return;
+    }
+    if (a == kRejectEntry) return;
+    // A digit before the four of the code names the level; without one level 0 is sent.
+    QueuePair(a / 10000, a % 10000);
+}
+
+void TSECRET::CloseBtClick() {
+    dialog_.SetVisible(kFormName, false);
+}
+
+void TSECRET::ShowDialog() {
+    if (dialog_.IsVisible(kFormName)) {
+        if (raiseDialog_) raiseDialog_();
+        return;
+    }
+    dialog_.SetVisible(kFormName, true);
+}
+
+void TSECRET::DecodePasswordStep() {
+    const auto& values = state_.poll.RegValues;
+    switch (state_.poll.iScanStep) {
+        case 8:
+            RefreshPasswordDialog(8);
+            break;
+        case 10:
+            if (values[0] == 1) {
+                ShowDialog();
+            } else if (values[0] == 0) {
+                dialog_.SetVisible(kFormName, false);
+                main_.SetVisible("SecretSetupBt", true);
+                main_.SetVisible("LockPassword", false);
+            }
+            break;
+        case 11:
+            for (int i = 0; i < 8; ++i)
+                state_.password.LevelCodes[i] = values[i];
+            RefreshPasswordDialog(11);
+            state_.poll.bScanPassword = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void TSECRET::RefreshPasswordDialog(int step) {
+    if (step == 8) {
+        switch (state_.poll.RegValues[0]) {
+            case kAskConfirmation:
+                dialog_.SetText("ChangeSecretLb", Text(kTexts.changePassword));
+                dialog_.SetText("CheckSecret", QString());
+                dialog_.SetVisible("CheckSecretLb", true);
+                dialog_.SetVisible("CheckSecret", true);
+                break;
+            case kChangeAccepted:
+                dialog_.SetText("ChangeSecretLb", Text(kTexts.changePassword));
+                dialog_.SetVisible("CheckSecretLb", false);
+                dialog_.SetVisible("CheckSecret", false);
+                break;
+            case kResetRequired:
+                dialog_.SetText("ChangeSecretLb", Text(kTexts.resetPassword));
+                dialog_.SetText("ChangeSecret", QString());
+                dialog_.SetVisible("CheckSecretLb", false);
+                dialog_.SetVisible("CheckSecret", false);
+                break;
+            default:
+                break;
+        }
+    } else if (step == 11) {
+        for (int n = 1; n <= 8; ++n) {
+            const QString code = FormatRegValue(static_cast<uint16_t>(state_.password.LevelCodes[n - 1]), 0);
+            dialog_.SetText(QStringLiteral("Secret_Code%1").arg(n),
+                            code == "0" ? Text(kTexts.hiddenCode) : code);
+        }
+    }
+}
+
+}  // namespace krv
