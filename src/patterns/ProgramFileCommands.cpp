@@ -37,14 +37,19 @@ void ProgramFileCommands::SaveProgFile() {
     const QByteArray bytes =
         prog::FormatProgramFile(state_.patterns, prog_.SelectedIndex(QStringLiteral("ProgStart")));
     QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // Unbuffered, so that a short write (a full disk) shows in the count written: a buffered save file
+    // can lose the rest of its buffer on the way to the disk and still commit.
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                       file.write(bytes) == bytes.size() && file.commit();
     if (saved) {
         prog_.SetBarPosition(prog::kBar, 100);
         prompts_.Message(QStringLiteral("写入档案成功"), prog::kInfoCaption);
     } else {
+        // A short write leaves no reason of its own (typically the disk is full).
+        const QString reason =
+            file.error() == QFileDevice::NoError ? QStringLiteral("资料未能完整写入") : file.errorString();
         file.cancelWriting();
-        prompts_.Message(QStringLiteral("写入档案失败 : ") + name + QStringLiteral("\n") + file.errorString(),
-                         prog::kInfoCaption);
+        prompts_.Message(QStringLiteral("写入档案失败 : %1\n%2").arg(name, reason), prog::kInfoCaption);
     }
     prog_.SetVisible(prog::kLabel, false);
     prog_.SetVisible(prog::kBar, false);
