@@ -9,32 +9,38 @@ namespace {
 
 // Every text of the dialog, set again each time it is shown.
 struct MzqTexts {
-    const char* caption;
-    const char* baudRate;
-    const char* parity;
-    const char* bitLen;
-    const char* stopBit;
-    const char* ok;
-    const char* protocol;
-    const char* address;
+    QString caption;
+    QString baudRate;
+    QString parity;
+    QString bitLen;
+    QString stopBit;
+    QString ok;
+    QString protocol;
+    QString address;
+    QStringList baudItems;
     QStringList parityItems;
     QStringList bitLenItems;
     QStringList stopBitItems;
+    QStringList protocolItems;
 };
 
 const MzqTexts& Texts() {
     static const MzqTexts texts{
-        "通讯协议设定",
-        "传输速率",
-        "同步位元",
-        "位元长度",
-        "停止位元",
-        "确认",
-        "通讯格式",
-        "通讯位址",
+        QStringLiteral("通讯协议设定"),
+        QStringLiteral("传输速率"),
+        QStringLiteral("同步位元"),
+        QStringLiteral("位元长度"),
+        QStringLiteral("停止位元"),
+        QStringLiteral("确认"),
+        QStringLiteral("通讯格式"),
+        QStringLiteral("通讯位址"),
+        {QStringLiteral("2400bps"), QStringLiteral("4800bps"), QStringLiteral("9600bps"),
+         QStringLiteral("19200bps"), QStringLiteral("38400bps"), QStringLiteral("57600bps"),
+         QStringLiteral("115200bps")},
         {QStringLiteral("无同位"), QStringLiteral("偶同位(Even)"), QStringLiteral("奇同位(Odd)")},
         {QStringLiteral("7 同位"), QStringLiteral("8 同位")},
         {QStringLiteral("1 同位"), QStringLiteral("2 同位")},
+        {QStringLiteral("ASCII"), QStringLiteral("RTU")},
     };
     return texts;
 }
@@ -60,14 +66,14 @@ void TMZQ1::FormShow() {
     const int stopBit = dialog_.SelectedIndex("ComStopBit");
     const int bitLen = dialog_.SelectedIndex("ComBitLen");
     const int parity = dialog_.SelectedIndex("ComParity");
-    dialog_.SetText(kFormName, QString::fromUtf8(t.caption));
-    dialog_.SetText("ComBaudRate", QString::fromUtf8(t.baudRate));
-    dialog_.SetText("ComParity", QString::fromUtf8(t.parity));
-    dialog_.SetText("ComBitLen", QString::fromUtf8(t.bitLen));
-    dialog_.SetText("ComStopBit", QString::fromUtf8(t.stopBit));
-    dialog_.SetText("OKBt1", QString::fromUtf8(t.ok));
-    dialog_.SetText("ModBus", QString::fromUtf8(t.protocol));
-    dialog_.SetText("ComAddrPL", QString::fromUtf8(t.address));
+    dialog_.SetText(kFormName, t.caption);
+    dialog_.SetText("ComBaudRate", t.baudRate);
+    dialog_.SetText("ComParity", t.parity);
+    dialog_.SetText("ComBitLen", t.bitLen);
+    dialog_.SetText("ComStopBit", t.stopBit);
+    dialog_.SetText("OKBt1", t.ok);
+    dialog_.SetText("ModBus", t.protocol);
+    dialog_.SetText("ComAddrPL", t.address);
     dialog_.SetItems("ComParity", t.parityItems);
     dialog_.SetItems("ComBitLen", t.bitLenItems);
     dialog_.SetItems("ComStopBit", t.stopBitItems);
@@ -166,6 +172,100 @@ void TMZQ1::CommSettingsRefused(int previousWord) {
 
 void TMZQ1::Diagnostic(const QString& text) {
     main_.SetText("ErrMessage", text);
+}
+
+}  // namespace krv
+
+namespace krv {
+
+namespace {
+
+ControlSpec Radio(const char* name, int x, int y, int w, int h, const QString& caption,
+                  const QStringList& items, int columns) {
+    ControlSpec spec;
+    spec.name = QString::fromLatin1(name);
+    spec.kind = ControlKind::RadioGroup;
+    spec.x = x;
+    spec.y = y;
+    spec.w = w;
+    spec.h = h;
+    spec.text = caption;
+    spec.items = items;
+    spec.columns = columns;
+    return spec;
+}
+
+}  // namespace
+
+FormSpec MzqFormSpec() {
+    FormSpec spec;
+    spec.name = QString::fromLatin1(TMZQ1::kFormName);
+    spec.kind = FormKind::Dialog;
+    spec.clientWidth = 316;
+    spec.clientHeight = 262;
+    spec.caption = Texts().caption;
+    spec.alwaysOnTop = true;
+    spec.onShow = QStringLiteral("FormShow");
+    return spec;
+}
+
+std::vector<ControlSpec> MzqControls() {
+    const MzqTexts& t = Texts();
+    // Start with the defaults the controller leaves the factory with; the settings file overrides them.
+    const CommSettings defaults;
+    std::vector<ControlSpec> controls{
+        Radio("ComBaudRate", 8, 6, 300, 78, t.baudRate, t.baudItems, 3),
+        Radio("ComParity", 8, 88, 300, 42, t.parity, t.parityItems, 3),
+        Radio("ComBitLen", 8, 134, 148, 42, t.bitLen, t.bitLenItems, 2),
+        Radio("ComStopBit", 160, 134, 148, 42, t.stopBit, t.stopBitItems, 2),
+    };
+    controls[0].selected = defaults.baudIndex;
+    controls[1].selected = defaults.parityIndex;
+    controls[2].selected = defaults.dataBitsIndex;
+    controls[3].selected = defaults.stopBitsIndex;
+
+    ControlSpec ok;
+    ok.name = QStringLiteral("OKBt1");
+    ok.kind = ControlKind::Button;
+    ok.x = 120;
+    ok.y = 230;
+    ok.w = 75;
+    ok.h = 25;
+    ok.text = t.ok;
+    ok.onClick = QStringLiteral("OKBt1Click");
+    controls.push_back(ok);
+
+    ControlSpec protocol = Radio("ModBus", 8, 180, 148, 42, t.protocol, t.protocolItems, 2);
+    protocol.selected = defaults.protocolIndex;
+    protocol.onClick = QStringLiteral("ModBusClick");
+    controls.push_back(protocol);
+
+    ControlSpec addrPanel;
+    addrPanel.name = QStringLiteral("ComAddrPL");
+    addrPanel.kind = ControlKind::Panel;
+    addrPanel.x = 160;
+    addrPanel.y = 186;
+    addrPanel.w = 148;
+    addrPanel.h = 36;
+    addrPanel.text = t.address;
+    addrPanel.bold = true;
+    addrPanel.align = TextAlign::Left;
+    controls.push_back(addrPanel);
+
+    ControlSpec addr;
+    addr.name = QStringLiteral("ComAddr");
+    addr.kind = ControlKind::SpinEdit;
+    addr.parent = addrPanel.name;
+    addr.x = 82;
+    addr.y = 7;
+    addr.w = 58;
+    addr.h = 22;
+    addr.minValue = 1;
+    addr.maxValue = kMaxSlaveAddress;
+    addr.maxDigits = 3;
+    addr.text = QString::number(defaults.address);
+    controls.push_back(addr);
+    return controls;
 }
 
 }  // namespace krv

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "link/comm_settings.h"
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
 #include "model/WindowFields.h"
+#include "ui/ControlSpec.h"
 #include "ui/FormEvents.h"
+#include "ui/FormHost.h"
 
 namespace krv {
 
@@ -49,5 +52,10 @@ private:
     OperatorPrompts& prompts_;
     CommSettingsFile file_;
 };
+
+// The dialog's window as data: a modeless, always-on-top dialog of the main window and its controls at
+// their designed places, with the handler names their events raise.
+FormSpec MzqFormSpec();
+std::vector<ControlSpec> MzqControls();
 
 }  // namespace krv

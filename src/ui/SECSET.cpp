@@ -1,7 +1,5 @@
 #include "ui/SECSET.h"
 
-#include <utility>
-
 #include "model/numeric_entry.h"
 #include "model/register_map.h"
 
@@ -36,13 +34,8 @@ enum ChangeState { kAskConfirmation = 2, kChangeAccepted = 3, kResetRequired = 4
 
 }  // namespace
 
-TSECRET::TSECRET(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts,
-                 std::function<void()> raiseDialog)
-    : state_(state),
-      dialog_(dialog),
-      main_(mainWindow),
-      prompts_(prompts),
-      raiseDialog_(std::move(raiseDialog)) {}
+TSECRET::TSECRET(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts)
+    : state_(state), dialog_(dialog), main_(mainWindow), prompts_(prompts) {}
 
 void TSECRET::Bind(FormEvents& events) {
     events.Bind("FormShow", [this](const ControlEvent&) { FormShow(); });
@@ -108,14 +101,6 @@ void TSECRET::CloseBtClick() {
     dialog_.SetVisible(kFormName, false);
 }
 
-void TSECRET::ShowDialog() {
-    if (dialog_.IsVisible(kFormName)) {
-        if (raiseDialog_) raiseDialog_();
-        return;
-    }
-    dialog_.SetVisible(kFormName, true);
-}
-
 void TSECRET::DecodePasswordStep() {
     const auto& values = state_.poll.RegValues;
     switch (state_.poll.iScanStep) {
@@ -123,8 +108,9 @@ void TSECRET::DecodePasswordStep() {
             RefreshPasswordDialog(8);
             break;
         case 10:
+            // Open: shown (its FormShow runs only when it becomes visible) or brought to the front.
             if (values[0] == 1) {
-                ShowDialog();
+                dialog_.SetVisible(kFormName, true);
             } else if (values[0] == 0) {
                 dialog_.SetVisible(kFormName, false);
                 main_.SetVisible("SecretSetupBt", true);
@@ -172,6 +158,86 @@ void TSECRET::RefreshPasswordDialog(int step) {
                             code == "0" ? Text(kTexts.hiddenCode) : code);
         }
     }
+}
+
+}  // namespace krv
+
+namespace krv {
+
+namespace {
+
+ControlSpec Label(const QString& name, int x, int y, const QString& text) {
+    ControlSpec spec;
+    spec.name = name;
+    spec.kind = ControlKind::Label;
+    spec.x = x;
+    spec.y = y;
+    spec.text = text;
+    spec.bold = true;
+    return spec;
+}
+
+ControlSpec Edit(const QString& name, int x, int y, int w, int tag, const QString& text) {
+    ControlSpec spec;
+    spec.name = name;
+    spec.kind = ControlKind::Edit;
+    spec.x = x;
+    spec.y = y;
+    spec.w = w;
+    spec.h = 21;
+    spec.tag = tag;
+    spec.text = text;
+    return spec;
+}
+
+}  // namespace
+
+FormSpec SecretFormSpec() {
+    FormSpec spec;
+    spec.name = QString::fromLatin1(TSECRET::kFormName);
+    spec.kind = FormKind::Dialog;
+    spec.clientWidth = 354;
+    spec.clientHeight = 357;
+    spec.caption = Text(kTexts.caption);
+    spec.onShow = QStringLiteral("FormShow");
+    return spec;
+}
+
+std::vector<ControlSpec> SecretControls() {
+    std::vector<ControlSpec> controls;
+    for (int n = 1; n <= 8; ++n) {
+        const int y = 24 + 40 * (n - 1);
+        controls.push_back(Label(QStringLiteral("Secret%1Lb").arg(n), 3, y + 3,
+                                 Text(kTexts.levelPrefix) + QString::number(n)));
+        // Read-only: the codes change only through the controller, but Enter still rewrites one.
+        ControlSpec code =
+            Edit(QStringLiteral("Secret_Code%1").arg(n), 60, y, 81, n - 1, QStringLiteral("0"));
+        code.readOnly = true;
+        code.onKeyPress = QStringLiteral("Secret_Code1KeyPress");
+        controls.push_back(code);
+    }
+    controls.push_back(Label(QStringLiteral("ChangeSecretLb"), 178, 27, Text(kTexts.changePassword)));
+    ControlSpec change = Edit(QStringLiteral("ChangeSecret"), 256, 24, 90, 0, QString());
+    change.masked = true;
+    change.onKeyPress = QStringLiteral("ChangeSecretKeyPress");
+    controls.push_back(change);
+    controls.push_back(Label(QStringLiteral("CheckSecretLb"), 178, 67, Text(kTexts.confirmPassword)));
+    ControlSpec check = Edit(QStringLiteral("CheckSecret"), 256, 64, 90, 0, QString());
+    check.masked = true;
+    check.onKeyPress = QStringLiteral("ChangeSecretKeyPress");
+    controls.push_back(check);
+
+    ControlSpec close;
+    close.name = QStringLiteral("CloseBt");
+    close.kind = ControlKind::Button;
+    close.x = 248;
+    close.y = 302;
+    close.w = 75;
+    close.h = 25;
+    close.text = Text(kTexts.close);
+    close.onClick = QStringLiteral("CloseBtClick");
+    controls.push_back(close);
+    return controls;
 }
 
 }  // namespace krv

@@ -3,12 +3,14 @@
 // then the code); the dialog changes only when the controller's answer is read back.
 #pragma once
 
-#include <functional>
+#include <vector>
 
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
 #include "model/WindowFields.h"
+#include "ui/ControlSpec.h"
 #include "ui/FormEvents.h"
+#include "ui/FormHost.h"
 
 namespace krv {
 
@@ -16,11 +18,10 @@ class TSECRET {
 public:
     static constexpr const char* kFormName = "SECRET";
 
-    // dialog: this dialog's fields (the form itself under kFormName); mainWindow: for the unlock
-    // button that comes back when the controller reports the lock shut. raiseDialog brings an already
-    // shown dialog to the front (may be empty).
-    TSECRET(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts,
-            std::function<void()> raiseDialog = {});
+    // dialog: this dialog's fields (the form itself under kFormName: shown, an already shown dialog is
+    // brought to the front); mainWindow: for the unlock button that comes back when the controller
+    // reports the lock shut.
+    TSECRET(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts);
 
     void Bind(FormEvents& events);
 
@@ -34,13 +35,16 @@ public:
 
 private:
     void QueuePair(int level, int code);
-    void ShowDialog();
 
     AppState& state_;
     WindowFields& dialog_;
     WindowFields& main_;
     OperatorPrompts& prompts_;
-    std::function<void()> raiseDialog_;
 };
+
+// The dialog's window as data: a modeless dialog of the main window and its controls at their
+// designed places, with the handler names their events raise.
+FormSpec SecretFormSpec();
+std::vector<ControlSpec> SecretControls();
 
 }  // namespace krv

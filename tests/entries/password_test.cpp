@@ -74,8 +74,7 @@ protected:
     PasswordLock lock{state, main, prompts,
                       PasswordLock::Dialogs{[this] { ++tuneShown; }, [this] { ++tuneClosed; },
                                             [this] { ++commShown; }, [this] { ++progShown; }}};
-    int raised = 0;
-    TSECRET secret{state, dialog, main, prompts, [this] { ++raised; }};
+    TSECRET secret{state, dialog, main, prompts};
 };
 
 TEST_F(PasswordTest, SetupButtonGivesWayToTheUnlockField) {
@@ -207,9 +206,6 @@ TEST_F(PasswordTest, StepEightSetsTheChangePasswordState) {
 TEST_F(PasswordTest, StepTenOpensOrClosesTheDialog) {
     Reply(10, {1});
     EXPECT_TRUE(dialog.IsVisible("SECRET"));
-    EXPECT_EQ(raised, 0);
-    Reply(10, {1});
-    EXPECT_EQ(raised, 1);  // already open: brought to the front only
 
     Reply(10, {7});
     EXPECT_TRUE(dialog.IsVisible("SECRET"));
