@@ -41,12 +41,12 @@ void TTUNE::Close() {
 void TTUNE::FormShow() {
     // From now on every slot write that is not a password or settings write takes the unlock path.
     state_.slot.bTuneWrite = true;
-    fields_.SetText(Name(kFormName), QStringLiteral("参数调整"));
+    fields_.SetText(Name(kFormName), QString::fromUtf16(tune::kDialogCaption));
     for (const auto& edit : tune::ValueEdits())
         fields_.SetText(Name(edit.label), QString::fromUtf16(edit.labelText));
     for (const auto& button : tune::CommandButtons())
         fields_.SetText(Name(button.button), QString::fromUtf16(button.text));
-    fields_.SetText(QStringLiteral("FunctionItemsGb"), QStringLiteral("功能选项"));
+    fields_.SetText(Name(tune::kOptionsGroup), QString::fromUtf16(tune::kOptionsTitle));
     for (const auto& box : tune::OptionBoxes())
         fields_.SetText(Name(box.box), Name(box.text));
 }

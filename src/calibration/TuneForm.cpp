@@ -53,8 +53,6 @@ constexpr std::array<ButtonPlace, 8> kButtonPlaces = {{
     {19, 190, 288, 96},
 }};
 
-constexpr const char* kOptionsGroup = "FunctionItemsGb";
-
 }  // namespace
 
 FormSpec TuneFormSpec() {
@@ -63,7 +61,7 @@ FormSpec TuneFormSpec() {
     spec.kind = FormKind::Dialog;
     spec.clientWidth = 346;
     spec.clientHeight = 450;
-    spec.caption = QStringLiteral("参数调整");
+    spec.caption = QString::fromUtf16(tune::kDialogCaption);
     spec.onShow = QStringLiteral("FormShow");
     spec.onClose = QStringLiteral("FormClose");
     return spec;
@@ -111,13 +109,13 @@ std::vector<ControlSpec> TuneControls() {
     }
 
     ControlSpec group;
-    group.name = QString::fromLatin1(kOptionsGroup);
+    group.name = QString::fromLatin1(tune::kOptionsGroup);
     group.kind = ControlKind::GroupBox;
     group.x = 8;
     group.y = 367;
     group.w = 330;
     group.h = 41;
-    group.text = QStringLiteral("功能选项");
+    group.text = QString::fromUtf16(tune::kOptionsTitle);
     controls.push_back(group);
     int x = 16;
     for (const auto& option : tune::OptionBoxes()) {

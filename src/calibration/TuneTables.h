@@ -48,6 +48,10 @@ const ValueEdit* EditByTag(int tag);
 const ValueEdit* EditByStep(int step);
 const CommandButton* ButtonByTag(int tag);
 
+inline constexpr char16_t kDialogCaption[] = u"参数调整";
+inline constexpr const char* kOptionsGroup = "FunctionItemsGb";
+inline constexpr char16_t kOptionsTitle[] = u"功能选项";
+
 constexpr int kStepFunctionOptions = 59;
 constexpr int kStepCommandStatus = 60;
 // The adjustment command register reads above this once the controller has finished a command.
