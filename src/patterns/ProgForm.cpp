@@ -3,6 +3,7 @@
 #include "patterns/PROSET.h"
 #include "patterns/PatternGrid.h"
 #include "patterns/PatternTexts.h"
+#include "ui/ImageBox.h"
 
 namespace krv {
 
@@ -151,6 +152,12 @@ std::vector<ControlSpec> ProgControls() {
     controls.push_back(bar);
 
     return controls;
+}
+
+std::function<void(const QImage&)> CurveShower(FormHost& host) {
+    return [&host](const QImage& image) {
+        if (auto* box = qobject_cast<ImageBox*>(host.Find(QStringLiteral("ProgCurve")))) box->SetImage(image);
+    };
 }
 
 }  // namespace krv

@@ -2,6 +2,8 @@
 // handler names their events raise.
 #pragma once
 
+#include <QImage>
+#include <functional>
 #include <vector>
 
 #include "ui/ControlSpec.h"
@@ -11,5 +13,8 @@ namespace krv {
 
 FormSpec ProgFormSpec();
 std::vector<ControlSpec> ProgControls();
+
+// What TProg calls with a freshly drawn curve: puts it into the built form's ProgCurve image.
+std::function<void(const QImage&)> CurveShower(FormHost& host);
 
 }  // namespace krv
