@@ -1,0 +1,67 @@
+#include "app/AppHooks.h"
+
+#include "calibration/KRVSET.h"
+#include "model/param_decoder.h"
+#include "model/status_decoder.h"
+#include "patterns/ProgramTransfer.h"
+#include "ui/MZQSET.h"
+#include "ui/SECSET.h"
+
+namespace krv {
+
+AppHooks::AppHooks(StatusDecoder& live, ParamDecoder& params, TSECRET& secret, TTUNE& tune, TMZQ1& comm,
+                   ProgramTransfer& transfer, WindowFields& main)
+    : live_(live),
+      params_(params),
+      secret_(secret),
+      tune_(tune),
+      comm_(comm),
+      transfer_(transfer),
+      main_(main) {}
+
+void AppHooks::DecodeLiveStatus() {
+    live_.DecodeLiveStatus();
+}
+void AppHooks::DecodePasswordStep() {
+    secret_.DecodePasswordStep();
+}
+void AppHooks::DecodeParameters() {
+    params_.DecodeParameters();
+}
+void AppHooks::RefreshTune(int step, uint16_t value) {
+    tune_.RefreshTune(step, value);
+}
+void AppHooks::DecodeProgReply(int step) {
+    transfer_.DecodeProgReply(step);
+}
+void AppHooks::UploadProgress(int percent) {
+    transfer_.UploadProgress(percent);
+}
+void AppHooks::UploadEnded(UploadEnd how) {
+    transfer_.UploadEnded(how);
+}
+void AppHooks::CopyCommSettings() {
+    comm_.CopyCommSettings();
+}
+void AppHooks::CommSettingsRefused(int previousWord) {
+    comm_.CommSettingsRefused(previousWord);
+}
+
+void AppHooks::PowerResetDone() {
+    tune_.Close();
+    main_.SetVisible(QStringLiteral("PasswordPL"), false);
+    main_.SetVisible(QStringLiteral("VersionPL"), true);
+}
+
+void AppHooks::FactoryRestoreDone() {
+    comm_.FactoryRestoreReset();
+}
+
+void AppHooks::ConnectionStarting() {
+    // Nothing was hidden before the first connection; afterwards the last controller's layout is undone.
+    if (connectedBefore_) live_.RestoreFullLayout();
+    connectedBefore_ = true;
+    transfer_.ConnectionStarting();
+}
+
+}  // namespace krv

@@ -1,0 +1,47 @@
+// The poll schedule's hooks, each forwarded to the module that owns it.
+#pragma once
+
+#include <functional>
+
+#include "link/ScheduleHooks.h"
+
+namespace krv {
+
+class StatusDecoder;
+class ParamDecoder;
+class TSECRET;
+class TTUNE;
+class TMZQ1;
+class ProgramTransfer;
+class WindowFields;
+
+class AppHooks : public ScheduleHooks {
+public:
+    AppHooks(StatusDecoder& live, ParamDecoder& params, TSECRET& secret, TTUNE& tune, TMZQ1& comm,
+             ProgramTransfer& transfer, WindowFields& main);
+
+    void DecodeLiveStatus() override;
+    void DecodePasswordStep() override;
+    void DecodeParameters() override;
+    void RefreshTune(int step, uint16_t value) override;
+    void DecodeProgReply(int step) override;
+    void UploadProgress(int percent) override;
+    void UploadEnded(UploadEnd how) override;
+    void CopyCommSettings() override;
+    void CommSettingsRefused(int previousWord) override;
+    void PowerResetDone() override;
+    void FactoryRestoreDone() override;
+    void ConnectionStarting() override;
+
+private:
+    StatusDecoder& live_;
+    ParamDecoder& params_;
+    TSECRET& secret_;
+    TTUNE& tune_;
+    TMZQ1& comm_;
+    ProgramTransfer& transfer_;
+    WindowFields& main_;
+    bool connectedBefore_ = false;
+};
+
+}  // namespace krv

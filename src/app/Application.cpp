@@ -1,0 +1,173 @@
+#include "app/Application.h"
+
+#include <QFileInfo>
+
+#include "app/AppHooks.h"
+#include "app/Config.h"
+#include "calibration/KRVSET.h"
+#include "calibration/TuneForm.h"
+#include "link/QtSerialPortAdapter.h"
+#include "link/QtWindowTimer.h"
+#include "link/poll_schedule.h"
+#include "link/port_list.h"
+#include "link/serial_link.h"
+#include "model/access_view.h"
+#include "model/param_decoder.h"
+#include "model/status_decoder.h"
+#include "patterns/PROSET.h"
+#include "patterns/ProgForm.h"
+#include "patterns/ProgramFileCommands.h"
+#include "patterns/ProgramTransfer.h"
+#include "ui/FormBuilder.h"
+#include "ui/FormHost.h"
+#include "ui/FormScaling.h"
+#include "ui/ImageBox.h"
+#include "ui/MZQSET.h"
+#include "ui/Main.h"
+#include "ui/ParameterEntry.h"
+#include "ui/PasswordLock.h"
+#include "ui/QtPrompts.h"
+#include "ui/SECSET.h"
+
+namespace krv {
+
+namespace {
+
+std::unique_ptr<FormHost> MakeDialog(const FormSpec& spec, const std::vector<ControlSpec>& controls,
+                                     QWidget* owner, double scale) {
+    auto host = std::make_unique<FormHost>(spec, owner);
+    BuildForm(*host, controls);
+    if (scale != 1.0) ScaleForm(*host, scale);
+    return host;
+}
+
+QString FirstExisting(const QStringList& paths) {
+    for (const QString& p : paths)
+        if (QFileInfo::exists(p)) return p;
+    return {};
+}
+
+}  // namespace
+
+Application::Application(const AppOptions& options) {
+    if (options.prompts) {
+        prompts_ = options.prompts;
+    } else {
+        ownPrompts_ = std::make_unique<QtPrompts>();
+        prompts_ = ownPrompts_.get();
+    }
+
+    const QString defaults =
+        options.defaultsFile.isEmpty() ? FirstExisting(DefaultsFileCandidates()) : options.defaultsFile;
+    const Config config =
+        LoadConfig(defaults, options.userConfigFile.isEmpty() ? UserConfigFile() : options.userConfigFile);
+    state_.codes = config.codes;
+    const PortAssignment ports = AssignPorts(
+        options.ports, config.ports, options.discoverDevices ? DiscoverSerialDevices() : QStringList());
+
+    // The main window first, then the dialogs, all hidden until asked for.
+    main_ = std::make_unique<TMainProg>(options.scale);
+    if (ownPrompts_) ownPrompts_->SetParent(main_->Window());
+    QWidget* owner = main_->Window();
+    const double scale = main_->ScaleApplied();
+    commHost_ = MakeDialog(MzqFormSpec(), MzqControls(), owner, scale);
+    tuneHost_ = MakeDialog(TuneFormSpec(), TuneControls(), owner, scale);
+    secretHost_ = MakeDialog(SecretFormSpec(), SecretControls(), owner, scale);
+    progHost_ = MakeDialog(ProgFormSpec(), ProgControls(), owner, scale);
+
+    WindowFields& mainFields = main_->Fields();
+    comm_ = std::make_unique<TMZQ1>(state_, commHost_->Fields(), mainFields, *prompts_);
+    tune_ = std::make_unique<TTUNE>(state_, tuneHost_->Fields(), *prompts_);
+    secret_ = std::make_unique<TSECRET>(state_, secretHost_->Fields(), mainFields, *prompts_);
+    FormHost* progHost = progHost_.get();
+    prog_ = std::make_unique<TProg>(state_, progHost_->Fields(), *prompts_, [progHost](const QImage& image) {
+        if (auto* box = qobject_cast<ImageBox*>(progHost->Find(QStringLiteral("ProgCurve"))))
+            box->SetImage(image);
+    });
+    transfer_ = std::make_unique<ProgramTransfer>(state_, progHost_->Fields(), *prompts_);
+    files_ = std::make_unique<ProgramFileCommands>(state_, progHost_->Fields(), *prompts_);
+    access_ = std::make_unique<AccessView>(state_, mainFields);
+    live_ = std::make_unique<StatusDecoder>(state_, mainFields, *access_);
+    TProg* prog = prog_.get();
+    params_ = std::make_unique<ParamDecoder>(state_, mainFields, &progHost_->Fields(),
+                                             [prog] { prog->DrawCurve(); });
+    ParamDecoder* params = params_.get();
+    entry_ = std::make_unique<ParameterEntry>(
+        state_, mainFields, *prompts_, [params](int g, int c, int v) { params->UpdateModePanels(g, c, v); });
+
+    port_ = std::make_unique<QtSerialPortAdapter>(ports);
+    timer1_ = std::make_unique<QtWindowTimer>(500, true);
+    timer2_ = std::make_unique<QtWindowTimer>(1000, false);
+    link_ = std::make_unique<SerialLink>(state_, *port_, mainFields, *prompts_, *timer1_, *timer2_);
+    hooks_ = std::make_unique<AppHooks>(*live_, *params_, *secret_, *tune_, *comm_, *transfer_, mainFields);
+    schedule_ = std::make_unique<PollSchedule>(state_, *link_, mainFields, *hooks_);
+    link_->SetSchedule(schedule_.get());
+    link_->SetHooks(hooks_.get());
+    SerialLink* link = link_.get();
+    timer1_->onTimeout = [link] { link->Timer1Timer(); };
+    timer2_->onTimeout = [link] { link->Timer2Timer(); };
+
+    FormHost* commHost = commHost_.get();
+    TTUNE* tune = tune_.get();
+    lock_ = std::make_unique<PasswordLock>(
+        state_, mainFields, *prompts_,
+        PasswordLock::Dialogs{
+            .showTune = [tune] { tune->Show(); },
+            .closeTune = [tune] { tune->Close(); },
+            .showCommSettings = [commHost] { commHost->Fields().SetVisible(commHost->Name(), true); },
+            .showProgEditor = [progHost] { progHost->Fields().SetVisible(progHost->Name(), true); },
+        });
+
+    // Handlers of every form.
+    FormEvents& events = main_->Events();
+    entry_->Bind(events);
+    lock_->Bind(events);
+    events.Bind(QStringLiteral("StartBtClick"), [link](const ControlEvent&) { link->StartBtClick(); });
+    events.Bind(QStringLiteral("FormClose"), [link](const ControlEvent&) { link->FormClose(); });
+    TMZQ1* comm = comm_.get();
+    events.Bind(QStringLiteral("FormShow"), [comm](const ControlEvent&) { comm->ReadSettingsFile(); });
+    comm_->Bind(commHost_->Events());
+    tune_->Bind(tuneHost_->Events());
+    secret_->Bind(secretHost_->Events());
+    prog_->Bind(progHost_->Events());
+    transfer_->Bind(progHost_->Events());
+    files_->Bind(progHost_->Events());
+
+    // Creating the window lists the ports and puts the schedule at its start.
+    link_->FillPortList(ports.present);
+}
+
+Application::~Application() {
+    // The link goes before the port it talks to; the dialogs before the window that owns them.
+    link_.reset();
+    schedule_.reset();
+}
+
+void Application::Show() {
+    main_->Show();
+}
+
+bool ParseArguments(const QStringList& arguments, AppOptions* options, QString* error) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString a = arguments[i];
+        QString value;
+        if (a == QLatin1String("--port") && i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else if (a.startsWith(QLatin1String("--port="))) {
+            value = a.mid(7);
+        } else {
+            *error = QStringLiteral("unknown argument: %1\nusage: krvset [--port COMn=DEVICE]...").arg(a);
+            return false;
+        }
+        int n = 0;
+        QString path;
+        if (!ParsePortOption(value, &n, &path)) {
+            *error = QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value);
+            return false;
+        }
+        options->ports[n] = path;
+    }
+    return true;
+}
+
+}  // namespace krv

@@ -1,0 +1,95 @@
+// The whole program: the forms created hidden in their order (main window, communication settings,
+// calibration, passwords, pattern editor), the shared state, the configuration, the serial link and the
+// poll schedule, and every module's handlers bound to its form. Tests build one with their own port
+// assignment and operator prompts.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "model/AppState.h"
+
+namespace krv {
+
+class OperatorPrompts;
+class FormHost;
+class TMainProg;
+class TMZQ1;
+class TTUNE;
+class TSECRET;
+class TProg;
+class ProgramTransfer;
+class ProgramFileCommands;
+class AccessView;
+class StatusDecoder;
+class ParamDecoder;
+class ParameterEntry;
+class PasswordLock;
+class QtPrompts;
+class QtSerialPortAdapter;
+class QtWindowTimer;
+class SerialLink;
+class PollSchedule;
+class AppHooks;
+
+struct AppOptions {
+    QMap<int, QString> ports;            // --port COMn=PATH
+    std::optional<double> scale;         // none: the monitor rule
+    OperatorPrompts* prompts = nullptr;  // none: message boxes and file dialogs
+    QString defaultsFile;                // empty: beside the program
+    QString userConfigFile;              // empty: krvset.ini in the configuration folder
+    bool discoverDevices = true;         // also number the serial devices the system reports
+};
+
+class Application {
+public:
+    explicit Application(const AppOptions& options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void Show();  // the main window's first show reads the settings file into the link bar
+
+    AppState& State() { return state_; }
+    TMainProg& Main() { return *main_; }
+    FormHost& CommDialog() { return *commHost_; }
+    FormHost& TuneDialog() { return *tuneHost_; }
+    FormHost& SecretDialog() { return *secretHost_; }
+    FormHost& ProgDialog() { return *progHost_; }
+    TProg& ProgEditor() { return *prog_; }
+    SerialLink& Link() { return *link_; }
+    PollSchedule& Schedule() { return *schedule_; }
+    QtSerialPortAdapter& Port() { return *port_; }
+    QtWindowTimer& Timer1() { return *timer1_; }
+    QtWindowTimer& Timer2() { return *timer2_; }
+
+private:
+    AppState state_;
+    std::unique_ptr<QtPrompts> ownPrompts_;
+    OperatorPrompts* prompts_ = nullptr;
+    std::unique_ptr<TMainProg> main_;
+    std::unique_ptr<FormHost> commHost_, tuneHost_, secretHost_, progHost_;
+    std::unique_ptr<TMZQ1> comm_;
+    std::unique_ptr<TTUNE> tune_;
+    std::unique_ptr<TSECRET> secret_;
+    std::unique_ptr<TProg> prog_;
+    std::unique_ptr<ProgramTransfer> transfer_;
+    std::unique_ptr<ProgramFileCommands> files_;
+    std::unique_ptr<AccessView> access_;
+    std::unique_ptr<StatusDecoder> live_;
+    std::unique_ptr<ParamDecoder> params_;
+    std::unique_ptr<ParameterEntry> entry_;
+    std::unique_ptr<PasswordLock> lock_;
+    std::unique_ptr<QtSerialPortAdapter> port_;
+    std::unique_ptr<QtWindowTimer> timer1_, timer2_;
+    std::unique_ptr<SerialLink> link_;
+    std::unique_ptr<PollSchedule> schedule_;
+    std::unique_ptr<AppHooks> hooks_;
+};
+
+// Parses the command line: --port COMn=PATH (repeatable). False with a message for anything else.
+bool ParseArguments(const QStringList& arguments, AppOptions* options, QString* error);
+
+}  // namespace krv
