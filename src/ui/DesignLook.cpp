@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStyleFactory>
 
+#include "ui/DesignStyle.h"
+
 namespace krv {
 
 QFont DesignFont(double pointSize, bool bold, bool italic) {
@@ -20,7 +22,7 @@ QFont DesignFont(double pointSize, bool bold, bool italic) {
 }
 
 void ApplyDesignLook(QApplication& app) {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+    app.setStyle(new DesignStyle(QStringLiteral("Fusion")));
     app.setFont(DesignFont());
 }
 

@@ -17,7 +17,8 @@ constexpr double kDesignPointSize = 8.0;
 
 QFont DesignFont(double pointSize = kDesignPointSize, bool bold = false, bool italic = false);
 
-// Application font and style (Fusion, so that the named colours are drawn as given on every desktop).
+// Application font and style (Fusion, so that the named colours are drawn as given on every desktop,
+// with the details of DesignStyle).
 void ApplyDesignLook(QApplication& app);
 
 // A named colour; the desktop's button face and menu colours come from the palette.

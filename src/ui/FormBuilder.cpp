@@ -12,8 +12,8 @@
 #include "ui/BarGauge.h"
 #include "ui/ClickPanel.h"
 #include "ui/DesignLook.h"
+#include "ui/DesignStyle.h"
 #include "ui/EventRelay.h"
-#include "ui/HashMaskStyle.h"
 #include "ui/ImageBox.h"
 #include "ui/Lamp.h"
 #include "ui/RadioGroup.h"
@@ -150,10 +150,8 @@ private:
                 edit->setReadOnly(spec.readOnly);
                 edit->setAlignment(ToQt(spec.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);
                 edit->setTextMargins(0, 0, 0, 0);
-                if (spec.masked) {
-                    edit->setStyle(HashMaskStyle::Shared());
-                    edit->setEchoMode(QLineEdit::Password);
-                }
+                edit->setStyle(DesignStyle::Shared());
+                if (spec.masked) edit->setEchoMode(QLineEdit::Password);
                 if (spec.maxLength > 0) edit->setValidator(new TypingLimit(spec.maxLength, edit));
                 const QString onChange = spec.onChange;
                 if (!onChange.isEmpty())

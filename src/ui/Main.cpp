@@ -1,0 +1,54 @@
+#include "ui/Main.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "ui/FormBuilder.h"
+#include "ui/FormScaling.h"
+#include "ui/MainForm.h"
+#include "ui/MainTexts.h"
+
+namespace krv {
+
+namespace {
+
+double MonitorRatio() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? ScaleRatio(*screen) : 1.0;
+}
+
+// A row label longer than the room before the first channel column (the control-cycle row) is cut off
+// by the fields beside it, as designed; its whole text is then shown when the pointer rests on it.
+void OfferWholeTexts(const FormHost& host) {
+    for (const QString& name : host.Names()) {
+        auto* label = qobject_cast<QLabel*>(host.Find(name));
+        if (label && QFontMetrics(label->font()).horizontalAdvance(label->text()) > label->width())
+            label->setToolTip(label->text());
+    }
+}
+
+}  // namespace
+
+TMainProg::TMainProg(std::optional<double> scaleRatio)
+    : host_({.name = kFormName,
+             .kind = FormKind::Window,
+             .clientWidth = kClientWidth,
+             .clientHeight = kClientHeight,
+             .caption = MainText(kFormName),
+             .background = colour::kWhite,
+             .onShow = "FormShow",
+             .onClose = "FormClose"}) {
+    BuildForm(host_, MainFormTable());
+    scale_ = scaleRatio.value_or(MonitorRatio());
+    ScaleForm(host_, scale_);
+    OfferWholeTexts(host_);
+    host_.Root()->setWindowState(Qt::WindowMaximized);
+}
+
+void TMainProg::Show() {
+    host_.Root()->showMaximized();
+}
+
+}  // namespace krv
