@@ -1,0 +1,200 @@
+// The pattern editor on its real widgets (offscreen): the form as designed, and the handlers reached
+// through the widgets' own events. With KRV_SCREENSHOT_DIR set it also saves prog-editor.png there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "patterns/PROSET.h"
+#include "patterns/ProgForm.h"
+#include "patterns/ProgramFileCommands.h"
+#include "patterns/ProgramTransfer.h"
+#include "support/RecordPrompts.h"
+#include "ui/DesignLook.h"
+#include "ui/FormBuilder.h"
+#include "ui/ImageBox.h"
+#include "ui/StringGrid.h"
+
+namespace krv {
+namespace {
+
+class ProgDialogTest : public ::testing::Test {
+protected:
+    ProgDialogTest()
+        : host(ProgFormSpec()),
+          editor(state, host.Fields(), prompts, CurveShower(host)),
+          transfer(state, host.Fields(), prompts),
+          files(state, host.Fields(), prompts) {
+        EXPECT_TRUE(BuildForm(host, ProgControls()));
+        editor.Bind(host.Events());
+        transfer.Bind(host.Events());
+        files.Bind(host.Events());
+    }
+    ~ProgDialogTest() override { host.Fields().SetVisible("Prog", false); }
+
+    template <typename W>
+    W* Widget(const char* name) {
+        W* w = qobject_cast<W*>(host.Find(QString::fromLatin1(name)));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void Show() {
+        host.Fields().SetVisible("Prog", true);
+        QApplication::processEvents();
+    }
+    // The operator chooses a cell (mouse or arrow keys), not the program.
+    void ChooseCell(int col, int row) { Widget<StringGrid>("ProgTable")->setCurrentCell(row, col); }
+    QString Cell(int col, int row) { return host.Fields().CellText("ProgTable", col, row); }
+
+    AppState state;
+    test::RecordPrompts prompts;
+    FormHost host;
+    TProg editor;
+    ProgramTransfer transfer;
+    ProgramFileCommands files;
+};
+
+TEST_F(ProgDialogTest, BuiltHiddenAtDesignedPlaces) {
+    EXPECT_FALSE(host.Root()->isVisible());
+    const struct {
+        const char* name;
+        QRect place;
+    } places[] = {
+        {"ProgTable", {96, 8, 600, 422}},
+        {"ReadSBt", {8, 24, 75, 25}},
+        {"WrBt", {8, 117, 75, 25}},
+        {"RetBt", {8, 179, 75, 25}},
+        {"EditBox", {4, 224, 89, 307}},
+        {"ProgCurve", {94, 436, 593, 95}},
+        {"UpLoadLabelP", {104, 436, 105, 17}},
+        {"UpLoadBarP", {207, 436, 477, 17}},
+    };
+    for (const auto& p : places) {
+        const FormControl* c = host.Control(QString::fromLatin1(p.name));
+        ASSERT_NE(c, nullptr) << p.name;
+        EXPECT_EQ(c->designed, p.place) << p.name;
+    }
+    for (const char* name : {"SaveFBt", "WrBt", "EditPBt"})
+        EXPECT_FALSE(Widget<QPushButton>(name)->isEnabled()) << name;
+    EXPECT_TRUE(Widget<QPushButton>("ReadSBt")->isEnabled());
+    for (const char* name : {"EditBox", "ProgCurve", "UpLoadLabelP", "UpLoadBarP"})
+        EXPECT_TRUE(host.Find(QString::fromLatin1(name))->isHidden()) << name;
+}
+
+TEST_F(ProgDialogTest, ShowingRunsFormShow) {
+    Show();
+    EXPECT_EQ(host.Root()->windowTitle(), QStringLiteral("程序规划设定)"));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("有效步骤"));
+    EXPECT_EQ(Cell(0, 19), QStringLiteral("连接程序"));
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("程序 0"));
+    EXPECT_EQ(Widget<QComboBox>("ProgStart")->currentIndex(), -1);
+    EXPECT_EQ(Widget<QComboBox>("ChooseChannel")->itemText(7), QStringLiteral("第8通道"));
+    EXPECT_EQ(Widget<QLabel>("UpLoadLabelP")->text(), QStringLiteral("读取"));
+}
+
+TEST_F(ProgDialogTest, LoadingATimeDoesNotCommitButTypingDoes) {
+    state.patterns.ProgTime[1][0] = 125;
+    Show();
+    editor.FillProgTable();
+    Widget<QPushButton>("EditPBt")->click();
+    EXPECT_FALSE(host.Find("EditBox")->isHidden());
+
+    host.Fields().SetCellText("ProgTable", 2, 3, "marked");
+    ChooseCell(2, 3);
+    EXPECT_EQ(state.patterns.iSelCol, 2);
+    EXPECT_EQ(state.patterns.iSelRow, 3);
+    EXPECT_EQ(Widget<QComboBox>("TimeHour")->currentIndex(), 2);
+    EXPECT_EQ(Widget<QSpinBox>("TimeMin")->value(), 5);
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("marked"));  // loading the editor committed nothing
+    EXPECT_EQ(state.patterns.ProgTime[1][0], 125);
+
+    Widget<QSpinBox>("TimeMin")->setValue(7);  // as typed
+    EXPECT_EQ(state.patterns.ProgTime[1][0], 127);
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("02:07"));
+
+    auto* hour = Widget<QComboBox>("TimeHour");
+    hour->setCurrentIndex(3);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(hour, &enter);
+    EXPECT_EQ(state.patterns.ProgTime[1][0], 187);
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("03:07"));
+}
+
+TEST_F(ProgDialogTest, StartPatternChoiceQueuesItsWrite) {
+    Show();
+    auto* start = Widget<QComboBox>("ProgStart");
+    start->setCurrentIndex(2);
+    emit start->activated(2);  // the operator's choice
+    EXPECT_TRUE(state.slot.bWritePending);
+    EXPECT_EQ(state.slot.iWriteAddr, 0x4620);
+    EXPECT_EQ(state.slot.iWriteValue, 2);
+
+    state.slot.bWritePending = false;
+    host.Fields().SelectEntry("ProgStartStep", 4);  // the decoder's selection raises nothing
+    EXPECT_FALSE(state.slot.bWritePending);
+}
+
+TEST_F(ProgDialogTest, ReadButtonShowsTheRead) {
+    Show();
+    Widget<QPushButton>("ReadSBt")->click();
+    EXPECT_TRUE(state.poll.bProgramRead);
+    EXPECT_FALSE(Widget<QPushButton>("ReadFBt")->isEnabled());
+    EXPECT_FALSE(host.Find("UpLoadLabelP")->isHidden());
+    EXPECT_EQ(Widget<QLabel>("UpLoadLabelP")->text(), QStringLiteral("读中"));
+    for (int step = 61; step <= 79; ++step) {
+        state.poll.RegValues.fill(static_cast<uint16_t>(step == 64 ? 0xFFF6 : 1));
+        transfer.DecodeProgReply(step);
+    }
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("-1.0"));
+    EXPECT_TRUE(Widget<QPushButton>("WrBt")->isEnabled());
+    EXPECT_TRUE(host.Find("UpLoadBarP")->isHidden());
+}
+
+TEST_F(ProgDialogTest, CurveInTheEditor) {
+    ApplyDesignLook(*qApp);
+    PatternState& ps = state.patterns;
+    // Heat to 150.0, hold, cool to 30.0, then pattern 1 twice at 80.0 and the program ends.
+    ps.ProgMaxStep[0] = 3;
+    ps.ProgSV[0] = {250, 1500, 1500, 300};
+    ps.ProgTime[0] = {30, 90, 120, 60};
+    ps.ProgLink[0] = 1;
+    ps.ProgMaxStep[1] = 1;
+    ps.ProgExecCount[1] = 1;
+    ps.ProgSV[1] = {800, 800};
+    ps.ProgTime[1] = {40, 60};
+    ps.ProgLink[1] = 8;
+    Show();
+    editor.FillProgTable();
+    host.Fields().SelectEntry("ProgStart", 0);
+    host.Fields().SelectEntry("ProgStartStep", 0);
+    host.Fields().SelectEntry("ChooseChannel", 0);
+    Widget<QPushButton>("EditPBt")->click();
+    ChooseCell(1, 4);
+    QApplication::processEvents();
+
+    auto* curve = Widget<ImageBox>("ProgCurve");
+    ASSERT_FALSE(curve->isHidden());
+    EXPECT_EQ(curve->Image(), editor.Curve().Image());
+    const QImage shot = host.Root()->grab().toImage();
+    const QPoint origin = curve->mapTo(host.Root(), QPoint(0, 0));
+    // The start of the ramp: x 0, y at the lowest set value (the bottom of the scale).
+    int green = 0;
+    for (int x = 2; x < 40; ++x)
+        for (int y = 2; y < 93; ++y)
+            if ((shot.pixel(origin + QPoint(x, y)) & 0xFFFFFF) == 0x008000) ++green;
+    EXPECT_GT(green, 10);
+
+    const QString dir = qEnvironmentVariable("KRV_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        const QString file = QDir(dir).filePath(QStringLiteral("prog-editor.png"));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace krv
