@@ -195,6 +195,7 @@ void PollSchedule::ProcessReply() {
     const auto check = modbus::CheckReply(l.RxBuffer, link_.Ascii(), link_.SlaveAddress(), s_.poll.RegValues);
     // The lamp shows whether the controller answers sensibly, not merely whether bytes arrived.
     l.iLinkHealth = check.accepted ? 0 : 14;
+    ++(check.accepted ? l.iRepliesAccepted : l.iRepliesRefused);
     if (check.accepted) {
         if (check.function == 3) {
             const int step = s_.poll.iScanStep;

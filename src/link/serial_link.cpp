@@ -276,6 +276,7 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
     port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, false);
     if (Ascii()) {
         l.iLinkHealth = kLinkFailed;
+        ++l.iTimeouts;
         port_.FlushInBuffer();
         main_.SetText(QStringLiteral("ErrMessage"),
                       QStringLiteral("Timeout error") + MaskedFrameText(l.TxFrame, true) +

@@ -34,6 +34,11 @@ struct LinkState {
     bool bResetOnPortClose = false;
     std::array<bool, 21> PortPresent{};  // port numbers 1..20
     std::vector<int> PortNumbers;        // port number of each ComPort item
+    // Counts since program start, for diagnostics and tests: replies accepted and refused by the
+    // codec, and ASCII replies that never came.
+    long iRepliesAccepted = 0;
+    long iRepliesRefused = 0;
+    long iTimeouts = 0;
 };
 
 // Poll position and cycle flags.
