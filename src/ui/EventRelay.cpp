@@ -41,6 +41,8 @@ bool EventRelay::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && !onDblClick_.isEmpty()) {
         host_.Fire(onDblClick_, base_);
+        // Taken here: a label would pass it on to its panel, whose own double click is the same handler.
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }
