@@ -1,0 +1,10 @@
+// CheckReply on arbitrary RTU replies; the first input byte is the expected slave address.
+#include <cstddef>
+#include <cstdint>
+
+#include "check_reply_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    krv::fuzz::CheckOne(data, size, /*ascii=*/false);
+    return 0;
+}
