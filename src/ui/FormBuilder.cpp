@@ -167,6 +167,14 @@ private:
                 box->setMaxVisibleItems(spec.dropDownCount);
                 box->setCurrentIndex(spec.selected >= 0 && spec.selected < box->count() ? spec.selected : -1);
                 if (spec.editable && !spec.text.isEmpty() && spec.selected < 0) box->setEditText(spec.text);
+                // A typed text that names no entry changes nothing; the entry that stands is shown again
+                // rather than leave a text on screen that the controller never got.
+                if (QLineEdit* typed = box->lineEdit()) {
+                    QObject::connect(typed, &QLineEdit::editingFinished, box, [box] {
+                        if (box->findText(box->currentText()) < 0 && box->currentIndex() >= 0)
+                            box->setEditText(box->itemText(box->currentIndex()));
+                    });
+                }
                 const QString onChange = spec.onChange;
                 // activated: the operator's choice only, never a selection made by the program.
                 if (!onChange.isEmpty())

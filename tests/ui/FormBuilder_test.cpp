@@ -281,6 +281,7 @@ TEST_F(FormBuilderTest, TypedEntryOfATypingDropDownFiresOnlyWhenItNamesAnEntry) 
     Type(box->lineEdit(), Qt::Key_Return, "\r");
     EXPECT_TRUE(fired.empty());
     EXPECT_EQ(host.Fields().SelectedIndex("Kind1"), 0);
+    EXPECT_EQ(host.Fields().Text("Kind1"), "K Type");  // the entry that stands, not the typed text
 
     box->lineEdit()->selectAll();
     for (const QChar c : QString("J Type"))
