@@ -1,0 +1,175 @@
+// The pattern transfers riding on the real link and poll schedule, over the fake port, against a
+// small controller memory kept here: uploaded words land where the controller's read blocks find them.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "link/ScheduleHooks.h"
+#include "link/poll_schedule.h"
+#include "link/serial_link.h"
+#include "patterns/ProgramTransfer.h"
+#include "support/FakeSerialPort.h"
+#include "support/FakeTimer.h"
+#include "support/LinkFixture.h"
+#include "support/RecordFields.h"
+#include "support/RecordPrompts.h"
+
+namespace krv {
+namespace {
+
+using test::Frame;
+using test::ParseRequest;
+using test::Request;
+
+// What the schedule hands to the pattern side.
+class PatternHooks : public ScheduleHooks {
+public:
+    explicit PatternHooks(ProgramTransfer& transfer) : transfer_(transfer) {}
+    void DecodeProgReply(int step) override { transfer_.DecodeProgReply(step); }
+    void UploadProgress(int percent) override { transfer_.UploadProgress(percent); }
+    void UploadEnded(UploadEnd how) override { transfer_.UploadEnded(how); }
+    void ConnectionStarting() override { transfer_.ConnectionStarting(); }
+
+private:
+    ProgramTransfer& transfer_;
+};
+
+// The controller's pattern registers: last steps, counts and links are read where they are written;
+// a pattern's written block (set value, time, set value, time, ...) is read from two blocks.
+class PatternMemory {
+public:
+    void Write(int reg, uint16_t value) {
+        if (reg >= 0x4668 && reg < 0x4680) {
+            words_[reg] = value;
+        } else if (reg >= 0x4680 && reg <= 0x46FF) {
+            const int k = reg - 0x4680;
+            const int p = k / 16;
+            const int s = (k % 16) / 2;
+            words_[(k % 2 == 0 ? 0x2000 : 0x2080) + 8 * p + s] = value;
+        }
+    }
+    uint16_t Read(int reg) const {
+        const auto it = words_.find(reg);
+        return it == words_.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<int, uint16_t> words_;
+};
+
+class PatternLinkTest : public ::testing::Test {
+protected:
+    PatternLinkTest()
+        : transfer(state, prog, prompts),
+          hooks(transfer),
+          link(state, port, main, prompts, timer1, timer2),
+          schedule(state, link, main, hooks) {
+        link.SetSchedule(&schedule);
+        link.SetHooks(&hooks);
+        main["ComBaudrate"].selected = 4;
+        main["ComDataLen"].selected = 0;
+        main["ComParity"].selected = 1;
+        main["ComStopBit"].selected = 0;
+        main["ComProtocol"].checked = false;  // RTU: a lost reply ends with the reply timer
+        main["ComAddr"].spin = 1;
+        std::array<bool, 21> present{};
+        present[3] = true;
+        link.FillPortList(present);
+        link.StartBtClick();
+        link.Timer1Timer();
+    }
+
+    Request Last() const { return ParseRequest(port.puts.back(), false); }
+    // Answers the request on the line from the controller memory.
+    void Answer() {
+        const Request r = Last();
+        if (r.function == 6) {
+            memory.Write(r.reg, static_cast<uint16_t>(r.value));
+            port.Deliver(
+                Frame({r.address, 6, r.reg >> 8, r.reg & 0xFF, r.value >> 8, r.value & 0xFF}, false));
+            return;
+        }
+        std::vector<int> bytes = {r.address, 3, r.value * 2};
+        for (int i = 0; i < r.value; ++i) {
+            const uint16_t w = memory.Read(r.reg + i);
+            bytes.push_back(w >> 8);
+            bytes.push_back(w & 0xFF);
+        }
+        port.Deliver(Frame(bytes, false));
+    }
+    int CountReads(int reg) const {
+        int n = 0;
+        for (const auto& put : port.puts) {
+            const Request r = ParseRequest(put, false);
+            if (r.function == 3 && r.reg == reg) ++n;
+        }
+        return n;
+    }
+
+    AppState state;
+    test::RecordFields prog;
+    test::RecordFields main;
+    test::RecordPrompts prompts;
+    ProgramTransfer transfer;
+    PatternHooks hooks;
+    test::FakeSerialPort port;
+    test::FakeTimer timer1, timer2;
+    SerialLink link;
+    PollSchedule schedule;
+    PatternMemory memory;
+};
+
+TEST_F(PatternLinkTest, UploadThenReadBackWithALostReply) {
+    PatternState& ps = state.patterns;
+    for (int p = 0; p < 8; ++p) {
+        ps.ProgMaxStep[p] = 7 - p;
+        ps.ProgExecCount[p] = p * 3;
+        ps.ProgLink[p] = (p + 3) % 10;
+        for (int s = 0; s < 8; ++s) {
+            ps.ProgSV[p][s] = (p - 4) * 250 + s;  // negative for the first patterns
+            ps.ProgTime[p][s] = 60 * p + s;
+        }
+    }
+    const PatternState sent = ps;
+
+    transfer.WrBtClick();
+    std::vector<int> registers;
+    for (int i = 0; i < 400 && state.slot.bProgramUpload; ++i) {
+        if (Last().function == 6) registers.push_back(Last().reg);
+        Answer();
+    }
+    ASSERT_FALSE(state.slot.bProgramUpload);
+    ASSERT_EQ(registers.size(), 152u);
+    EXPECT_EQ(registers.front(), 0x4668);
+    EXPECT_EQ(registers.back(), 0x46FF);
+    EXPECT_FALSE(prog["UpLoadBarP"].visible);
+    EXPECT_TRUE(prompts.log.empty());
+
+    ps = PatternState{};
+    transfer.ReadSBtClick();
+    bool lost = false;
+    for (int i = 0; i < 400 && state.poll.bProgramRead; ++i) {
+        if (!lost && Last().function == 3 && Last().reg == 0x2010) {
+            lost = true;
+            port.FireTimer();  // pattern 2's set values: the reply never comes
+            EXPECT_TRUE(prog.CellText("ProgTable", 1, 1).isEmpty());
+            continue;
+        }
+        Answer();
+    }
+    ASSERT_TRUE(lost);
+    ASSERT_FALSE(state.poll.bProgramRead);
+    EXPECT_EQ(CountReads(0x2010), 2);
+    EXPECT_EQ(ps.ProgMaxStep, sent.ProgMaxStep);
+    EXPECT_EQ(ps.ProgExecCount, sent.ProgExecCount);
+    EXPECT_EQ(ps.ProgLink, sent.ProgLink);
+    EXPECT_EQ(ps.ProgSV, sent.ProgSV);
+    EXPECT_EQ(ps.ProgTime, sent.ProgTime);
+    EXPECT_EQ(prog.CellText("ProgTable", 1, 2), QStringLiteral("-100.0"));
+    EXPECT_EQ(prog.CellText("ProgTable", 3, 3), QStringLiteral("02:00"));
+    EXPECT_TRUE(prog["WrBt"].enabled);
+    EXPECT_FALSE(prog["UpLoadLabelP"].visible);
+}
+
+}  // namespace
+}  // namespace krv
