@@ -61,7 +61,8 @@ void AppHooks::ConnectionStarting() {
     // Nothing was hidden before the first connection; afterwards the last controller's layout is undone.
     if (connectedBefore_) live_.RestoreFullLayout();
     connectedBefore_ = true;
-    transfer_.ConnectionStarting();
 }
+
+void AppHooks::TransfersCleared() { transfer_.ConnectionStarting(); }
 
 }  // namespace krv

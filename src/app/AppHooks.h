@@ -31,6 +31,7 @@ public:
     void CommSettingsRefused(int previousWord) override;
     void PowerResetDone() override;
     void FactoryRestoreDone() override;
+    void TransfersCleared() override;
     void ConnectionStarting() override;
 
 private:

@@ -39,6 +39,9 @@ public:
     virtual void PowerResetDone() {}      // close the calibration dialog, version panel back in place
     virtual void FactoryRestoreDone() {}  // settings file and dialog back to the defaults
 
+    // A connection is being opened: any program read or upload asked for before is cleared, whether or
+    // not the port then opens.
+    virtual void TransfersCleared() {}
     // A new connection has opened and the live display is shown: the window shows the full layout again.
     virtual void ConnectionStarting() {}
 };

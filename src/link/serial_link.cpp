@@ -79,7 +79,10 @@ void SerialLink::StartBtClick() {
     s_.poll.bProgramReadStart = false;
     s_.slot.bProgramUpload = false;
     s_.slot.iUploadTries = 0;
-    if (hooks_ && uploadWasAsked) hooks_->UploadEnded(UploadEnd::Dropped);
+    if (hooks_) {
+        if (uploadWasAsked) hooks_->UploadEnded(UploadEnd::Dropped);
+        hooks_->TransfersCleared();
+    }
 
     const bool ok = Connect();
     s_.poll.iScanStep = 80;

@@ -31,6 +31,7 @@ public:
     void CommSettingsRefused(int prev) override { calls.push_back("commrefused" + std::to_string(prev)); }
     void PowerResetDone() override { calls.push_back("powerreset"); }
     void FactoryRestoreDone() override { calls.push_back("factory"); }
+    void TransfersCleared() override { calls.push_back("cleared"); }
     void ConnectionStarting() override { calls.push_back("starting"); }
 
     std::vector<std::string> calls;
