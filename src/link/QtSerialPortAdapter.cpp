@@ -35,6 +35,7 @@ bool QtSerialPortAdapter::Open() {
         lastError_ = port_.errorString();
         return false;
     }
+    configuring_ = true;
     const bool ok = port_.setBaudRate(line_.baud) &&
                     port_.setDataBits(line_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&
                     port_.setParity(line_.parity == Parity::Even  ? QSerialPort::EvenParity
@@ -48,6 +49,7 @@ bool QtSerialPortAdapter::Open() {
         qWarning("serial port %s: %s", qPrintable(path), qPrintable(port_.errorString()));
         port_.clearError();
     }
+    configuring_ = false;
     buffer_.clear();
     readPos_ = 0;
     RequestLowLatency();
@@ -119,8 +121,9 @@ void QtSerialPortAdapter::OnReadyRead() {
 }
 
 void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error) {
-    if (error == QSerialPort::NoError || !port_.isOpen()) return;
-    if (error == QSerialPort::TimeoutError) return;
+    if (error == QSerialPort::NoError || !port_.isOpen() || configuring_) return;
+    // A setting the device cannot take is no lost port.
+    if (error == QSerialPort::TimeoutError || error == QSerialPort::UnsupportedOperationError) return;
     Fail(port_.errorString());
 }
 

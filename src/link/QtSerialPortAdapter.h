@@ -49,6 +49,7 @@ private:
     qsizetype readPos_ = 0;
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
+    bool configuring_ = false;  // line settings being applied: a refused one is reported there
 };
 
 }  // namespace krv
