@@ -226,6 +226,10 @@ struct LineCase {
     int address;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 constexpr int kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 class PeerLink : public ::testing::TestWithParam<LineCase> {
