@@ -1,0 +1,137 @@
+// The krvsim program's options and its code file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "TreePaths.h"
+#include "sim/CodeFile.h"
+#include "sim/CommSettings.h"
+#include "sim/CommandLine.h"
+
+namespace {
+
+std::optional<krvsim::CommandLine> Parse(std::vector<std::string> args, std::string* error = nullptr) {
+    return krvsim::ParseCommandLine(args, error);
+}
+
+TEST(CommandLine, OptionsReachTheControllerOptions) {
+    const auto cl = Parse({"--channels",
+                           "4",
+                           "--settings",
+                           "0x0141",
+                           "--rtu",
+                           "--address=17",
+                           "--speed",
+                           "60",
+                           "--drop",
+                           "0.1",
+                           "--late",
+                           "250",
+                           "--exception-reg",
+                           "0x4700",
+                           "--seed",
+                           "42",
+                           "--pace",
+                           "--turnaround",
+                           "3",
+                           "--status",
+                           "2=0x8002",
+                           "--link",
+                           "/tmp/x",
+                           "--duration",
+                           "5",
+                           "--version-word",
+                           "0x0201",
+                           "--access-level",
+                           "2"});
+    ASSERT_TRUE(cl);
+    const krvsim::Options& o = cl->options;
+    EXPECT_EQ(o.channels, 4);
+    const krvsim::CommSettings settings(o.settingsWord);
+    EXPECT_TRUE(settings.Rtu());
+    EXPECT_EQ(settings.Address(), 17);
+    EXPECT_EQ(settings.Baud(), 38400);
+    EXPECT_DOUBLE_EQ(o.model.speed, 60.0);
+    EXPECT_DOUBLE_EQ(o.faults.dropRate, 0.1);
+    EXPECT_EQ(o.faults.lateMs, 250);
+    EXPECT_DOUBLE_EQ(o.faults.lateRate, 1.0);  // --late alone delays every reply
+    EXPECT_EQ(o.faults.exceptionRegister, 0x4700);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_TRUE(o.pace);
+    EXPECT_EQ(o.turnaroundMs, 3);
+    EXPECT_EQ(o.versionWord, 0x0201);
+    EXPECT_EQ(o.startAccessLevel, 2);
+    ASSERT_EQ(cl->statuses.size(), 1u);
+    EXPECT_EQ(cl->statuses[0], std::make_pair(2, static_cast<uint16_t>(0x8002)));
+    EXPECT_EQ(cl->linkPath, "/tmp/x");
+    EXPECT_DOUBLE_EQ(cl->durationSeconds, 5.0);
+}
+
+TEST(CommandLine, BadInputIsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--channels", "5"}, "--channels"},
+        {{"--drop", "1.5"}, "--drop"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--seed"}, "needs a value"},
+        {{"--settings", "0x01C7"}, "not a valid setting"},  // RTU with 7 data bits
+        {{"--level-codes", "1,2,3"}, "--level-codes"},
+        {{"--status", "9=0x8002"}, "--status"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, &error));
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, CodesGivenOnTheCommandLineWinOverTheFile) {
+    const auto cl = Parse({"--unlock-code", "0x1111", "--level-codes", "1,2,3,4,5,6,7,8"});
+    ASSERT_TRUE(cl);
+    krvsim::Codes codes;
+    codes.unlock = 0x5A5A;
+    codes.restore = 0x1234;
+    cl->ApplyCodeOverrides(codes);
+    EXPECT_EQ(codes.unlock, 0x1111);
+    EXPECT_EQ(codes.restore, 0x1234);
+    EXPECT_EQ(codes.levelCodes[7], 8);
+}
+
+TEST(CodeFile, SimulatorCodesMatchTheProgramsShippedDefaults) {
+    const std::string source = simtest::SourceDir();
+    if (source.empty()) GTEST_SKIP() << "the source tree is unknown: set KRV_SOURCE_DIR";
+    krvsim::Codes sim;
+    krvsim::Codes program;
+    std::string error;
+    ASSERT_TRUE(krvsim::LoadCodeFile(source + "/sim/krvsim-defaults.ini", sim, &error)) << error;
+    ASSERT_TRUE(krvsim::LoadCodeFile(source + "/data/krvset-defaults.ini", program, &error)) << error;
+    ASSERT_TRUE(sim.unlock && sim.restore && sim.clearAdjust && sim.passwordReset);
+    EXPECT_EQ(sim.unlock, program.unlock);
+    EXPECT_EQ(sim.restore, program.restore);
+    EXPECT_EQ(sim.clearAdjust, program.clearAdjust);
+    EXPECT_EQ(sim.passwordReset, program.passwordReset);
+    // The two commands of 0x47F2 must differ, or one would hide the other.
+    EXPECT_NE(sim.restore, sim.passwordReset);
+    for (uint16_t code : sim.levelCodes)
+        EXPECT_NE(code, 0);
+}
+
+TEST(CodeFile, ValuesOutOfRangeAreRefusedWithTheirLine) {
+    const std::string path = testing::TempDir() + "/krvsim-codes.ini";
+    {
+        std::ofstream out(path);
+        out << "; codes\n[controller]\nUnlockCode = 0x5A5A\n[passwords]\nLevel2=12345\n";
+    }
+    krvsim::Codes codes;
+    std::string error;
+    EXPECT_FALSE(krvsim::LoadCodeFile(path, codes, &error));
+    EXPECT_NE(error.find(":5:"), std::string::npos) << error;
+    EXPECT_EQ(codes.unlock, 0x5A5A);
+    EXPECT_FALSE(krvsim::LoadCodeFile(path + ".missing", codes, &error));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Each line fault, seen to take effect on what reaches the master.
+#include <gtest/gtest.h>
+
+#include "SimBench.h"
+#include "sim/CommSettings.h"
+
+namespace {
+
+using simtest::Bench;
+using simtest::DecodeReply;
+using simtest::ReadAdu;
+
+const std::string kRequest = ReadAdu(1, 0x47F1, 1);
+const std::string kClean = std::string("\x01\x03\x02\x01\x90", 5);
+
+krvsim::Options WithFaults(void (*set)(krvsim::FaultOptions&), bool rtu = false) {
+    krvsim::Options options = simtest::TestOptions();
+    set(options.faults);
+    if (rtu) options.settingsWord = krvsim::CommSettings::Compose(1, 8, 38400, krvsim::Parity::None, true, 1);
+    return options;
+}
+
+TEST(Faults, DropLeavesTheRequestUnanswered) {
+    Bench bench(WithFaults([](krvsim::FaultOptions& f) { f.dropRate = 1.0; }));
+    EXPECT_TRUE(bench.SendRaw(bench.Frame(kRequest)).empty());
+    EXPECT_EQ(bench.sim.Stats().dropped, 1u);
+    EXPECT_EQ(bench.sim.Stats().answered, 0u);
+}
+
+TEST(Faults, CorruptionBreaksTheCheckInBothFramings) {
+    for (bool rtu : {false, true}) {
+        Bench bench(WithFaults([](krvsim::FaultOptions& f) { f.corruptRate = 1.0; }, rtu));
+        const std::string wire = bench.SendRaw(bench.Frame(kRequest));
+        const std::string clean = rtu ? krvsim::EncodeRtu(kClean) : krvsim::EncodeAscii(kClean);
+        ASSERT_EQ(wire.size(), clean.size()) << rtu;
+        EXPECT_NE(wire, clean);
+        EXPECT_FALSE(DecodeReply(wire, rtu)) << rtu;
+        EXPECT_EQ(bench.sim.Stats().corrupted, 1u);
+    }
+}
+
+TEST(Faults, WrongAddressComesWithACorrectCheck) {
+    Bench bench(WithFaults([](krvsim::FaultOptions& f) { f.wrongAddressRate = 1.0; }));
+    const auto reply = DecodeReply(bench.SendRaw(bench.Frame(kRequest)), false);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[0], 2);
+    EXPECT_EQ(reply->substr(1), kClean.substr(1));
+}
+
+TEST(Faults, LateReplyFallsDueLater) {
+    krvsim::Options options = WithFaults([](krvsim::FaultOptions& f) {
+        f.lateMs = 300;
+        f.lateRate = 1.0;
+    });
+    krvsim::Controller sim(options, 0);
+    sim.Receive(krvsim::EncodeAscii(kRequest), 0);
+    EXPECT_TRUE(sim.TakeDue(299).empty());
+    EXPECT_EQ(sim.NextEventMs().value_or(0), 300);
+    const auto due = sim.TakeDue(300);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].bytes, krvsim::EncodeAscii(kClean));
+    EXPECT_EQ(sim.Stats().late, 1u);
+}
+
+TEST(Faults, NoiseArrivesAheadOfTheReply) {
+    for (bool rtu : {false, true}) {
+        Bench bench(WithFaults([](krvsim::FaultOptions& f) { f.noiseRate = 1.0; }, rtu));
+        const std::string wire = bench.SendRaw(bench.Frame(kRequest));
+        const std::string clean = rtu ? krvsim::EncodeRtu(kClean) : krvsim::EncodeAscii(kClean);
+        ASSERT_GT(wire.size(), clean.size());
+        EXPECT_LE(wire.size(), clean.size() + 4);
+        EXPECT_EQ(wire.substr(wire.size() - clean.size()), clean);
+        EXPECT_FALSE(DecodeReply(wire, rtu));
+        EXPECT_EQ(bench.sim.Stats().noise, 1u);
+    }
+}
+
+TEST(Faults, ChosenRegisterIsAnsweredWithAnException) {
+    Bench bench(WithFaults([](krvsim::FaultOptions& f) { f.exceptionRegister = 0x4703; }));
+    EXPECT_EQ(bench.ReadException(0x4700, 8), 4);
+    EXPECT_EQ(bench.ReadException(0x4708, 8), 0);
+    EXPECT_EQ(bench.Write(0x4703, 1), 4);
+    EXPECT_EQ(bench.sim.Stats().injectedExceptions, 2u);
+}
+
+TEST(Faults, SplitReplyComesInPiecesWithPauses) {
+    krvsim::Options options = WithFaults([](krvsim::FaultOptions& f) {
+        f.splitRate = 1.0;
+        f.splitGapMs = 20;
+    });
+    krvsim::Controller sim(options, 0);
+    sim.Receive(krvsim::EncodeAscii(kRequest), 0);
+    const auto pieces = sim.TakeDue(100);
+    ASSERT_GE(pieces.size(), 2u);
+    ASSERT_LE(pieces.size(), 3u);
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_FALSE(pieces[i].bytes.empty());
+        EXPECT_EQ(pieces[i].dueMs, static_cast<int64_t>(20 * i));
+        joined += pieces[i].bytes;
+    }
+    EXPECT_EQ(joined, krvsim::EncodeAscii(kClean));
+}
+
+TEST(Faults, PacingSendsAtLineSpeedAfterTheRequestCouldHaveArrived) {
+    krvsim::Options options = simtest::TestOptions();
+    options.settingsWord = krvsim::CommSettings::Compose(1, 7, 9600, krvsim::Parity::Even, false, 1);
+    options.pace = true;
+    options.turnaroundMs = 5;
+    krvsim::Controller sim(options, 0);
+    // 17 request characters of 10 bits at 9600 baud take 17.7 ms; the reply's 15 characters 15.6 ms.
+    sim.Receive(krvsim::EncodeAscii(kRequest), 0);
+    EXPECT_TRUE(sim.TakeDue(23).empty());
+    const auto first = sim.TakeDue(24);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].bytes, ":");
+    // One character a little over a millisecond: each leaves in its own millisecond.
+    std::string rest;
+    size_t pieces = 0;
+    for (auto& e : sim.TakeDue(38)) {
+        rest += e.bytes;
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, 13u);
+    const auto last = sim.TakeDue(39);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(":" + rest + last[0].bytes, krvsim::EncodeAscii(kClean));
+}
+
+TEST(Faults, SameSeedPlaysTheSameFaults) {
+    auto pattern = [](uint64_t seed) {
+        krvsim::Options options = WithFaults([](krvsim::FaultOptions& f) {
+            f.dropRate = 0.5;
+            f.corruptRate = 0.3;
+        });
+        options.seed = seed;
+        Bench bench(options);
+        std::string seen;
+        for (int i = 0; i < 48; ++i)
+            seen.push_back(bench.Ask(kRequest) ? 'y' : 'n');
+        return seen;
+    };
+    const std::string first = pattern(7);
+    EXPECT_EQ(first, pattern(7));
+    EXPECT_NE(first, pattern(8));
+    EXPECT_NE(first.find('y'), std::string::npos);
+    EXPECT_NE(first.find('n'), std::string::npos);
+}
+
+}  // namespace
