@@ -323,15 +323,13 @@ Controller::WriteResult Controller::WriteParam(const ParamRule& rule, int channe
             model.SetFixedSv(v / 10.0);
             return WriteResult::Ok;
         case Param::RangeHigh:
-            if (checked &&
-                (v <= Signed(r::kRangeLoRead + i) || v > SpanOf(Signed(r::kInputTypeRead + i)).highTenths))
+            if (checked && (v <= Signed(r::kRangeLoRead + i) || v > SpanShown(i).highTenths))
                 return WriteResult::Refused;
             regs_[rule.readBase + i] = value;
             clampSv();
             return WriteResult::Ok;
         case Param::RangeLow:
-            if (checked &&
-                (v >= Signed(r::kRangeHiRead + i) || v < SpanOf(Signed(r::kInputTypeRead + i)).lowTenths))
+            if (checked && (v >= Signed(r::kRangeHiRead + i) || v < SpanShown(i).lowTenths))
                 return WriteResult::Refused;
             regs_[rule.readBase + i] = value;
             clampSv();
@@ -339,7 +337,7 @@ Controller::WriteResult Controller::WriteParam(const ParamRule& rule, int channe
         case Param::InputType: {
             // A new sensor brings its own span as the input range.
             regs_[rule.readBase + i] = value;
-            const SensorSpan span = SpanOf(v);
+            const SensorSpan span = SpanShown(i);
             regs_[r::kRangeHiRead + i] = static_cast<uint16_t>(span.highTenths);
             regs_[r::kRangeLoRead + i] = static_cast<uint16_t>(span.lowTenths);
             clampSv();
@@ -622,6 +620,15 @@ void Controller::RunTimers(int64_t nowMs) {
         changeIndicator_ = true;
     }
     if (resetUntilMs_ && nowMs >= *resetUntilMs_) resetUntilMs_.reset();
+}
+
+SensorSpan Controller::SpanShown(int index) const {
+    SensorSpan span = SpanOf(Signed(r::kInputTypeRead + index));
+    if (regs_[r::kTempUnit] == 0) {
+        auto toFahrenheit = [](int tenths) { return static_cast<int>(std::lround(tenths * 1.8 + 320.0)); };
+        span = {toFahrenheit(span.lowTenths), toFahrenheit(span.highTenths)};
+    }
+    return span;
 }
 
 uint16_t Controller::PvWord(int channel) const {

@@ -38,6 +38,7 @@
 #include "CommSettings.h"
 #include "Counters.h"
 #include "FaultInjector.h"
+#include "InputTypes.h"
 #include "Options.h"
 #include "PasswordLock.h"
 #include "RegisterLayout.h"
@@ -109,6 +110,8 @@ private:
     PatternTables Tables() const;
     int16_t Signed(uint16_t reg) const { return static_cast<int16_t>(regs_[reg]); }
     uint16_t PvWord(int channel) const;
+    // The sensor span of channel index 0..7 in the unit shown, tenths.
+    SensorSpan SpanShown(int index) const;
     void Log(const std::string& line);
     void LogFrame(const char* direction, std::string_view adu, uint16_t readStart);
 

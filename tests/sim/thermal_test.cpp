@@ -231,6 +231,10 @@ TEST(Thermal, FahrenheitShowsTheSameHeatInOtherDegrees) {
     ASSERT_EQ(bench.Write(0x10F0, 0), 0);
     bench.Run(1);
     EXPECT_NEAR(Pv(bench, 1), 77.0, 0.15);
+    // A new sensor brings its span in the unit shown: K up to 1370 C is 2498 F.
+    ASSERT_EQ(bench.Write(0x10A0, 0), 0);
+    EXPECT_EQ(bench.Read1(0x4710), 24980);
+    EXPECT_EQ(bench.Write(0x1010, 24990), 3);
 }
 
 TEST(Thermal, InputTypeBringsItsRange) {

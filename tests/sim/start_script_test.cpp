@@ -1,0 +1,101 @@
+// scripts/start-krvset.sh with a stand-in for krvset that records how it was started and asks the
+// controller on the port it was given for its firmware version.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TreePaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class StartScript : public testing::Test {
+protected:
+    void SetUp() override {
+        if (simtest::BuildDir().empty() || simtest::SourceDir().empty())
+            GTEST_SKIP() << "the build and source trees are unknown: set KRV_BUILD_DIR and KRV_SOURCE_DIR";
+        for (const auto& entry : fs::directory_iterator("/dev")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0)
+                GTEST_SKIP() << "a serial adapter is attached: the script would not start the simulator";
+        }
+        root_ = fs::path(testing::TempDir()) / ("start-script-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "build" / "src");
+        fs::create_directories(root_ / "build" / "sim");
+        fs::create_directories(root_ / "config" / "krvset");
+        fs::create_symlink(fs::path(simtest::BuildDir()) / "sim" / "krvsim",
+                           root_ / "build" / "sim" / "krvsim");
+        const fs::path stub = root_ / "build" / "src" / "krvset";
+        std::ofstream out(stub);
+        // The simulator keeps 7E1; the line check looks at baud rate and stop bits, which 8N1 shares.
+        out << "#!/bin/sh\n"
+            << "echo \"$@\" > " << (root_ / "args") << "\n"
+            << "port=$(echo \"$2\" | sed 's/^COM1=//')\n"
+            << "[ \"$1\" = --port ] && timeout 20 /usr/bin/python3 "
+            << (fs::path(simtest::SourceDir()) / "tests" / "sim" / "modbus_peer.py")
+            << " \"$port\" ascii:38400:read:1:0x47F1:1 > " << (root_ / "peer") << " 2>&1\n"
+            << "exit 3\n";
+        out.close();
+        fs::permissions(stub, fs::perms::owner_all);
+    }
+
+    void TearDown() override {
+        if (!root_.empty()) fs::remove_all(root_);
+    }
+
+    // Runs the script in the temporary tree; its exit status.
+    int Run() {
+        const std::string command = "cd " + root_.string() +
+                                    " && XDG_CONFIG_HOME=" + (root_ / "config").string() +
+                                    " DISPLAY=:0 timeout 60 " + simtest::SourceDir() +
+                                    "/scripts/start-krvset.sh build extra >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(StartScript, StartsTheSimulatorWhenNoControllerIsAttached) {
+    EXPECT_EQ(Run(), 3);  // krvset's own exit status comes through
+    const std::string args = ReadFile(root_ / "args");
+    ASSERT_EQ(args.rfind("--port COM1=/dev/pts/", 0), 0u) << args;
+    EXPECT_NE(args.find(" extra"), std::string::npos) << args;
+    EXPECT_EQ(ReadFile(root_ / "peer"), "ok 400\n");
+    // The simulator went with krvset: its terminal is gone.
+    const std::string path = args.substr(std::string("--port COM1=").size(), args.find(' ', 12) - 12);
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << path;
+}
+
+TEST_F(StartScript, RunsKrvsetAloneWhenAPortIsConfigured) {
+    std::ofstream(root_ / "config" / "krvset" / "krvset.ini")
+        << "[controller]\nUnlockCode=1\n\n[ports]\nCOM3=/dev/ttyS4\n";
+    EXPECT_EQ(Run(), 3);
+    EXPECT_EQ(ReadFile(root_ / "args"), "extra\n");
+}
+
+TEST_F(StartScript, AnEmptyPortsSectionDoesNotCount) {
+    std::ofstream(root_ / "config" / "krvset" / "krvset.ini")
+        << "[ports]\n; COM1=/dev/ttyUSB0\n[other]\nCOM1=x\n";
+    EXPECT_EQ(Run(), 3);
+    EXPECT_EQ(ReadFile(root_ / "args").rfind("--port COM1=/dev/pts/", 0), 0u);
+}
+
+}  // namespace
