@@ -1,0 +1,172 @@
+// The program-file parser given what an operator may pick by mistake: nothing, a binary file, a file
+// cut off anywhere, a huge file and tokens that are no whole number. Nothing crashes, and only a file
+// of exactly 153 whole numbers is accepted.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+#include <string>
+#include <vector>
+
+#include "patterns/ProgramFile.h"
+
+namespace krv::test {
+namespace {
+
+using prog::kFileNumbers;
+using prog::ParseProgramFile;
+using prog::ProgramFileData;
+using Error = ProgramFileData::Error;
+
+// A pattern set with many-digit and negative values, as the program writes it.
+QByteArray WrittenFile() {
+    PatternState ps;
+    for (int p = 0; p < 8; ++p) {
+        ps.ProgMaxStep[p] = p;
+        ps.ProgExecCount[p] = 9990 + p;
+        ps.ProgLink[p] = 12 - p;
+        for (int s = 0; s < 8; ++s) {
+            ps.ProgSV[p][s] = (s % 2 == 0 ? -1 : 1) * (p * 1000 + s * 111);
+            ps.ProgTime[p][s] = 5000 + p * 100 + s;
+        }
+    }
+    return prog::FormatProgramFile(ps, 3);
+}
+
+// The file's tokens, split here on the three separators.
+std::vector<QByteArray> Tokens(const QByteArray& bytes) {
+    std::vector<QByteArray> out;
+    QByteArray current;
+    for (const char c : bytes) {
+        if (c == ' ' || c == '\r' || c == '\n') {
+            if (!current.isEmpty()) out.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) out.push_back(current);
+    return out;
+}
+
+TEST(BadProgramFile, NothingOrNoNumbersIsNoFile) {
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 151 + 7) & 0xFF);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Error error;
+        int count;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), Error::Length, 0},
+        {"separators only", QByteArray(4096, ' ') + "\r\n\r\n", Error::Length, 0},
+        {"binary", binary, Error::BadToken, 0},
+        {"NUL bytes", QByteArray(153 * 3, '\0'), Error::BadToken, 0},
+        {"a NUL inside the third number", "1 2 3" + QByteArray(1, '\0') + "4 5", Error::BadToken, 2},
+        {"UTF-16 text", QByteArray("0\0\r\0\n\0", 6), Error::BadToken, 0},
+        {"full-width digits", QByteArray("\xef\xbc\x91 2 3"), Error::BadToken, 0},
+    };
+    for (const Case& c : cases) {
+        const ProgramFileData data = ParseProgramFile(c.bytes);
+        EXPECT_FALSE(data.ok) << c.name;
+        EXPECT_EQ(data.error, c.error) << c.name;
+        EXPECT_EQ(data.count, c.count) << c.name;
+        if (c.error == Error::BadToken) {
+            EXPECT_FALSE(data.badToken.isEmpty()) << c.name;
+        }
+    }
+}
+
+TEST(BadProgramFile, TokensThatAreNoWholeNumberStopTheReadThere) {
+    const char* tokens[] = {
+        "1.5", "1e3", "0x1F",  "--5", "5-", "12a", "2147483648", "-2147483649", "99999999999999999999",
+        "-",   "+",   "1,000", "\t7"};
+    for (const char* token : tokens) {
+        QByteArray bytes = "10 20 30 ";
+        bytes += token;
+        bytes += " 40\r\n";
+        const ProgramFileData data = ParseProgramFile(bytes);
+        EXPECT_EQ(data.error, Error::BadToken) << token;
+        EXPECT_EQ(data.count, 3) << token;
+        EXPECT_EQ(data.badToken.toStdString(), token);
+    }
+    // The limits of a 32-bit number and a sign are whole numbers.
+    const ProgramFileData edges = ParseProgramFile("2147483647 -2147483648 +5 -0 ");
+    EXPECT_EQ(edges.error, Error::Length);
+    EXPECT_EQ(edges.count, 4);
+}
+
+TEST(BadProgramFile, OnlyExactly153NumbersAreAccepted) {
+    for (int n : {0, 1, 152, 153, 154, 1000}) {
+        QByteArray bytes;
+        for (int i = 0; i < n; ++i)
+            bytes += QByteArray::number(i - 500) + "  ";
+        const ProgramFileData data = ParseProgramFile(bytes);
+        EXPECT_EQ(data.ok, n == kFileNumbers) << n << " numbers";
+        EXPECT_EQ(data.count, n);
+        if (n >= kFileNumbers) {
+            EXPECT_EQ(data.numbers[152], 152 - 500) << "the 153rd number is kept";
+        }
+    }
+}
+
+// A written file cut off after any byte: every cut gives exactly as many numbers as it holds tokens,
+// and only a cut that leaves 153 of them is accepted, with the numbers that are there. (A cut inside
+// the last number leaves 153 tokens, so such a file loads with that number shortened.)
+TEST(BadProgramFile, AFileCutOffAnywhere) {
+    const QByteArray whole = WrittenFile();
+    const ProgramFileData full = ParseProgramFile(whole);
+    ASSERT_TRUE(full.ok);
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        const QByteArray part = whole.left(cut);
+        const std::vector<QByteArray> tokens = Tokens(part);
+        const ProgramFileData data = ParseProgramFile(part);
+        if (!tokens.empty() && tokens.back() == "-") {
+            // Cut right after a minus sign: a sign alone is no number.
+            ASSERT_EQ(data.error, Error::BadToken) << "cut at " << cut;
+            ASSERT_EQ(data.count, static_cast<int>(tokens.size()) - 1) << "cut at " << cut;
+            continue;
+        }
+        ASSERT_NE(data.error, Error::BadToken) << "cut at " << cut;
+        ASSERT_EQ(data.count, static_cast<int>(tokens.size())) << "cut at " << cut;
+        ASSERT_EQ(data.ok, tokens.size() == kFileNumbers) << "cut at " << cut;
+        if (!data.ok) continue;
+        for (int k = 0; k < kFileNumbers; ++k)
+            ASSERT_EQ(data.numbers[k], tokens[k].toInt()) << "cut at " << cut << ", number " << k;
+    }
+}
+
+// An editor that saved the file with a UTF-8 byte order mark in front leaves it readable.
+TEST(BadProgramFile, AByteOrderMarkInFrontIsNoNumberOfItsOwn) {
+    const ProgramFileData data = ParseProgramFile("\xEF\xBB\xBF" + WrittenFile());
+    EXPECT_TRUE(data.ok);
+    EXPECT_EQ(data.numbers, ParseProgramFile(WrittenFile()).numbers);
+}
+
+TEST(BadProgramFile, HugeFiles) {
+    // A million numbers: counted, the first 153 kept, the file refused.
+    QByteArray million;
+    million.reserve(2 * 1000 * 1000);
+    for (int i = 0; i < 1000 * 1000; ++i)
+        million += "7 ";
+    const ProgramFileData many = ParseProgramFile(million);
+    EXPECT_FALSE(many.ok);
+    EXPECT_EQ(many.error, Error::Length);
+    EXPECT_EQ(many.count, 1000 * 1000);
+
+    // One ten-megabyte token of digits is no 32-bit number.
+    const ProgramFileData longToken = ParseProgramFile("1 2 " + QByteArray(10 * 1024 * 1024, '9') + " 3");
+    EXPECT_EQ(longToken.error, Error::BadToken);
+    EXPECT_EQ(longToken.count, 2);
+
+    // A whole set after ten megabytes of separators is still the set.
+    const QByteArray padded = QByteArray(10 * 1024 * 1024, '\n') + WrittenFile();
+    const ProgramFileData late = ParseProgramFile(padded);
+    EXPECT_TRUE(late.ok);
+    EXPECT_EQ(late.numbers, ParseProgramFile(WrittenFile()).numbers);
+}
+
+}  // namespace
+}  // namespace krv::test

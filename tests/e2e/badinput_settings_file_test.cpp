@@ -1,0 +1,136 @@
+// The settings file "SETHVX.$$$" holding what it should not: nothing, binary bytes, a cut-off word,
+// ten megabytes, words that are no decimal integer or lie beyond a register. Only the first line
+// counts; a line that is no decimal integer gives the defaults, a decimal integer is used as the word
+// and unpacked into choices each list can show.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "link/comm_settings.h"
+
+namespace krv::test {
+namespace {
+
+class BadSettingsFile : public ::testing::Test {
+protected:
+    QString Path() const { return dir_.filePath(QString::fromLatin1(CommSettingsFile::kFileName)); }
+
+    CommSettingsFileRead ReadBytes(const QByteArray& bytes) {
+        QFile file(Path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        return CommSettingsFile(Path()).Read();
+    }
+
+    static void ExpectChoicesAListCanShow(const CommSettings& s) {
+        EXPECT_GE(s.address, 1);
+        EXPECT_LE(s.address, 247);
+        EXPECT_TRUE(s.dataBitsIndex == 0 || s.dataBitsIndex == 1);
+        EXPECT_GE(s.baudIndex, 0);
+        EXPECT_LE(s.baudIndex, 6);
+        EXPECT_GE(s.parityIndex, 0);
+        EXPECT_LE(s.parityIndex, 2);
+        EXPECT_TRUE(s.protocolIndex == 0 || s.protocolIndex == 1);
+        EXPECT_TRUE(s.stopBitsIndex == 0 || s.stopBitsIndex == 1);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(BadSettingsFile, AFirstLineThatIsNoDecimalIntegerGivesTheDefaults) {
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i)
+        binary += static_cast<char>((i * 73 + 11) & 0xFF);
+    const std::vector<std::pair<const char*, QByteArray>> contents = {
+        {"empty", QByteArray()},
+        {"a line end only", QByteArray("\r\n453\r\n")},
+        {"binary", binary},
+        {"NUL bytes", QByteArray(64, '\0')},
+        {"letters", QByteArray("abc\r\n")},
+        {"digits then letters", QByteArray("453abc\r\n")},
+        {"two numbers", QByteArray("453 63339\r\n")},
+        {"a fraction", QByteArray("453.0\r\n")},
+        {"hexadecimal", QByteArray("0x1C5\r\n")},
+        {"beyond a 32-bit integer", QByteArray("99999999999\r\n")},
+        {"ten megabytes of digits", QByteArray(10 * 1024 * 1024, '7')},
+        {"UTF-8 full-width digits", QByteArray("\xef\xbc\x94\xef\xbc\x95\xef\xbc\x93\r\n")},
+    };
+    for (const auto& [name, bytes] : contents) {
+        const CommSettingsFileRead read = ReadBytes(bytes);
+        EXPECT_FALSE(read.found) << name;
+        EXPECT_EQ(read.word, kDefaultCommSettingsWord) << name;
+        EXPECT_FALSE(read.diagnostic.isEmpty()) << name << ": the reason is kept for the diagnostic line";
+        EXPECT_EQ(CommSettingsFile(Path()).CurrentWord(), -1) << name;
+    }
+    EXPECT_EQ(UnpackCommSettingsWord(kDefaultCommSettingsWord),
+              (CommSettings{1, 0, 4, 1, 0, 0}));  // 7 data bits, 38400, even, ASCII, one stop bit
+}
+
+TEST_F(BadSettingsFile, ADecimalIntegerIsTheWordWhateverFollowsOnLaterLines) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int word;
+    };
+    QByteArray bigTail("63339\r\n");
+    bigTail += QByteArray(10 * 1024 * 1024, '\xAA');
+    const Case cases[] = {
+        {"no line end", QByteArray("453"), 453},
+        {"a NUL after the word (the number ends there)", QByteArray("453\0\r\n", 6), 453},
+        {"cut off after two digits", QByteArray("45"), 45},
+        {"a bare CR", QByteArray("4384\r"), 4384},
+        {"blanks around it", QByteArray("  63339  \n"), 63339},
+        {"ten megabytes after the first line", bigTail, 63339},
+        {"negative", QByteArray("-1\r\n"), -1},
+        {"beyond a register word", QByteArray("70000\r\n"), 70000},
+        {"the largest 32-bit integer", QByteArray("2147483647\r\n"), 2147483647},
+    };
+    for (const Case& c : cases) {
+        const CommSettingsFileRead read = ReadBytes(c.bytes);
+        EXPECT_TRUE(read.found) << c.name;
+        EXPECT_EQ(read.word, c.word) << c.name;
+        EXPECT_TRUE(read.diagnostic.isEmpty()) << c.name;
+        SCOPED_TRACE(c.name);
+        ExpectChoicesAListCanShow(UnpackCommSettingsWord(read.word));
+    }
+}
+
+// Fields beyond their list are taken as the last item, and the address stays within 1..247.
+TEST_F(BadSettingsFile, AWordBeyondTheListsSelectsTheLastItems) {
+    // 45: address 0, 8 data bits, baud index 2 (9600), parity index 3 (beyond odd), ASCII, one stop bit.
+    EXPECT_EQ(UnpackCommSettingsWord(ReadBytes("45").word), (CommSettings{1, 1, 2, 2, 0, 0}));
+    // 0xFFFF: address 255, 7 data bits, baud index 7, parity index 3, RTU, one stop bit.
+    EXPECT_EQ(UnpackCommSettingsWord(ReadBytes("65535\r\n").word), (CommSettings{247, 0, 6, 2, 1, 0}));
+    // 70000 = 273 * 256 + 112: address beyond 247, 8 data bits, baud index 7, no parity, ASCII, two stop
+    // bits.
+    EXPECT_EQ(UnpackCommSettingsWord(ReadBytes("70000\r\n").word), (CommSettings{247, 1, 6, 0, 0, 1}));
+}
+
+TEST_F(BadSettingsFile, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {
+    // A folder where the file should be: it exists but cannot be read as a file.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QString::fromLatin1(CommSettingsFile::kFileName)));
+    const CommSettingsFileRead read = CommSettingsFile(Path()).Read();
+    EXPECT_FALSE(read.found);
+    EXPECT_EQ(read.word, kDefaultCommSettingsWord);
+    EXPECT_FALSE(read.diagnostic.isEmpty());
+
+    QString error;
+    EXPECT_FALSE(CommSettingsFile(Path()).Write(453, &error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(CommSettingsFile::kFileName))) << error.toStdString();
+
+    const QString nowhere = dir_.filePath(QStringLiteral("no-such-folder/SETHVX.$$$"));
+    error.clear();
+    EXPECT_FALSE(CommSettingsFile(nowhere).Write(453, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(CommSettingsFile(nowhere).Read().found);
+    EXPECT_TRUE(CommSettingsFile(nowhere).Read().diagnostic.isEmpty()) << "a missing file is no fault";
+}
+
+}  // namespace
+}  // namespace krv::test
