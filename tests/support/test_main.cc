@@ -7,6 +7,10 @@
 int main(int argc, char** argv) {
     // Widget tests never need a display; test discovery at build time runs this too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef KRV_TEST_SOURCE_DIR
+    if (qEnvironmentVariableIsEmpty("KRV_SOURCE_DIR")) qputenv("KRV_SOURCE_DIR", KRV_TEST_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("KRV_BUILD_DIR")) qputenv("KRV_BUILD_DIR", KRV_TEST_BUILD_DIR);
+#endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
