@@ -1,0 +1,204 @@
+// The program as krvset starts it (the application object, its look, the windows created in their
+// order, the main window shown) with a probe that notes when the main window is first shown and first
+// painted, counted from the start of the process. Optionally it then presses the connect button, lets
+// the program poll a controller and measures the CPU time and the share of one core it takes per 1,000
+// transactions, and the peak resident memory. The settings file of the working directory gives the
+// link bar its line settings, as it does for krvset.
+//
+//   krv_bench_app --port /dev/pts/N [--launched-ns NS] [--transactions N] [--warmup N]
+#include <time.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "app/Application.h"
+#include "ui/DesignLook.h"
+#include "ui/Main.h"
+
+namespace {
+
+int64_t ClockNs(clockid_t clock) {
+    timespec ts{};
+    ::clock_gettime(clock, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Fields of /proc/self/stat after the command name: state is field 3, utime 14, stime 15, starttime 22.
+QList<QByteArray> StatFields() {
+    QFile f(QStringLiteral("/proc/self/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray all = f.readAll();
+    const int close = all.lastIndexOf(')');
+    return all.mid(close + 2).split(' ');
+}
+
+// utime + stime in clock ticks.
+long CpuTicks() {
+    const QList<QByteArray> f = StatFields();
+    return f.size() > 12 ? f[11].toLong() + f[12].toLong() : -1;
+}
+
+// Process start on the boot clock, from /proc/self/stat (clock-tick resolution).
+int64_t ProcessStartBootNs() {
+    const QList<QByteArray> f = StatFields();
+    if (f.size() <= 19) return 0;
+    return f[19].toLongLong() * (1'000'000'000 / ::sysconf(_SC_CLK_TCK));
+}
+
+long StatusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ')[0].toLong();
+    return -1;
+}
+
+class FirstShow : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && showBootNs == 0)
+            showBootNs = ClockNs(CLOCK_BOOTTIME), showRealNs = ClockNs(CLOCK_REALTIME);
+        if (event->type() == QEvent::Paint && paintBootNs == 0) {
+            paintBootNs = ClockNs(CLOCK_BOOTTIME);
+            paintRealNs = ClockNs(CLOCK_REALTIME);
+            if (onPainted) QTimer::singleShot(0, this, onPainted);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int64_t showBootNs = 0, showRealNs = 0, paintBootNs = 0, paintRealNs = 0;
+    std::function<void()> onPainted;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("krvset"));
+    krv::ApplyDesignLook(app);
+
+    QString port;
+    int64_t launchedNs = 0;
+    long transactions = 0, warmup = 200;
+    const QStringList a = app.arguments();
+    for (int i = 1; i + 1 < a.size(); i += 2) {
+        if (a[i] == "--port")
+            port = QFileInfo(a[i + 1]).absoluteFilePath();
+        else if (a[i] == "--launched-ns")
+            launchedNs = a[i + 1].toLongLong();
+        else if (a[i] == "--transactions")
+            transactions = a[i + 1].toLong();
+        else if (a[i] == "--warmup")
+            warmup = a[i + 1].toLong();
+        else {
+            std::fprintf(
+                stderr,
+                "usage: krv_bench_app --port PATH [--launched-ns NS] [--transactions N] [--warmup N]\n");
+            return 2;
+        }
+    }
+
+    krv::AppOptions options;
+    if (!port.isEmpty()) options.ports[1] = port;
+    krv::Application program(options);
+    FirstShow probe;
+    program.Main().Window()->installEventFilter(&probe);
+
+    const auto replies = [&program] {
+        const auto& l = program.State().link;
+        return l.iRepliesAccepted + l.iRepliesRefused + l.iTimeouts;
+    };
+    const auto pressConnect = [&program] {
+        auto* button = qobject_cast<QAbstractButton*>(program.Main().Host().Find(QStringLiteral("StartBt")));
+        if (button) button->click();
+        return button != nullptr;
+    };
+
+    long count0 = 0, cpu0 = 0;
+    int64_t wall0 = 0, procCpu0 = 0;
+    int rc = 0;
+    QTimer watch;
+    watch.setInterval(250);
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        const long n = replies();
+        if (wall0 == 0) {
+            if (n < warmup) return;
+            count0 = n;
+            cpu0 = CpuTicks();
+            procCpu0 = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+            wall0 = ClockNs(CLOCK_MONOTONIC);
+            return;
+        }
+        if (n < count0 + transactions) return;
+        const long cpu1 = CpuTicks();
+        const int64_t procCpu1 = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+        const int64_t wall1 = ClockNs(CLOCK_MONOTONIC);
+        watch.stop();
+        const double done = static_cast<double>(n - count0);
+        const double tick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        const double cpuMs = static_cast<double>(cpu1 - cpu0) * tick;
+        const double procCpuMs = static_cast<double>(procCpu1 - procCpu0) / 1e6;
+        const double wallMs = static_cast<double>(wall1 - wall0) / 1e6;
+        const auto& l = program.State().link;
+        std::printf(
+            "polling: %.0f transactions in %.0f ms (%.1f per second); CPU %.0f ms from /proc/self/stat "
+            "(%.1f ms by the process clock)\n",
+            done, wallMs, 1000.0 * done / wallMs, cpuMs, procCpuMs);
+        std::printf(
+            "  CPU per 1,000 transactions %.1f ms; share of one core %.2f %%; refused %ld, time-outs %ld\n",
+            1000.0 * cpuMs / done, 100.0 * cpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
+        std::printf(
+            "RESULT label=app_poll transactions=%.0f wall_ms=%.1f tps=%.2f cpu_ms=%.1f proc_cpu_ms=%.2f "
+            "cpu_per_1000_ms=%.2f core_share_pct=%.3f refused=%ld timeouts=%ld\n",
+            done, wallMs, 1000.0 * done / wallMs, cpuMs, procCpuMs, 1000.0 * cpuMs / done,
+            100.0 * cpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
+        pressConnect();  // disconnect
+        QTimer::singleShot(100, &app, [&app] { app.quit(); });
+    });
+
+    probe.onPainted = [&] {
+        const int64_t startBoot = ProcessStartBootNs();
+        const double showMs = (probe.showBootNs - startBoot) / 1e6;
+        const double paintMs = (probe.paintBootNs - startBoot) / 1e6;
+        std::printf(
+            "start-up: main window shown %.1f ms, first painted %.1f ms after the process start"
+            " (/proc/self/stat)",
+            showMs, paintMs);
+        double launchShowMs = -1, launchPaintMs = -1;
+        if (launchedNs > 0) {
+            launchShowMs = (probe.showRealNs - launchedNs) / 1e6;
+            launchPaintMs = (probe.paintRealNs - launchedNs) / 1e6;
+            std::printf("; %.1f ms and %.1f ms after the launch", launchShowMs, launchPaintMs);
+        }
+        std::printf(
+            "\nRESULT label=app_startup show_ms=%.2f paint_ms=%.2f launch_show_ms=%.2f launch_paint_ms=%.2f "
+            "vmhwm_kb=%ld\n",
+            showMs, paintMs, launchShowMs, launchPaintMs, StatusKb("VmHWM:"));
+        std::fflush(stdout);
+        if (transactions <= 0) {
+            app.quit();
+            return;
+        }
+        if (!pressConnect() || !program.State().link.bConnected) {
+            std::fprintf(stderr, "the connect button did not connect to %s\n", qPrintable(port));
+            rc = 1;
+            app.quit();
+            return;
+        }
+        watch.start();
+    };
+
+    program.Show();
+    const int loop = app.exec();
+    std::printf("RESULT label=app_memory vmhwm_kb=%ld vmrss_kb=%ld\n", StatusKb("VmHWM:"),
+                StatusKb("VmRSS:"));
+    return rc ? rc : loop;
+}

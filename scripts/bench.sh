@@ -1,0 +1,248 @@
+#!/usr/bin/env bash
+# Runs every benchmark of krvset against the simulator krvsim on pseudo-terminals and prints a summary:
+#   1. the poll cycle against the line's limit (krvsim pacing every byte at the baud rate):
+#      38400 7E1 ASCII, 38400 8E1 RTU, 115200 8N1 RTU
+#   2. the master's own time from the last reply byte taken to the next request put (unpaced)
+#   3. the same reads by peer masters in the same run: libmodbus, pymodbus (ASCII, RTU), mbpoll;
+#      paced and unpaced
+#   4. the program itself under xvfb-run: start-up to the main window shown, CPU per 1,000
+#      transactions and share of one core while polling, peak resident memory
+# Usage: scripts/bench.sh [--long] [--turnaround MS] [--out FILE]
+#   --long          five times as many transactions (about a quarter of an hour)
+#   --turnaround    the controller's pause before each reply in the paced runs (5 ms)
+#   --out           where the full log goes (build-bench/bench-results.txt)
+# Builds in build-bench (Release). Needs krvsim's and the peers' packages: scripts/install-deps.sh test.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-bench"
+scale=1
+turnaround=5
+out="$build/bench-results.txt"
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --long) scale=5 ;;
+        --turnaround) turnaround=$2; shift ;;
+        --out) out=$2; shift ;;
+        *) echo "usage: scripts/bench.sh [--long] [--turnaround MS] [--out FILE]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+# GCC 12 at -O3 reports a false -Wrestrict in std::string appends, which -Werror turns into a failed
+# build; -O2 is what the release build uses here.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus >/dev/null
+
+sim="$build/sim/krvsim"
+poll="$build/bench/krv_bench_poll"
+app="$build/bench/krv_bench_app"
+libmodbus="$build/bench/krv_bench_libmodbus"
+pymodbus="$root/bench/pymodbus_poll.py"
+mbpoll_rate="$root/bench/mbpoll_rate.py"
+
+work=$(mktemp -d)
+tty="$work/tty"
+results="$work/results"
+: >"$results"
+mkdir -p "$(dirname "$out")"
+: >"$out"
+sim_pid=
+cleanup() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "$@" | tee -a "$out"; }
+
+# start_sim WORD [krvsim options...]: krvsim on a fresh pseudo-terminal linked at $tty.
+start_sim() {
+    local word=$1
+    shift
+    rm -f "$tty"
+    "$sim" --settings "$word" --link "$tty" --quiet "$@" >"$work/sim.out" 2>"$work/sim.err" &
+    sim_pid=$!
+    for _ in $(seq 100); do [ -L "$tty" ] && return 0; sleep 0.05; done
+    echo "krvsim did not start: $(cat "$work/sim.err")" >&2
+    exit 1
+}
+stop_sim() {
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=
+    grep -h "stopped" "$work/sim.err" >>"$out" || true
+}
+
+# run TAG COMMAND...: runs a benchmark program, logs its output, keeps its RESULT lines under TAG.
+run() {
+    local tag=$1
+    shift
+    echo "\$ $*" >>"$out"
+    local text rc=0
+    text=$("$@" 2>>"$out") || rc=$?
+    echo "$text" | grep -v '^RESULT' | tee -a "$out"
+    echo "$text" | grep '^RESULT' | sed "s/^RESULT /RESULT tag=$tag /" >>"$results"
+    [ $rc -eq 0 ] || say "  (exit status $rc)"
+    sleep 0.3  # the far end sees the port closed before the next master opens it
+}
+
+# value TAG KEY: a figure of the results kept under TAG, the median when the run was repeated, "-" when
+# there is none.
+value() {
+    local v
+    v=$(grep "^RESULT tag=$1 " "$results" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
+    echo "${v:--}"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+pct() { awk -v a="$1" 'BEGIN { if (a == "-") print "-"; else printf "%.1f %%", 100 * a }'; }
+
+say "krvset benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(uname -sr)"
+say "turnaround ${turnaround} ms in the paced runs; scale $scale"
+say ""
+
+# 1. Wire-time limit. The link bar is set to 8N1 for the pseudo-terminal, which carries 8N1 whatever
+# is asked of it; krvsim paces by its own settings word, so the line's timing is that of the word.
+say "== 1. Poll cycle against the line's limit (krvsim --pace --turnaround $turnaround)"
+for spec in "453 700 7e1" "327 1400 8e1" "355 2800 115k"; do
+    set -- $spec
+    start_sim "$1" --pace --turnaround "$turnaround"
+    run "wire_$3" "$poll" --port "$tty" --settings "$1" --link-bar 8N1 --transactions $(($2 * scale)) \
+        --turnaround "$turnaround"
+    stop_sim
+done
+
+# 2. Master overhead, unpaced; with the live and parameter decoders writing to a record window.
+say ""
+say "== 2. Master overhead, unpaced (krvsim at full speed)"
+for spec in "453 ascii" "323 rtu"; do
+    set -- $spec
+    start_sim "$1"
+    run "over_$2" "$poll" --port "$tty" --settings "$1" --link-bar 8N1 --transactions $((10000 * scale)) \
+        --decoders on
+    stop_sim
+done
+
+# 3. Peers on the same reads, at 38400 8N1 (pyserial refuses other framings on a pseudo-terminal).
+# Ours and libmodbus are close, so they run three rounds in turns and the medians are compared.
+say ""
+say "== 3. Peers on the same reads, 38400 8N1, same krvsim"
+mbpoll_peer() {
+    local pace=$1 text
+    echo "\$ $mbpoll_rate $tty 38400 none $((100 * scale)) $((70 * scale))" >>"$out"
+    text=$(/usr/bin/python3 "$mbpoll_rate" "$tty" 38400 none $((100 * scale)) $((70 * scale)) 2>>"$out") || true
+    echo "$text" | grep -v '^RESULT' | tee -a "$out"
+    echo "$text" | grep '^RESULT label=mbpoll_block' | sed "s/^RESULT /RESULT tag=peer_rtu_${pace}_mbblock /" >>"$results"
+    echo "$text" | grep '^RESULT label=mbpoll_sequence' | sed "s/^RESULT /RESULT tag=peer_rtu_${pace}_mbseq /" >>"$results"
+    sleep 0.3
+}
+for pace in paced unpaced; do
+    simargs=()
+    n=$((700 * scale))
+    pyn=$((700 * scale))
+    ta=$turnaround
+    if [ $pace = paced ]; then
+        simargs=(--pace --turnaround "$turnaround")
+    else
+        n=$((10000 * scale))
+        pyn=$((2000 * scale))
+        ta=0
+    fi
+    ours_rtu=("$poll" --port "$tty" --settings 323 --transactions "$n" --turnaround "$ta")
+    libmodbus_rtu=("$libmodbus" "$tty" 38400 N 8 1 "$n")
+    start_sim 323 "${simargs[@]}"
+    say "-- RTU, $pace"
+    for round in 1 2 3; do
+        if [ $round = 2 ]; then
+            run "peer_rtu_${pace}_libmodbus" "${libmodbus_rtu[@]}"
+            run "peer_rtu_${pace}_ours" "${ours_rtu[@]}"
+        else
+            run "peer_rtu_${pace}_ours" "${ours_rtu[@]}"
+            run "peer_rtu_${pace}_libmodbus" "${libmodbus_rtu[@]}"
+        fi
+    done
+    run "peer_rtu_${pace}_pymodbus" /usr/bin/python3 "$pymodbus" "$tty" 38400 N rtu "$pyn"
+    mbpoll_peer $pace
+    stop_sim
+    start_sim 321 "${simargs[@]}"
+    say "-- ASCII, $pace"
+    run "peer_ascii_${pace}_ours" "$poll" --port "$tty" --settings 321 --transactions "$n" --turnaround "$ta"
+    run "peer_ascii_${pace}_pymodbus" /usr/bin/python3 "$pymodbus" "$tty" 38400 N ascii "$pyn"
+    stop_sim
+done
+
+# 4. The program itself, under xvfb-run, in a working directory of its own whose settings file gives
+# the link bar 38400 8N1 (the framing the pseudo-terminal carries).
+say ""
+say "== 4. The program under xvfb-run"
+appdir="$work/app"
+mkdir -p "$appdir/config"
+printf '321\r\n' >"$appdir/SETHVX.\$\$\$"
+export XDG_CONFIG_HOME="$appdir/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+start_sim 453 --pace --turnaround "$turnaround"
+# Start-up: five fresh processes in one X server; the first one finds the caches cold.
+echo "\$ xvfb-run -a $app --port $tty --launched-ns ... (5 times)" >>"$out"
+text=$(cd "$appdir" && xvfb-run -a bash -c "for i in 1 2 3 4 5; do \"$app\" --port \"$tty\" --launched-ns \$(date +%s%N); done" 2>>"$out") || true
+echo "$text" | grep -v '^RESULT' | tee -a "$out"
+echo "$text" | grep '^RESULT label=app_startup' | sed "s/^RESULT /RESULT tag=startup /" >>"$results"
+say "-- polling 38400 7E1 ASCII paced"
+(cd "$appdir" && run app_ascii_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150)
+stop_sim
+printf '323\r\n' >"$appdir/SETHVX.\$\$\$"
+start_sim 327 --pace --turnaround "$turnaround"
+say "-- polling 38400 8E1 RTU paced"
+(cd "$appdir" && run app_rtu_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150)
+stop_sim
+printf '321\r\n' >"$appdir/SETHVX.\$\$\$"
+start_sim 453
+say "-- polling 38400 ASCII unpaced"
+(cd "$appdir" && run app_ascii_unpaced xvfb-run -a "$app" --port "$tty" --transactions $((10000 * scale)) --warmup 500)
+stop_sim
+
+# Summary.
+{
+    echo ""
+    echo "== Summary (targets in brackets)"
+    echo "Poll cycle against the line's limit [>= 95 %]:"
+    echo "  (of limit: with the 3.5-character silence a slave waits in RTU; krvsim ends a request by its"
+    echo "   length and does not wait it, so the next column is what krvsim itself allows)"
+    printf '  %-16s %8s %8s %9s %11s %11s %12s %10s\n' framing "tx/s" limit "of limit" "no silence" \
+        "master gap" "far end+pty" "link CPU"
+    for t in 7e1:"38400 7E1 ASCII" 8e1:"38400 8E1 RTU" 115k:"115200 8N1 RTU"; do
+        k=wire_${t%%:*}
+        printf '  %-16s %8s %8s %9s %11s %8s us %8s ms %8s %%\n' "${t#*:}" "$(value $k tps)" "$(value $k limit_tps)" \
+            "$(pct "$(value $k ratio)")" "$(pct "$(value $k ratio_nosilence)")" "$(value $k gap_median_us)" \
+            "$(value $k far_end_excess_ms)" "$(value $k core_share_pct)"
+    done
+    echo "Master overhead, last reply byte -> next request, unpaced [median < 500 us]:"
+    for m in ascii rtu; do
+        printf '  %-6s median %8s us  p99 %8s us  %9s tx/s  (%s transactions)\n' $m "$(value over_$m gap_median_us)" \
+            "$(value over_$m gap_p99_us)" "$(value over_$m tps)" "$(value over_$m transactions)"
+    done
+    echo "Peers on the same reads, 38400 8N1, transactions per second (ours / peer) [ours ahead of every peer]:"
+    for pace in paced unpaced; do
+        ours_rtu=$(value peer_rtu_${pace}_ours tps)
+        ours_ascii=$(value peer_ascii_${pace}_ours tps)
+        printf '  %-8s RTU   ours %9s  libmodbus %9s (x%s)  pymodbus %9s (x%s)  mbpoll block %7s (x%s)  mbpoll seq %6s (x%s)\n' \
+            $pace "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)")" \
+            "$(value peer_rtu_${pace}_pymodbus tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_pymodbus tps)")" \
+            "$(value peer_rtu_${pace}_mbblock tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbblock tps)")" \
+            "$(value peer_rtu_${pace}_mbseq tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbseq tps)")"
+        printf '  %-8s ASCII ours %9s  pymodbus %9s (x%s)\n' $pace "$ours_ascii" \
+            "$(value peer_ascii_${pace}_pymodbus tps)" "$(ratio "$ours_ascii" "$(value peer_ascii_${pace}_pymodbus tps)")"
+    done
+    echo "The program (xvfb-run):"
+    startups=$(grep "^RESULT tag=startup " "$results" | tr ' ' '\n' | sed -n 's/^launch_paint_ms=//p' | sort -n | tr '\n' ' ')
+    echo "  start-up to the main window painted, 5 runs, ms [< 300]: $startups"
+    for k in app_ascii_paced:"38400 7E1 ASCII paced" app_rtu_paced:"38400 8E1 RTU paced" app_ascii_unpaced:"ASCII unpaced"; do
+        t=${k%%:*}
+        printf '  %-22s %8s tx/s  CPU per 1,000 tx %8s ms  core share %7s %% [< 3 %% paced]\n' "${k#*:}" \
+            "$(value $t tps)" "$(value $t cpu_per_1000_ms)" "$(value $t core_share_pct)"
+    done
+    hwm=$(grep "^RESULT tag=app_" "$results" | tr ' ' '\n' | sed -n 's/^vmhwm_kb=//p' | sort -n | tail -1)
+    echo "  peak resident memory (VmHWM), largest of the polling runs: ${hwm:--} kB [< 80 MB]"
+} | tee -a "$out"
+echo "full log: $out"
