@@ -63,6 +63,8 @@ void AppHooks::ConnectionStarting() {
     connectedBefore_ = true;
 }
 
-void AppHooks::TransfersCleared() { transfer_.ConnectionStarting(); }
+void AppHooks::TransfersCleared() {
+    transfer_.ConnectionStarting();
+}
 
 }  // namespace krv
