@@ -212,7 +212,9 @@ void PollSchedule::ProcessReply() {
             else if (step <= iScanLast)
                 hooks_.DecodeProgReply(step);
         } else if (check.function == 6) {
-            HandleWriteReply();
+            // An echo is the acknowledgement of the write just sent; one that turns up while a read
+            // is awaited belongs to an earlier request and must not acknowledge a write still queued.
+            if (lastWasWrite_) HandleWriteReply();
         } else {
             HandleException(check.function);
         }

@@ -362,6 +362,23 @@ TEST(PollSchedule, CommunicationSettingsWriteRefusedIsDroppedAndTheOldWordRestor
     EXPECT_TRUE(f.state.link.bConnected);
 }
 
+// A late echo of an earlier write, arriving while a read is awaited, must not count as the
+// acknowledgement of a write queued since: that write would be lost, or a settings word taken over
+// that the controller never received.
+TEST(PollSchedule, StrayEchoDuringAReadAcknowledgesNothing) {
+    LinkFixture f;
+    f.Connect();
+    ASSERT_EQ(f.Last().function, 3);
+    auto& slot = f.state.slot;
+    slot.iCommSetWord = 4384;
+    slot.bCommSetWrite = slot.bWritePending = true;
+    f.port.Deliver(Frame({1, 6, 0x10, 0x08, 0, 5}, true));  // echo of some earlier write
+    EXPECT_TRUE(slot.bWritePending);
+    EXPECT_TRUE(slot.bCommSetWrite);
+    EXPECT_TRUE(f.state.link.bConnected);
+    EXPECT_EQ(f.Last().reg, 0x4820) << "the queued write still goes out";
+}
+
 TEST(PollSchedule, ExceptionToTheFunctionOptionsRereadsTheCalibrationBlock) {
     LinkFixture f;
     f.Connect();
