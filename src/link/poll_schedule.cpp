@@ -93,6 +93,10 @@ void PollSchedule::SendStepRead() {
 }
 
 void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
+    const int step = s_.poll.iScanStep;
+    if ((kind == WriteKind::Plain || kind == WriteKind::CalibSlot) && step >= kScanBounds[1] &&
+        step < kScanBounds[2] - 1)
+        rereadParams_ = true;
     lastWasWrite_ = true;
     lastWrite_ = kind;
     lastWriteReg_ = reg;
@@ -184,6 +188,10 @@ void PollSchedule::NextRead() {
             const int wrapAt = p.bScanParams ? kScanBounds[2] : kScanBounds[1];
             if (p.iScanStep >= wrapAt) p.iScanStep = 0;
         }
+    }
+    if (p.iScanStep == 0 && rereadParams_) {
+        rereadParams_ = false;
+        p.bScanParams = true;
     }
     main_.SetText(QStringLiteral("ErrMessage"), QStringLiteral("Read iScanStep = %1").arg(p.iScanStep));
     SendStepRead();

@@ -66,6 +66,9 @@ private:
     WriteKind lastWrite_ = WriteKind::None;  // the request outstanding or last sent, when it was a write
     uint16_t lastWriteReg_ = 0;
     bool lastWasWrite_ = false;
+    // A slot write went out while the pass was inside the parameter block: the block's steps already
+    // read in this pass are not read again, so the next pass reads the whole block.
+    bool rereadParams_ = false;
 };
 
 }  // namespace krv

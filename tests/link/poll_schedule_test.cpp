@@ -428,5 +428,37 @@ TEST(PollSchedule, AccessLevelFourAtStepSixEndsThePass) {
     EXPECT_EQ(f.Last().reg, 0x4700);
 }
 
+TEST(PollSchedule, WriteSentInsideTheParameterBlockBringsTheWholeBlockInTheNextPass) {
+    // The read whose reply the write follows: the block's steps before it are not read again in this
+    // pass, so the window would keep the typed text instead of what the controller took.
+    struct Case {
+        int level;
+        int writeAfter;
+    };
+    const Case cases[] = {{0, 0x4750}, {0, 0x1998}, {2, 0x47D8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writeAfter);
+        LinkFixture f;
+        f.Connect();
+        f.state.poll.bScanCalib = false;
+        f.state.poll.iAccessLevel = c.level;
+        ASSERT_TRUE(f.RunUntil(c.writeAfter));
+        f.state.slot.iWriteAddr = 0x1008;
+        f.state.slot.iWriteValue = 250;
+        f.state.slot.bWritePending = true;
+        f.AnswerRead();
+        ASSERT_EQ(f.Last().function, 6);
+        f.AnswerWrite();
+        // The rest of this pass; the parameter decoder ends the block at step 47.
+        for (int i = 0; i < 60 && f.Last().reg != 0x4700; ++i) {
+            if (f.Last().reg == 0x47F6) f.state.poll.bScanParams = false;
+            f.AnswerRead();
+        }
+        ASSERT_EQ(f.Last().reg, 0x4700);
+        Answer(f, 7);
+        EXPECT_EQ(f.Last().reg, 0x47D8) << "the next pass reads the parameter block";
+    }
+}
+
 }  // namespace
 }  // namespace krv::test
