@@ -48,14 +48,16 @@ struct Args {
     int timeoutS = 600;
     QString label;
     bool decoders = false;  // the live and parameter decoders on a record window
-    bool ptyLine = false;   // link bar at 8N1: what a pseudo-terminal carries whatever is asked of it
+    bool ptyLine = false;
+    QString dump;  // one line per timed transaction: put and last-byte times, characters   // link bar at
+                   // 8N1: what a pseudo-terminal carries whatever is asked of it
 };
 
 [[noreturn]] void Usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: krv_bench_poll --port PATH [--settings WORD] [--transactions N] "
                  "[--warmup-passes N] [--turnaround MS] [--timeout S] [--label TEXT] [--link-bar 8N1] "
-                 "[--decoders on]\n",
+                 "[--decoders on] [--dump FILE]\n",
                  why);
     std::exit(2);
 }
@@ -83,6 +85,8 @@ Args Parse(const QStringList& a) {
             args.label = v;
         else if (k == "--decoders")
             args.decoders = v == "on";
+        else if (k == "--dump")
+            args.dump = v;
         else if (k == "--link-bar")
             args.ptyLine = v == "8N1";
         else
@@ -211,6 +215,17 @@ int main(int argc, char** argv) {
             gapsUs.push_back((log[i + 1].putNs - t.lastByteNs) / 1e3);
             farEndMs += (t.lastByteNs - t.putNs) / 1e6;
             farEndLineMs += c.wireMs + c.turnaroundMs;
+        }
+    }
+    if (!args.dump.isEmpty()) {
+        if (FILE* f = std::fopen(qPrintable(args.dump), "w")) {
+            std::fprintf(f, "put_ns last_byte_ns next_put_ns request_chars reply_chars\n");
+            for (std::size_t i = start; i < start + n; ++i)
+                std::fprintf(f, "%lld %lld %lld %d %d\n", static_cast<long long>(log[i].putNs),
+                             static_cast<long long>(log[i].lastByteNs),
+                             static_cast<long long>(log[i + 1].putNs), log[i].requestChars,
+                             log[i].replyChars);
+            std::fclose(f);
         }
     }
     const PassShape pass = LivePass(line);

@@ -100,7 +100,7 @@ pct() { awk -v a="$1" 'BEGIN { if (a == "-") print "-"; else printf "%.1f %%", 1
 
 say "krvset benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
 say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(uname -sr)"
-say "turnaround ${turnaround} ms in the paced runs; scale $scale"
+say "turnaround ${turnaround} ms in the paced runs; scale $scale; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 say ""
 
 # 1. Wire-time limit. The link bar is set to 8N1 for the pseudo-terminal, which carries 8N1 whatever
@@ -124,6 +124,20 @@ for spec in "453 ascii" "323 rtu"; do
         --decoders on
     stop_sim
 done
+
+# 2b. The same gap at the system-call level: QSerialPort writes a request on its next pass through the
+# event loop, after PutString has returned. perf trace slows every system call, so both figures of this
+# run are larger than untraced; their difference is the deferred write.
+if perf trace -e write -o /dev/null -- true >/dev/null 2>&1; then
+    say "-- the gap at the system-call level (perf trace, 38400 ASCII paced; traced, so slower)"
+    start_sim 453 --pace --turnaround "$turnaround"
+    run trace_poll perf trace -e read,write -o "$work/trace.log" -- "$poll" --port "$tty" --settings 453 \
+        --link-bar 8N1 --transactions $((350 * scale)) --turnaround "$turnaround"
+    stop_sim
+    run trace_gap /usr/bin/python3 "$root/bench/syscall_gap.py" "$work/trace.log"
+else
+    say "-- perf trace is not available: the system-call gap is not measured"
+fi
 
 # 3. Peers on the same reads, at 38400 8N1 (pyserial refuses other framings on a pseudo-terminal).
 # Ours and libmodbus are close, so they run three rounds in turns and the medians are compared.
@@ -151,15 +165,19 @@ for pace in paced unpaced; do
         ta=0
     fi
     ours_rtu=("$poll" --port "$tty" --settings 323 --transactions "$n" --turnaround "$ta")
+    # The same program on Qt's own event dispatcher instead of GLib's, to show what the dispatcher costs.
+    ours_noglib=(env QT_NO_GLIB=1 "${ours_rtu[@]}")
     libmodbus_rtu=("$libmodbus" "$tty" 38400 N 8 1 "$n")
     start_sim 323 "${simargs[@]}"
     say "-- RTU, $pace"
     for round in 1 2 3; do
         if [ $round = 2 ]; then
             run "peer_rtu_${pace}_libmodbus" "${libmodbus_rtu[@]}"
+            run "peer_rtu_${pace}_noglib" "${ours_noglib[@]}"
             run "peer_rtu_${pace}_ours" "${ours_rtu[@]}"
         else
             run "peer_rtu_${pace}_ours" "${ours_rtu[@]}"
+            run "peer_rtu_${pace}_noglib" "${ours_noglib[@]}"
             run "peer_rtu_${pace}_libmodbus" "${libmodbus_rtu[@]}"
         fi
     done
@@ -222,6 +240,8 @@ stop_sim
         printf '  %-6s median %8s us  p99 %8s us  %9s tx/s  (%s transactions)\n' $m "$(value over_$m gap_median_us)" \
             "$(value over_$m gap_p99_us)" "$(value over_$m tps)" "$(value over_$m transactions)"
     done
+    printf '  under perf trace: PutString %s us, write() %s us after the last reply byte (medians)\n' \
+        "$(value trace_poll gap_median_us)" "$(value trace_gap gap_median_us)"
     echo "Peers on the same reads, 38400 8N1, transactions per second (ours / peer) [ours ahead of every peer]:"
     for pace in paced unpaced; do
         ours_rtu=$(value peer_rtu_${pace}_ours tps)
@@ -231,6 +251,8 @@ stop_sim
             "$(value peer_rtu_${pace}_pymodbus tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_pymodbus tps)")" \
             "$(value peer_rtu_${pace}_mbblock tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbblock tps)")" \
             "$(value peer_rtu_${pace}_mbseq tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbseq tps)")"
+        printf '  %-8s RTU   ours with QT_NO_GLIB=1 %9s (x%s of libmodbus)\n' $pace "$(value peer_rtu_${pace}_noglib tps)" \
+            "$(ratio "$(value peer_rtu_${pace}_noglib tps)" "$(value peer_rtu_${pace}_libmodbus tps)")"
         printf '  %-8s ASCII ours %9s  pymodbus %9s (x%s)\n' $pace "$ours_ascii" \
             "$(value peer_ascii_${pace}_pymodbus tps)" "$(ratio "$ours_ascii" "$(value peer_ascii_${pace}_pymodbus tps)")"
     done
@@ -245,4 +267,5 @@ stop_sim
     hwm=$(grep "^RESULT tag=app_" "$results" | tr ' ' '\n' | sed -n 's/^vmhwm_kb=//p' | sort -n | tail -1)
     echo "  peak resident memory (VmHWM), largest of the polling runs: ${hwm:--} kB [< 80 MB]"
 } | tee -a "$out"
+say "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "full log: $out"
