@@ -1,11 +1,26 @@
 #include "app_fixture.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpinBox>
 
 #include "link/serial_link.h"
+#include "ui/ClickPanel.h"
 #include "ui/Main.h"
+#include "ui/RadioGroup.h"
+#include "ui/StringGrid.h"
 
 namespace krv::test {
 
@@ -14,6 +29,22 @@ namespace {
 QString SimProgram() {
     const QString build = qEnvironmentVariable("KRV_BUILD_DIR");
     return build + QStringLiteral("/sim/krvsim");
+}
+
+// The controller's reply to the last request may still be on its way when the port closes, and a
+// pseudo-terminal keeps what reached it for the next opener, who would take it for the start of the
+// reply to its first request. A real port loses what arrives while it is closed: so does this one,
+// once the reply has had the moment to come.
+void SettleAfterClose(const QString& terminal) {
+    RunFor(100);
+    const int fd = ::open(terminal.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return;
+    tcflush(fd, TCIFLUSH);
+    ::close(fd);
+}
+
+Colour ToColour(const QColor& c) {
+    return static_cast<Colour>(c.rgb() & 0xFFFFFF);
 }
 
 }  // namespace
@@ -71,6 +102,115 @@ QString SimProcess::Output() const {
     return err_;
 }
 
+QStringList SimProcess::LogLines() const {
+    QStringList lines;
+    for (const QString& line : Output().split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String(" rx ")) || line.contains(QLatin1String(" tx ")) ||
+            line.contains(QLatin1String(" ignored")))
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
+QWidget* Operator::Widget(const QString& name) const {
+    QWidget* w = host_.Find(name);
+    if (!w) ADD_FAILURE() << "no control " << name.toStdString() << " in " << host_.Name().toStdString();
+    return w;
+}
+
+void Operator::Type(const QString& name, const QString& text) {
+    QWidget* w = Widget(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setFocus();
+        edit->setText(text);
+    } else if (auto* box = qobject_cast<QComboBox*>(w); box && box->isEditable()) {
+        box->setEditText(text);
+    } else if (w) {
+        ADD_FAILURE() << name.toStdString() << " takes no typing";
+    }
+}
+
+void Operator::PressEnter(const QString& name) {
+    QWidget* w = Widget(name);
+    if (!w) return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w, &release);
+}
+
+void Operator::Click(const QString& name) {
+    QWidget* w = Widget(name);
+    if (auto* panel = qobject_cast<ClickPanel*>(w))
+        emit panel->clicked();
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->click();  // a check box toggles and reports it
+    else if (w)
+        ADD_FAILURE() << name.toStdString() << " cannot be clicked";
+}
+
+void Operator::DoubleClick(const QString& name) {
+    QWidget* w = Widget(name);
+    if (auto* panel = qobject_cast<ClickPanel*>(w)) {
+        emit panel->doubleClicked();
+    } else if (w) {
+        const QPointF at(2, 2);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &dbl);
+    }
+}
+
+void Operator::Choose(const QString& name, int index) {
+    QWidget* w = Widget(name);
+    if (auto* box = qobject_cast<QComboBox*>(w)) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    } else if (auto* group = qobject_cast<RadioGroup*>(w)) {
+        group->Select(index);
+        emit group->itemChosen(index);
+    } else if (w) {
+        ADD_FAILURE() << name.toStdString() << " has no entries to choose";
+    }
+}
+
+void Operator::ChooseCell(const QString& name, int col, int row) {
+    if (auto* grid = qobject_cast<StringGrid*>(Widget(name))) grid->setCurrentCell(row, col);
+}
+
+void Operator::SetSpin(const QString& name, int value) {
+    if (auto* spin = qobject_cast<QSpinBox*>(Widget(name))) spin->setValue(value);
+}
+
+bool Operator::Shown(const QString& name) const {
+    QWidget* w = Widget(name);
+    return w && !w->isHidden() && w->isVisibleTo(host_.Root());
+}
+
+Colour Operator::Background(const QString& name) const {
+    auto* panel = qobject_cast<ClickPanel*>(Widget(name));
+    return panel && panel->Background() ? ToColour(*panel->Background()) : 0;
+}
+
+Colour Operator::TextColour(const QString& name) const {
+    auto* panel = qobject_cast<ClickPanel*>(Widget(name));
+    return panel ? ToColour(panel->TextColour()) : 0;
+}
+
+Bevel Operator::BevelOf(const QString& name) const {
+    auto* panel = qobject_cast<ClickPanel*>(Widget(name));
+    return panel ? panel->BevelKind() : Bevel::None;
+}
+
+bool Operator::Lit(const QString& name, Colour colour) const {
+    return BevelOf(name) == Bevel::Raised && Background(name) == colour && TextColour(name) == colour::kWhite;
+}
+
+bool Operator::Dark(const QString& name) const {
+    return BevelOf(name) == Bevel::Lowered && Background(name) == colour::kMediumGray &&
+           TextColour(name) == colour::kSilver;
+}
+
 AppFixture::AppFixture() {
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(work_.path());
@@ -84,6 +224,17 @@ AppFixture::~AppFixture() {
 
 bool AppFixture::Start(const QStringList& simOptions) {
     if (!StartSim(simOptions)) return false;
+    StartApp();
+    return true;
+}
+
+void AppFixture::RestartApp() {
+    app.reset();
+    SettleAfterClose(simPath);
+    StartApp();
+}
+
+void AppFixture::StartApp() {
     AppOptions options;
     options.ports[1] = simPath;
     options.prompts = &prompts;
@@ -95,7 +246,6 @@ bool AppFixture::Start(const QStringList& simOptions) {
     app = std::make_unique<Application>(options);
     app->Show();
     QCoreApplication::processEvents();
-    return true;
 }
 
 bool AppFixture::StartSim(const QStringList& simOptions) {
@@ -109,6 +259,35 @@ bool AppFixture::StartSim(const QStringList& simOptions) {
 
 WindowFields& AppFixture::Main() {
     return app->Main().Fields();
+}
+
+FormHost& AppFixture::MainHost() {
+    return app->Main().Host();
+}
+
+bool AppFixture::Reconnect(int timeoutMs) {
+    if (State().link.bConnected) app->Link().StartBtClick();
+    if (State().link.bConnected) return false;
+    SettleAfterClose(simPath);
+    return Connect(timeoutMs);
+}
+
+bool AppFixture::WaitParamsRead(int timeoutMs) {
+    // Seen from inside the live block, so that a pass which has still to take the parameters up again
+    // (after a write sent while the block was being read) has done so.
+    return WaitFor(
+        [this] {
+            const PollState& p = State().poll;
+            return State().link.bConnected && !State().slot.bWritePending && !p.bScanParams &&
+                   !p.bProgramRead && p.iScanStep <= 6;
+        },
+        timeoutMs);
+}
+
+QString AppFixture::WorkFileLine(const QString& name) const {
+    QFile file(work_.path() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(file.readLine()).trimmed();
 }
 
 void AppFixture::SetLinkBar(int baudIndex, int dataIndex, int parityIndex, int stopIndex, bool ascii,

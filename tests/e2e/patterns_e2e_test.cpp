@@ -1,0 +1,257 @@
+// Program patterns against the simulator: read, edit in the editor, upload and read back word for word
+// in both framings, also with replies lost or broken on the line; then the controller runs the uploaded
+// program and the window's program display follows it.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "app_fixture.h"
+#include "link/serial_link.h"
+#include "patterns/PROSET.h"
+
+namespace krv::test {
+namespace {
+
+struct Framing {
+    const char* name;
+    QStringList simOptions;
+    bool ascii;
+    bool faulty;
+};
+
+void LinkBar(AppFixture& f, bool ascii) {
+    f.SetLinkBar(4, 1, 0, 0, ascii, 1);
+}
+
+FormHost& Editor(AppFixture& f) {
+    return f.app->ProgDialog();
+}
+
+bool OpenEditor(AppFixture& f) {
+    f.MainWindow().Click("ProgramBt");
+    return Editor(f).Fields().IsVisible(Editor(f).Name());
+}
+
+// The operator's read: the button, then the label and bar until the last block is in.
+::testing::AssertionResult ReadPatterns(AppFixture& f, int timeoutMs = 20000) {
+    Operator(Editor(f)).Click("ReadSBt");
+    if (!f.State().poll.bProgramRead) return ::testing::AssertionFailure() << "no read started";
+    if (WaitFor([&] { return !f.State().poll.bProgramRead; }, timeoutMs)) {
+        if (Editor(f).Fields().IsVisible("UpLoadLabelP"))
+            return ::testing::AssertionFailure() << "the transfer label stays";
+        return ::testing::AssertionSuccess();
+    }
+    int seen = 0;
+    for (bool b : f.State().patterns.ReadBlocksSeen)
+        seen += b;
+    return ::testing::AssertionFailure() << "read unfinished, " << seen << " of 19 blocks";
+}
+
+::testing::AssertionResult Upload(AppFixture& f, int timeoutMs = 30000) {
+    Operator(Editor(f)).Click("WrBt");
+    if (!f.State().slot.bProgramUpload) return ::testing::AssertionFailure() << "no upload started";
+    if (!WaitFor([&] { return !f.State().slot.bProgramUpload; }, timeoutMs))
+        return ::testing::AssertionFailure() << "upload stuck at word " << f.State().slot.iUploadPos;
+    if (!f.prompts.Messages().isEmpty())
+        return ::testing::AssertionFailure() << f.prompts.Messages().join(",").toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// One cell edited through the editor group: choose the cell, set its editor control, commit.
+struct CellEdit {
+    int col;  // pattern + 1
+    int row;
+    const char* text;  // set value or execution count; empty for the lists and times
+    int entry;         // last step, link or hours
+    int minutes;
+};
+
+void Edit(AppFixture& f, const CellEdit& e) {
+    Operator op(Editor(f));
+    op.ChooseCell("ProgTable", e.col, e.row);
+    if (e.row == 1) {
+        op.Choose("MaxStep", e.entry);
+    } else if (e.row == 19) {
+        op.Choose("StepLink", e.entry);
+    } else if (e.row == 18 || e.row % 2 == 0) {
+        op.Type("SPEdit", QString::fromUtf8(e.text));
+    } else {
+        op.Choose("TimeHour", e.entry);
+        op.SetSpin("TimeMin", e.minutes);
+    }
+    op.Click("POKBt");
+}
+
+// The pattern set as the program holds it: 152 words in upload order.
+std::vector<int> Words(const PatternState& p) {
+    std::vector<int> w;
+    for (int i = 0; i < 8; ++i)
+        w.push_back(p.ProgMaxStep[i]);
+    for (int i = 0; i < 8; ++i)
+        w.push_back(p.ProgExecCount[i]);
+    for (int i = 0; i < 8; ++i)
+        w.push_back(p.ProgLink[i]);
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        for (int step = 0; step < 8; ++step) {
+            w.push_back(p.ProgSV[pattern][step]);
+            w.push_back(p.ProgTime[pattern][step]);
+        }
+    }
+    return w;
+}
+
+QStringList GridCells(AppFixture& f) {
+    QStringList cells;
+    for (int row = 1; row < 20; ++row) {
+        for (int col = 1; col <= 8; ++col)
+            cells << Editor(f).Fields().CellText("ProgTable", col, row);
+    }
+    return cells;
+}
+
+class PatternTransfer : public ::testing::TestWithParam<Framing> {};
+
+TEST_P(PatternTransfer, EditedSetIsUploadedAndReadBackWordForWord) {
+    const Framing& framing = GetParam();
+    AppFixture f;
+    ASSERT_TRUE(f.Start(framing.simOptions));
+    LinkBar(f, framing.ascii);
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(OpenEditor(f));
+    ASSERT_TRUE(ReadPatterns(f));
+
+    // The factory set: pattern 0 up to 100.0 in 10 minutes, soak, down to 50.0; every pattern ends.
+    WindowFields& grid = Editor(f).Fields();
+    EXPECT_EQ(grid.CellText("ProgTable", 1, 1), "2");
+    EXPECT_EQ(grid.CellText("ProgTable", 1, 2), "100.0");
+    EXPECT_EQ(grid.CellText("ProgTable", 1, 3), "00:10");
+    EXPECT_EQ(grid.CellText("ProgTable", 1, 6), "50.0");
+    EXPECT_EQ(grid.CellText("ProgTable", 4, 19), "程序结束");
+    EXPECT_TRUE(Editor(f).Find("WrBt")->isEnabled());
+
+    Operator(Editor(f)).Click("EditPBt");
+    const CellEdit edits[] = {
+        {3, 1, "", 1, 0},    {3, 2, "-12.34", 0, 0}, {3, 3, "", 1, 5},      {3, 4, "80", 0, 0},
+        {3, 5, "", 0, 30},   {3, 18, "150", 0, 0},   {3, 19, "", 9, 0},     {8, 16, "3276.7", 0, 0},
+        {8, 17, "", 15, 59}, {1, 19, "", 2, 0},      {5, 10, "-0.5", 0, 0},
+    };
+    for (const CellEdit& e : edits)
+        Edit(f, e);
+    const PatternState& ps = f.State().patterns;
+    EXPECT_EQ(ps.ProgMaxStep[2], 1);
+    EXPECT_EQ(ps.ProgSV[2][0], -123);
+    EXPECT_EQ(ps.ProgTime[2][0], 65);
+    EXPECT_EQ(ps.ProgSV[2][1], 800);
+    EXPECT_EQ(ps.ProgTime[2][1], 30);
+    EXPECT_EQ(ps.ProgExecCount[2], 99);
+    EXPECT_EQ(ps.ProgLink[2], 9);
+    EXPECT_EQ(ps.ProgSV[7][7], 32767);
+    EXPECT_EQ(ps.ProgTime[7][7], 959);
+    EXPECT_EQ(ps.ProgLink[0], 2);
+    EXPECT_EQ(ps.ProgSV[4][4], -5);
+    const std::vector<int> edited = Words(ps);
+    const QStringList editedCells = GridCells(f);
+
+    ASSERT_TRUE(Upload(f));
+    EXPECT_TRUE(f.State().link.bConnected);
+    EXPECT_FALSE(grid.IsVisible("UpLoadBarP"));
+
+    // A program that has never seen a pattern reads the controller's set.
+    f.RestartApp();
+    LinkBar(f, framing.ascii);
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(OpenEditor(f));
+    ASSERT_EQ(Words(f.State().patterns), std::vector<int>(152, 0));
+    ASSERT_TRUE(ReadPatterns(f));
+    EXPECT_EQ(Words(f.State().patterns), edited);
+    // The cells as the reader writes them: the committed texts, with the links in the reader's words.
+    QStringList expectedCells = editedCells;
+    expectedCells[18 * 8 + 0] = "程序 2";
+    expectedCells[18 * 8 + 2] = "执行结束";
+    EXPECT_EQ(GridCells(f), expectedCells);
+    if (framing.faulty) {
+        EXPECT_GT(f.State().link.iRepliesRefused + f.State().link.iTimeouts, 0);
+    }
+}
+
+// Lost replies cost an RTU request one tick of silence, an ASCII one two seconds and a pause: ASCII
+// meets broken replies instead, which it answers at once.
+INSTANTIATE_TEST_SUITE_P(
+    Framings, PatternTransfer,
+    ::testing::Values(
+        Framing{"Ascii", {"--settings", "325"}, true, false},
+        Framing{"Rtu", {"--settings", "327"}, false, false},
+        Framing{"RtuTenthDropped", {"--settings", "327", "--drop", "0.1", "--seed", "7"}, false, true},
+        Framing{"AsciiTenthCorrupted", {"--settings", "325", "--corrupt", "0.1", "--seed", "5"}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PatternProgramE2E, TheControllerRunsTheUploadedProgramAndTheDisplayFollows) {
+    AppFixture f;
+    // One model minute a second; RTU at 115200 passes quickly through the rotating live steps.
+    ASSERT_TRUE(f.Start({"--settings", "355", "--speed", "60"}));
+    f.SetLinkBar(6, 1, 0, 0, false, 1);
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(f.WaitParamsRead());
+    ASSERT_TRUE(OpenEditor(f));
+    ASSERT_TRUE(ReadPatterns(f));
+
+    // Pattern 1: to 40.0 in three minutes, three minutes at 40.0, then the program ends.
+    Operator(Editor(f)).Click("EditPBt");
+    for (const CellEdit& e : {CellEdit{2, 1, "", 1, 0}, CellEdit{2, 2, "40", 0, 0}, CellEdit{2, 3, "", 0, 3},
+                              CellEdit{2, 4, "40", 0, 0}, CellEdit{2, 5, "", 0, 3}})
+        Edit(f, e);
+    ASSERT_TRUE(Upload(f));
+
+    // Channel 1 starts at pattern 1; the list shows the controller's start pattern once it is read.
+    Operator editor(Editor(f));
+    editor.Choose("ChooseChannel", 0);
+    ASSERT_TRUE(WaitFor([&] { return editor.Shown("ProgStart"); }, 5000));
+    editor.Choose("ProgStart", 1);
+    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(f.WaitParamsRead());
+    EXPECT_EQ(f.Main().Text("StartPatt1"), "1");
+
+    // The program method on a running channel starts the program.
+    Operator op = f.MainWindow();
+    WindowFields& w = f.Main();
+    op.Click("PRG1");
+    ASSERT_TRUE(f.WaitParamsRead());
+    EXPECT_TRUE(op.Lit("PRG1", colour::kOlive));
+    EXPECT_TRUE(op.Shown("ProgDispSV1"));
+    EXPECT_FALSE(op.Shown("InputSV1"));
+
+    // Pattern and step: " 1 - 00" while the ramp runs.
+    EXPECT_TRUE(WaitFor([&] { return w.Text("SV1") == " 1 - 00"; }, 3000)) << w.Text("SV1");
+    // Remaining time of the step, counting down within each step.
+    op.Choose("ProgDispSV1", 2);
+    static const QRegularExpression clock(QStringLiteral("^0:0([0-3]):([0-5]\\d)$"));
+    QList<std::pair<int, int>> remaining;  // step, seconds
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto m = clock.match(w.Text("SV1"));
+            if (m.hasMatch()) {
+                const std::pair<int, int> now{f.State().live.RunStep[1],
+                                              m.captured(1).toInt() * 60 + m.captured(2).toInt()};
+                if (remaining.isEmpty() || remaining.last() != now) remaining << now;
+            }
+            return remaining.size() >= 4;
+        },
+        3000))
+        << w.Text("SV1");
+    for (int i = 1; i < remaining.size(); ++i) {
+        if (remaining[i].first == remaining[i - 1].first) {
+            EXPECT_LT(remaining[i].second, remaining[i - 1].second) << i;
+        }
+    }
+    // The set value the program gives, then the soak step.
+    op.Choose("ProgDispSV1", 1);
+    EXPECT_TRUE(WaitFor([&] { return w.Text("SV1") == "40.0"; }, 5000)) << w.Text("SV1");
+    op.Choose("ProgDispSV1", 0);
+    EXPECT_TRUE(WaitFor([&] { return w.Text("SV1") == " 1 - 01"; }, 5000)) << w.Text("SV1");
+    EXPECT_EQ(f.State().live.RunPattern[1], 1);
+    // The other channels show their set values as before.
+    EXPECT_EQ(w.Text("SV2"), "100.0");
+}
+
+}  // namespace
+}  // namespace krv::test
