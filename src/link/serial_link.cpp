@@ -66,6 +66,11 @@ void SerialLink::StartBtClick() {
     s_.live.bShortLayout = false;
     s_.poll.iChannelCount = 8;
     s_.slot.bWritePending = false;
+    // The write dropped here takes its protocol with it: a settings write or an unlock pair cut off by
+    // the last connection's end must not go out later in place of the next write the operator makes.
+    s_.slot.bCommSetWrite = false;
+    s_.slot.bPasswordWrite = false;
+    s_.slot.bPreWrite = false;
     if (s_.link.bConnected) {
         Disconnect();
         return;

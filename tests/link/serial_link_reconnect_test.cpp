@@ -1,0 +1,72 @@
+// A write that a disconnect cut off must not come back in the next connection under another write.
+#include <gtest/gtest.h>
+
+#include "support/LinkFixture.h"
+
+namespace krv::test {
+namespace {
+
+struct CutOff {
+    const char* name;
+    void (*queue)(WriteSlot&);
+    int firstRegister;  // what goes out for it
+};
+
+void QueueSettings(WriteSlot& slot) {
+    slot.iCommSetWord = 693;
+    slot.bCommSetWrite = true;
+    slot.bWritePending = true;
+}
+
+void QueueUnlockPair(WriteSlot& slot) {
+    slot.iPreWriteAddr = 0x4642;
+    slot.iPreWriteValue = 1;
+    slot.iWriteAddr = 0x4643;
+    slot.iWriteValue = 1111;
+    slot.bPasswordWrite = true;
+    slot.bPreWrite = true;
+    slot.bWritePending = true;
+}
+
+// The write goes out, the line goes dead before its answer (the operator disconnects, or the port is
+// lost), the operator connects again and types a parameter: that parameter is what the controller gets.
+TEST(SerialLinkReconnect, AWriteCutOffByADisconnectLeavesNothingBehindForTheNextWrite) {
+    const CutOff cases[] = {
+        {"settings write", QueueSettings, 0x4820},
+        {"unlock pair", QueueUnlockPair, 0x4642},
+    };
+    for (const CutOff& c : cases) {
+        for (bool portLost : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (portLost ? ", port lost" : ", disconnected"));
+            LinkFixture f;
+            f.Connect();
+            c.queue(f.state.slot);
+            f.AnswerRead({0x0190});
+            ASSERT_EQ(f.Last().function, 6);
+            ASSERT_EQ(f.Last().reg, c.firstRegister);
+            if (portLost)
+                f.port.Fail("pulled");
+            else
+                f.link.StartBtClick();
+            ASSERT_FALSE(f.state.link.bConnected);
+
+            f.Connect();
+            ASSERT_TRUE(f.state.link.bConnected);
+            ASSERT_EQ(f.Last().reg, 0x47F1);
+            f.state.slot.iWriteAddr = 0x1051;
+            f.state.slot.iWriteValue = 150;
+            f.state.slot.bWritePending = true;
+            f.AnswerRead({0x0190});
+            EXPECT_EQ(f.Last().function, 6);
+            EXPECT_EQ(f.Last().reg, 0x1051);
+            EXPECT_EQ(f.Last().value, 150);
+            f.AnswerWrite();
+            EXPECT_TRUE(f.state.link.bConnected) << "the parameter's acknowledgement does not close the link";
+            EXPECT_FALSE(f.state.slot.bWritePending);
+            EXPECT_EQ(f.Last().function, 3) << "reads go on";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace krv::test
