@@ -22,6 +22,21 @@ static double NowMs(void) {
     return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
 }
 
+/* One read of the pass; the first failure is told, with its reason. */
+static int Read(modbus_t* ctx, long i) {
+    static int told = 0;
+    uint16_t regs[8];
+    const int reg = kPass[i % kPassLength].reg, count = kPass[i % kPassLength].count;
+    const int got = modbus_read_registers(ctx, reg, count, regs);
+    if (got == count) return 1;
+    if (!told) {
+        told = 1;
+        fprintf(stderr, "read 0x%04X x %d: %s\n", reg, count,
+                got < 0 ? modbus_strerror(errno) : "short reply");
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 7) {
         fprintf(stderr,
@@ -50,17 +65,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    uint16_t regs[8];
     long errors = 0;
     for (int i = 0; i < warmupPasses * kPassLength; ++i)
-        if (modbus_read_registers(ctx, kPass[i % kPassLength].reg, kPass[i % kPassLength].count, regs) < 0)
-            ++errors;
+        errors += Read(ctx, i) ? 0 : 1;
     const long warmupErrors = errors;
     errors = 0;
     const double start = NowMs();
     for (long i = 0; i < transactions; ++i)
-        if (modbus_read_registers(ctx, kPass[i % kPassLength].reg, kPass[i % kPassLength].count, regs) < 0)
-            ++errors;
+        errors += Read(ctx, i) ? 0 : 1;
     const double elapsed = NowMs() - start;
     modbus_close(ctx);
     modbus_free(ctx);

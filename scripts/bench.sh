@@ -95,6 +95,12 @@ value() {
         awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
     echo "${v:--}"
 }
+# errors TAG: " (N errors)" when the runs under TAG had failed reads, else nothing.
+errors() {
+    local n
+    n=$(grep "^RESULT tag=$1 " "$results" | tr ' ' '\n' | sed -n 's/^errors=//p' | awk '{ s += $1 } END { print s + 0 }')
+    [ "$n" = 0 ] || echo " ($n errors)"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 pct() { awk -v a="$1" 'BEGIN { if (a == "-") print "-"; else printf "%.1f %%", 100 * a }'; }
 
@@ -246,15 +252,20 @@ stop_sim
     for pace in paced unpaced; do
         ours_rtu=$(value peer_rtu_${pace}_ours tps)
         ours_ascii=$(value peer_ascii_${pace}_ours tps)
-        printf '  %-8s RTU   ours %9s  libmodbus %9s (x%s)  pymodbus %9s (x%s)  mbpoll block %7s (x%s)  mbpoll seq %6s (x%s)\n' \
-            $pace "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)")" \
+        printf '  %-8s RTU   ours %9s  libmodbus %9s (x%s)%s  pymodbus %9s (x%s)%s\n' \
+            $pace "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)" \
+            "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)")" "$(errors peer_rtu_${pace}_libmodbus)" \
             "$(value peer_rtu_${pace}_pymodbus tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_pymodbus tps)")" \
-            "$(value peer_rtu_${pace}_mbblock tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbblock tps)")" \
-            "$(value peer_rtu_${pace}_mbseq tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbseq tps)")"
+            "$(errors peer_rtu_${pace}_pymodbus)"
+        printf '  %-8s RTU   mbpoll one block %7s (x%s)%s  mbpoll live pass, a process per read %6s (x%s)%s\n' \
+            $pace "$(value peer_rtu_${pace}_mbblock tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbblock tps)")" \
+            "$(errors peer_rtu_${pace}_mbblock)" "$(value peer_rtu_${pace}_mbseq tps)" \
+            "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbseq tps)")" "$(errors peer_rtu_${pace}_mbseq)"
         printf '  %-8s RTU   ours with QT_NO_GLIB=1 %9s (x%s of libmodbus)\n' $pace "$(value peer_rtu_${pace}_noglib tps)" \
             "$(ratio "$(value peer_rtu_${pace}_noglib tps)" "$(value peer_rtu_${pace}_libmodbus tps)")"
-        printf '  %-8s ASCII ours %9s  pymodbus %9s (x%s)\n' $pace "$ours_ascii" \
-            "$(value peer_ascii_${pace}_pymodbus tps)" "$(ratio "$ours_ascii" "$(value peer_ascii_${pace}_pymodbus tps)")"
+        printf '  %-8s ASCII ours %9s  pymodbus %9s (x%s)%s\n' $pace "$ours_ascii" \
+            "$(value peer_ascii_${pace}_pymodbus tps)" "$(ratio "$ours_ascii" "$(value peer_ascii_${pace}_pymodbus tps)")" \
+            "$(errors peer_ascii_${pace}_pymodbus)"
     done
     echo "The program (xvfb-run):"
     startups=$(grep "^RESULT tag=startup " "$results" | tr ' ' '\n' | sed -n 's/^launch_paint_ms=//p' | sort -n | tr '\n' ' ')
