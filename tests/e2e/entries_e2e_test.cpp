@@ -12,7 +12,7 @@
 namespace krv::test {
 namespace {
 
-const QStringList kAscii = {"--settings", "325"};  // 38400 8N1 ASCII, address 1
+const QStringList kAscii = {"--settings", "321"};  // 38400 8N1 ASCII, address 1
 
 void LinkBarAscii(AppFixture& f) {
     f.SetLinkBar(4, 1, 0, 0, true, 1);
@@ -223,7 +223,9 @@ TEST(EntriesE2E, LevelTwoUnlockShowsTheReducedViewWithItsShorterPoll) {
     ASSERT_TRUE(WaitFor([&] { return steps.count(0) >= 3; }, 3000));
     EXPECT_TRUE(op.Lit("LevelSTOP1", colour::kGreen));
     EXPECT_EQ(f.State().params.RunState[1], 0);
-    EXPECT_TRUE(op.Dark("STOP1") || op.Shown("STOP1") == false);
+    // The run-state group is the reduced view's while it stands: the full view's panels keep their look.
+    EXPECT_TRUE(op.Lit("RUN1", colour::kMaroon));
+    EXPECT_TRUE(op.Dark("STOP1"));
 
     // The write brings one reading of the reduced view's parameters: run state, tuning, set value.
     QList<int> beyondLive;

@@ -12,7 +12,7 @@ namespace krv::test {
 namespace {
 
 // 38400 8N1 ASCII at address 1 (a pty carries 8N1 only), and 115200 8N1 RTU for the long runs.
-const QStringList kAscii = {"--settings", "325"};
+const QStringList kAscii = {"--settings", "321"};
 const QStringList kRtuFast = {"--settings", "355"};
 
 void LinkBarAscii(AppFixture& f) {

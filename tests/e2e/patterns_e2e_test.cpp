@@ -19,6 +19,10 @@ struct Framing {
     bool faulty;
 };
 
+void PrintTo(const Framing& framing, std::ostream* os) {
+    *os << framing.name;
+}
+
 void LinkBar(AppFixture& f, bool ascii) {
     f.SetLinkBar(4, 1, 0, 0, ascii, 1);
 }
@@ -179,10 +183,10 @@ TEST_P(PatternTransfer, EditedSetIsUploadedAndReadBackWordForWord) {
 INSTANTIATE_TEST_SUITE_P(
     Framings, PatternTransfer,
     ::testing::Values(
-        Framing{"Ascii", {"--settings", "325"}, true, false},
-        Framing{"Rtu", {"--settings", "327"}, false, false},
-        Framing{"RtuTenthDropped", {"--settings", "327", "--drop", "0.1", "--seed", "7"}, false, true},
-        Framing{"AsciiTenthCorrupted", {"--settings", "325", "--corrupt", "0.1", "--seed", "5"}, true, true}),
+        Framing{"Ascii", {"--settings", "321"}, true, false},
+        Framing{"Rtu", {"--settings", "323"}, false, false},
+        Framing{"RtuTenthDropped", {"--settings", "323", "--drop", "0.1", "--seed", "7"}, false, true},
+        Framing{"AsciiTenthCorrupted", {"--settings", "321", "--corrupt", "0.1", "--seed", "5"}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PatternProgramE2E, TheControllerRunsTheUploadedProgramAndTheDisplayFollows) {
