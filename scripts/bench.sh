@@ -109,14 +109,13 @@ say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2
 say "turnaround ${turnaround} ms in the paced runs; scale $scale; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 say ""
 
-# 1. Wire-time limit. The link bar is set to 8N1 for the pseudo-terminal, which carries 8N1 whatever
-# is asked of it; krvsim paces by its own settings word, so the line's timing is that of the word.
+# 1. Wire-time limit. The pseudo-terminal carries 8N1 whatever the link bar asks for; krvsim paces by
+# its own settings word, so the line's timing is that of the word.
 say "== 1. Poll cycle against the line's limit (krvsim --pace --turnaround $turnaround)"
 for spec in "453 700 7e1" "327 1400 8e1" "355 2800 115k"; do
     set -- $spec
     start_sim "$1" --pace --turnaround "$turnaround"
-    run "wire_$3" "$poll" --port "$tty" --settings "$1" --link-bar 8N1 --transactions $(($2 * scale)) \
-        --turnaround "$turnaround"
+    run "wire_$3" "$poll" --port "$tty" --settings "$1" --transactions $(($2 * scale)) --turnaround "$turnaround"
     stop_sim
 done
 
@@ -126,8 +125,7 @@ say "== 2. Master overhead, unpaced (krvsim at full speed)"
 for spec in "453 ascii" "323 rtu"; do
     set -- $spec
     start_sim "$1"
-    run "over_$2" "$poll" --port "$tty" --settings "$1" --link-bar 8N1 --transactions $((10000 * scale)) \
-        --decoders on
+    run "over_$2" "$poll" --port "$tty" --settings "$1" --transactions $((10000 * scale)) --decoders on
     stop_sim
 done
 
@@ -138,7 +136,7 @@ if perf trace -e write -o /dev/null -- true >/dev/null 2>&1; then
     say "-- the gap at the system-call level (perf trace, 38400 ASCII paced; traced, so slower)"
     start_sim 453 --pace --turnaround "$turnaround"
     run trace_poll perf trace -e read,write -o "$work/trace.log" -- "$poll" --port "$tty" --settings 453 \
-        --link-bar 8N1 --transactions $((350 * scale)) --turnaround "$turnaround"
+        --transactions $((350 * scale)) --turnaround "$turnaround"
     stop_sim
     run trace_gap /usr/bin/python3 "$root/bench/syscall_gap.py" "$work/trace.log"
 else
@@ -198,12 +196,12 @@ for pace in paced unpaced; do
 done
 
 # 4. The program itself, under xvfb-run, in a working directory of its own whose settings file gives
-# the link bar 38400 8N1 (the framing the pseudo-terminal carries).
+# the link bar the same settings word as krvsim's.
 say ""
 say "== 4. The program under xvfb-run"
 appdir="$work/app"
 mkdir -p "$appdir/config"
-printf '321\r\n' >"$appdir/SETHVX.\$\$\$"
+printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
 export XDG_CONFIG_HOME="$appdir/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 start_sim 453 --pace --turnaround "$turnaround"
@@ -215,14 +213,14 @@ echo "$text" | grep '^RESULT label=app_startup' | sed "s/^RESULT /RESULT tag=sta
 say "-- polling 38400 7E1 ASCII paced"
 (cd "$appdir" && run app_ascii_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150)
 stop_sim
-printf '323\r\n' >"$appdir/SETHVX.\$\$\$"
+printf '327\r\n' >"$appdir/SETHVX.\$\$\$"
 start_sim 327 --pace --turnaround "$turnaround"
 say "-- polling 38400 8E1 RTU paced"
 (cd "$appdir" && run app_rtu_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150)
 stop_sim
-printf '321\r\n' >"$appdir/SETHVX.\$\$\$"
+printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
 start_sim 453
-say "-- polling 38400 ASCII unpaced"
+say "-- polling 38400 7E1 ASCII unpaced"
 (cd "$appdir" && run app_ascii_unpaced xvfb-run -a "$app" --port "$tty" --transactions $((10000 * scale)) --warmup 500)
 stop_sim
 
@@ -270,7 +268,7 @@ stop_sim
     echo "The program (xvfb-run):"
     startups=$(grep "^RESULT tag=startup " "$results" | tr ' ' '\n' | sed -n 's/^launch_paint_ms=//p' | sort -n | tr '\n' ' ')
     echo "  start-up to the main window painted, 5 runs, ms [< 300]: $startups"
-    for k in app_ascii_paced:"38400 7E1 ASCII paced" app_rtu_paced:"38400 8E1 RTU paced" app_ascii_unpaced:"ASCII unpaced"; do
+    for k in app_ascii_paced:"38400 7E1 ASCII paced" app_rtu_paced:"38400 8E1 RTU paced" app_ascii_unpaced:"38400 7E1 ASCII unpaced"; do
         t=${k%%:*}
         printf '  %-22s %8s tx/s  CPU per 1,000 tx %8s ms  core share %7s %% [< 3 %% paced]\n' "${k#*:}" \
             "$(value $t tps)" "$(value $t cpu_per_1000_ms)" "$(value $t core_share_pct)"
