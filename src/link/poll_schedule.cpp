@@ -189,9 +189,11 @@ void PollSchedule::NextRead() {
             if (p.iScanStep >= wrapAt) p.iScanStep = 0;
         }
     }
-    if (p.iScanStep == 0 && rereadParams_) {
-        rereadParams_ = false;
-        p.bScanParams = true;
+    if (p.iScanStep == 0) {
+        if (rereadParams_) p.bScanParams = true;
+        if (rereadPassword_) p.bScanPassword = true;
+        if (rereadCalib_) p.bScanCalib = true;
+        rereadParams_ = rereadPassword_ = rereadCalib_ = false;
     }
     main_.SetText(QStringLiteral("ErrMessage"), QStringLiteral("Read iScanStep = %1").arg(p.iScanStep));
     SendStepRead();
@@ -256,6 +258,9 @@ void PollSchedule::HandleWriteReply() {
             slot.bPreWrite = false;
         } else {
             s_.poll.bScanPassword = true;
+            // Acknowledged inside the password block: its earlier steps come round only next pass.
+            if (s_.poll.iScanStep >= kScanBounds[0] && s_.poll.iScanStep < kScanBounds[1] - 1)
+                rereadPassword_ = true;
             slot.bPasswordWrite = false;
         }
     }
@@ -265,6 +270,8 @@ void PollSchedule::HandleWriteReply() {
             slot.bPreWrite = false;
         } else {
             s_.poll.bScanCalib = true;
+            if (s_.poll.iScanStep >= kScanBounds[2] && s_.poll.iScanStep < iScanTuneEnd - 1)
+                rereadCalib_ = true;
             if (lastWasWrite_ && lastWrite_ == WriteKind::CalibSlot) {
                 if (lastWriteReg_ == reg::kPowerReset) {
                     s_.link.bResetOnPortClose = true;

@@ -69,6 +69,9 @@ private:
     // A slot write went out while the pass was inside the parameter block: the block's steps already
     // read in this pass are not read again, so the next pass reads the whole block.
     bool rereadParams_ = false;
+    // Likewise for a password pair or a calibration write acknowledged inside its own block.
+    bool rereadPassword_ = false;
+    bool rereadCalib_ = false;
 };
 
 }  // namespace krv

@@ -462,3 +462,62 @@ TEST(PollSchedule, WriteSentInsideTheParameterBlockBringsTheWholeBlockInTheNextP
 
 }  // namespace
 }  // namespace krv::test
+
+namespace krv::test {
+namespace {
+
+// A password pair or calibration write acknowledged partway through its own block: the steps of the
+// block before that point would not be read again, so the dialog would keep showing the old state.
+TEST(PollSchedule, WriteAcknowledgedInsideItsOwnBlockBringsTheWholeBlockNextPass) {
+    struct Case {
+        const char* name;
+        int writeAfter;  // the read whose reply the write follows
+        int blockFirst;  // first register of the block
+        int blockLast;   // the read whose decoder ends the block
+        bool calib;
+    };
+    const Case cases[] = {{"password", 0x4642, 0x4640, 0x4645, false},
+                          {"calibration", 0x4814, 0x4811, 0x4808, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkFixture f;
+        f.Connect();
+        auto& poll = f.state.poll;
+        poll.bScanParams = false;
+        poll.bScanCalib = c.calib;
+        poll.bScanPassword = !c.calib;
+        auto& slot = f.state.slot;
+        ASSERT_TRUE(f.RunUntil(c.writeAfter));
+        if (c.calib) {
+            slot.bTuneWrite = true;
+            slot.iWriteAddr = 0x4811;
+            slot.iWriteValue = 12;
+        } else {
+            slot.bPasswordWrite = true;
+            slot.iPreWriteAddr = 0x4642;
+            slot.iPreWriteValue = 2;
+            slot.iWriteAddr = 0x4643;
+            slot.iWriteValue = 1234;
+        }
+        slot.bPreWrite = slot.bWritePending = true;
+        f.AnswerRead();
+        f.AnswerWrite();
+        f.AnswerWrite();
+        ASSERT_EQ(f.Last().function, 3);
+        // The rest of the pass; the block's own decoder ends it at its last read.
+        for (int i = 0; i < 80 && f.Last().reg != 0x4700; ++i) {
+            // As the decoder does while it handles the block's last reply.
+            if (f.Last().reg == c.blockLast) (c.calib ? poll.bScanCalib : poll.bScanPassword) = false;
+            f.AnswerRead();
+        }
+        ASSERT_EQ(f.Last().reg, 0x4700);
+        const auto from = f.port.puts.size();
+        for (int i = 0; i < 60; ++i)
+            f.AnswerRead();  // a pass through the calibration block is 56 reads
+        const auto regs = f.Registers(from);
+        EXPECT_NE(std::find(regs.begin(), regs.end(), c.blockFirst), regs.end());
+    }
+}
+
+}  // namespace
+}  // namespace krv::test
