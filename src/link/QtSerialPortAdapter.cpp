@@ -50,6 +50,8 @@ bool QtSerialPortAdapter::Open() {
         port_.clearError();
     }
     configuring_ = false;
+    // Whatever the line held before this connection belongs to no request of ours.
+    port_.clear(QSerialPort::AllDirections);
     buffer_.clear();
     readPos_ = 0;
     RequestLowLatency();

@@ -37,13 +37,13 @@ TEST_P(PollsTheSimulator, VersionLiveValuesAndParametersWithNoRefusedReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, PollsTheSimulator,
-                         ::testing::Values(Framing{"Ascii", {"--settings", "325"}, true},
-                                           Framing{"Rtu", {"--settings", "327"}, false}),
+                         ::testing::Values(Framing{"Ascii", {"--settings", "321"}, true},
+                                           Framing{"Rtu", {"--settings", "323"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkE2E, WrongBaudRateGetsNoAnswerAndTheLampTurnsRed) {
     AppFixture f;
-    ASSERT_TRUE(f.Start({"--settings", "325"}));
+    ASSERT_TRUE(f.Start({"--settings", "321"}));
     f.SetLinkBar(2, 1, 0, 0, true, 1);  // 9600 against a controller at 38400
     f.app->Link().StartBtClick();
     ASSERT_TRUE(f.State().link.bConnected);
@@ -54,14 +54,14 @@ TEST(LinkE2E, WrongBaudRateGetsNoAnswerAndTheLampTurnsRed) {
 
 TEST(LinkE2E, SimulatorEndedMidPollEndsTheConnectionAndReconnectWorks) {
     AppFixture f;
-    ASSERT_TRUE(f.Start({"--settings", "325"}));
+    ASSERT_TRUE(f.Start({"--settings", "321"}));
     f.SetLinkBar(4, 1, 0, 0, true, 1);
     ASSERT_TRUE(f.Connect());
     f.sim.Stop();
     ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
     EXPECT_EQ(f.prompts.Messages(), QStringList{"通讯埠不存在"});
     EXPECT_EQ(f.Main().Text("StartBt"), "通讯连接");
-    ASSERT_TRUE(f.StartSim({"--settings", "325"}));
+    ASSERT_TRUE(f.StartSim({"--settings", "321"}));
     EXPECT_TRUE(f.Connect());
     EXPECT_EQ(f.Main().Text("StartBt"), "通讯不连接");
 }
