@@ -8,7 +8,8 @@
 // that every operator write ends acknowledged and read back, or dropped by an exception in plain view,
 // and every transfer exact or reported, except where replies were out of step (counted).
 //
-// KRV_SOAK_SECONDS sets the virtual seconds per scenario, KRV_SOAK_SEED the fault seed (scripts/soak.sh).
+// KRV_SOAK_SECONDS sets the virtual seconds per scenario, KRV_SOAK_SEED the fault seed,
+// KRV_SOAK_EXCEPTION_REG the register the controller refuses (scripts/soak.sh).
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -29,6 +30,13 @@ int64_t SoakSeconds() {
     bool ok = false;
     const int64_t s = qEnvironmentVariable("KRV_SOAK_SECONDS").toLongLong(&ok);
     return ok && s > 0 ? s : 20000;  // five and a half hours per scenario, about half a minute in all
+}
+
+// KRV_SOAK_EXCEPTION_REG moves the refused register elsewhere, a read register included (0x4826).
+uint16_t RefusedRegister(uint16_t fallback) {
+    bool ok = false;
+    const uint16_t r = static_cast<uint16_t>(qEnvironmentVariable("KRV_SOAK_EXCEPTION_REG").toUInt(&ok, 0));
+    return ok ? r : fallback;
 }
 
 uint64_t SoakSeed(uint64_t fallback) {
@@ -101,7 +109,13 @@ public:
         options.faults.wrongAddressRate = 0.01;
         options.faults.noiseRate = 0.01;
         options.faults.splitRate = 0.05;
-        options.faults.exceptionRegister = kRefusedRegister;
+        options.faults.exceptionRegister = RefusedRegister(kRefusedRegister);
+        // KRV_SOAK_EXCEPTION_ONLY=1: the refused register is the only fault, to see what it does alone.
+        if (qEnvironmentVariableIntValue("KRV_SOAK_EXCEPTION_ONLY") == 1) {
+            const krvsim::FaultOptions only{.exceptionRegister = options.faults.exceptionRegister,
+                                            .exceptionCode = options.faults.exceptionCode};
+            options.faults = only;
+        }
         options.faults.exceptionCode = 4;
         rig_ = std::make_unique<SoakRig>(options);
         random_.seed(options.seed);
