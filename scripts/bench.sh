@@ -112,8 +112,8 @@ say ""
 # 1. Wire-time limit. The pseudo-terminal carries 8N1 whatever the link bar asks for; krvsim paces by
 # its own settings word, so the line's timing is that of the word.
 say "== 1. Poll cycle against the line's limit (krvsim --pace --turnaround $turnaround)"
-for spec in "453 700 7e1" "327 1400 8e1" "355 2800 115k"; do
-    set -- $spec
+for setup in "453 700 7e1" "327 1400 8e1" "355 2800 115k"; do
+    set -- $setup
     start_sim "$1" --pace --turnaround "$turnaround"
     run "wire_$3" "$poll" --port "$tty" --settings "$1" --transactions $(($2 * scale)) --turnaround "$turnaround"
     stop_sim
@@ -122,8 +122,8 @@ done
 # 2. Master overhead, unpaced; with the live and parameter decoders writing to a record window.
 say ""
 say "== 2. Master overhead, unpaced (krvsim at full speed)"
-for spec in "453 ascii" "323 rtu"; do
-    set -- $spec
+for setup in "453 ascii" "323 rtu"; do
+    set -- $setup
     start_sim "$1"
     run "over_$2" "$poll" --port "$tty" --settings "$1" --transactions $((10000 * scale)) --decoders on
     stop_sim
