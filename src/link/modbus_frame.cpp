@@ -12,7 +12,8 @@ int Nibble(char c) {
 }
 
 std::string FinishAscii(std::string text) {
-    text += AsciiLrc(text);
+    const std::string lrc = AsciiLrc(text);
+    text += lrc;
     text += "\r\n";
     return text;
 }
