@@ -288,7 +288,8 @@ TEST(EntriesE2E, PasswordDialogChangesALevelsCodeThroughTheController) {
     op.Enter("LockPassword", "35555");
     EXPECT_TRUE(WaitFor([&] { return FormShown(secret); }, 5000));
     EXPECT_TRUE(WaitFor([&] { return f.Main().Text("LevelBt") == "阶层_2"; }, 5000));
-    EXPECT_EQ(d.Text("Secret_Code3"), "5555");
+    // The codes are the block's last read, after the lock state that shows the dialog.
+    EXPECT_TRUE(WaitFor([&] { return d.Text("Secret_Code3") == "5555"; }, 5000)) << d.Text("Secret_Code3");
     EXPECT_TRUE(f.prompts.Messages().isEmpty());
 }
 
