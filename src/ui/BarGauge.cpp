@@ -14,7 +14,9 @@ void BarGauge::SetMaximum(int maximum) {
 }
 
 void BarGauge::SetPosition(int position) {
-    position_ = std::clamp(position, 0, maximum_);
+    const int clamped = std::clamp(position, 0, maximum_);
+    if (clamped == position_) return;  // most passes bring the same level: no repaint
+    position_ = clamped;
     update();
 }
 

@@ -8,26 +8,31 @@ namespace krv {
 ClickPanel::ClickPanel(QWidget* parent) : QWidget(parent) {}
 
 void ClickPanel::SetCaption(const QString& caption) {
+    if (caption_ == caption) return;  // the poll sets the same look pass after pass: no repaint
     caption_ = caption;
     update();
 }
 
 void ClickPanel::SetBackground(const QColor& colour) {
+    if (background_ == colour) return;
     background_ = colour;
     update();
 }
 
 void ClickPanel::SetTextColour(const QColor& colour) {
+    if (textColour_ == colour) return;
     textColour_ = colour;
     update();
 }
 
 void ClickPanel::SetBevel(Bevel bevel) {
+    if (bevel_ == bevel) return;
     bevel_ = bevel;
     update();
 }
 
 void ClickPanel::SetAlignment(Qt::Alignment alignment) {
+    if (alignment_ == alignment) return;
     alignment_ = alignment;
     update();
 }

@@ -10,6 +10,7 @@ Lamp::Lamp(LampShape shape, QWidget* parent) : QWidget(parent), shape_(shape) {
 }
 
 void Lamp::SetFill(const QColor& colour) {
+    if (fill_ == colour) return;
     fill_ = colour;
     update();
 }
