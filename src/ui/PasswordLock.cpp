@@ -12,6 +12,13 @@ namespace {
 constexpr int kEnter = 13;
 const QString kCaption = QStringLiteral("krvset");
 
+// The entry is masked: the digits typed are the password and are not repeated in clear in a message.
+QString MaskedDigits(QString text) {
+    for (QChar& c : text)
+        if (c.isDigit()) c = QLatin1Char('#');
+    return text;
+}
+
 void Call(const std::function<void()>& f) {
     if (f) f();
 }
@@ -44,7 +51,7 @@ void PasswordLock::LockPasswordKeyPress(const ControlEvent& e) {
     bool conversionFailed = false;
     const int a = ParseNumericEntry(text, 0, true, &conversionFailed);
     if (conversionFailed) {
-        prompts_.Message(InvalidIntegerMessage(text), kCaption);
+        prompts_.Message(InvalidIntegerMessage(MaskedDigits(text)), kCaption);
         return;
     }
     const int level = a / 10000;

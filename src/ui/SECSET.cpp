@@ -25,6 +25,13 @@ constexpr SecretTexts kTexts{
     "密码设定", "变更密码", "重新设定密码", "确认密码 ", "离开", "密码_", "****",
 };
 
+// The entry is masked: the digits typed are the password and are not repeated in clear in a message.
+QString MaskedDigits(QString text) {
+    for (QChar& c : text)
+        if (c.isDigit()) c = QLatin1Char('#');
+    return text;
+}
+
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
@@ -89,7 +96,7 @@ void TSECRET::ChangeSecretKeyPress(const ControlEvent& e) {
     bool conversionFailed = false;
     const int a = ParseNumericEntry(text, 0, true, &conversionFailed);
     if (conversionFailed) {
-        prompts_.Message(InvalidIntegerMessage(text), kCaption);
+        prompts_.Message(InvalidIntegerMessage(MaskedDigits(text)), kCaption);
         return;
     }
     if (a == kRejectEntry) return;
