@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -104,6 +105,8 @@ TEST(BadFormsMain, EveryParameterEditTakesBadInputAsItsRulesSay) {
     for (const auto& [k, n] : perRow)
         EXPECT_GE(n, 8) << "row " << k;
     EXPECT_GE(edits, 8 * static_cast<int>(kRows.size()));
+    ::testing::Test::RecordProperty("parameter_edits", edits);
+    std::printf("  %d parameter edits, %zu entries each\n", edits, Entries().size());
 }
 
 }  // namespace

@@ -26,10 +26,18 @@ namespace {
 
 constexpr int64_t kSecond = 1000;
 
+// Five and a half hours per scenario, about half a minute in all; under the sanitizers, which look for
+// memory faults rather than figures and run twenty times slower, a tenth of that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kDefaultSeconds = 2000;
+#else
+constexpr int64_t kDefaultSeconds = 20000;
+#endif
+
 int64_t SoakSeconds() {
     bool ok = false;
     const int64_t s = qEnvironmentVariable("KRV_SOAK_SECONDS").toLongLong(&ok);
-    return ok && s > 0 ? s : 20000;  // five and a half hours per scenario, about half a minute in all
+    return ok && s > 0 ? s : kDefaultSeconds;
 }
 
 // KRV_SOAK_EXCEPTION_REG moves the refused register elsewhere, a read register included (0x4826).
