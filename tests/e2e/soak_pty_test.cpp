@@ -323,7 +323,7 @@ TEST(PtySoak, PollingSurvivesTheFaultsAndEveryWriteEndsCarriedOutOrRefused) {
                 soak.Parameter(true);
                 break;
             case 6:
-                if (turn == 7) {
+                if (turn % 16 == 7) {  // every second round
                     soak.Settings(3);  // 19200 baud
                     soak.Settings(4);  // and back to 38400
                 }

@@ -118,13 +118,13 @@ public:
         options.faults.noiseRate = 0.01;
         options.faults.splitRate = 0.05;
         options.faults.exceptionRegister = RefusedRegister(kRefusedRegister);
+        options.faults.exceptionCode = 4;  // slave device failure
         // KRV_SOAK_EXCEPTION_ONLY=1: the refused register is the only fault, to see what it does alone.
         if (qEnvironmentVariableIntValue("KRV_SOAK_EXCEPTION_ONLY") == 1) {
             const krvsim::FaultOptions only{.exceptionRegister = options.faults.exceptionRegister,
                                             .exceptionCode = options.faults.exceptionCode};
             options.faults = only;
         }
-        options.faults.exceptionCode = 4;
         rig_ = std::make_unique<SoakRig>(options);
         random_.seed(options.seed);
         currentWord_ = scenario.settingsWord;
