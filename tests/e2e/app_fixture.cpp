@@ -309,4 +309,12 @@ bool AppFixture::Connect(int timeoutMs) {
                    timeoutMs);
 }
 
+bool AppFixture::ConnectPolling(int timeoutMs) {
+    app->Link().StartBtClick();
+    if (!State().link.bConnected) return false;
+    // The version is read once per connection; against a faulty line that one reply may be lost.
+    const long before = State().link.iRepliesAccepted;
+    return WaitFor([this, before] { return State().link.iRepliesAccepted > before + 1; }, timeoutMs);
+}
+
 }  // namespace krv::test

@@ -93,6 +93,8 @@ public:
     void RestartApp();
     // Sets the link bar, then presses connect; true once the firmware version has been read.
     bool Connect(int timeoutMs = 5000);
+    // Presses connect; true once replies are being accepted (the version read may have been lost).
+    bool ConnectPolling(int timeoutMs = 5000);
     void SetLinkBar(int baudIndex, int dataIndex, int parityIndex, int stopIndex, bool ascii, int address);
 
     WindowFields& Main();

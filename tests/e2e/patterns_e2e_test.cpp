@@ -120,7 +120,7 @@ TEST_P(PatternTransfer, EditedSetIsUploadedAndReadBackWordForWord) {
     AppFixture f;
     ASSERT_TRUE(f.Start(framing.simOptions));
     LinkBar(f, framing.ascii);
-    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(framing.faulty ? f.ConnectPolling() : f.Connect());
     ASSERT_TRUE(OpenEditor(f));
     ASSERT_TRUE(ReadPatterns(f));
 
@@ -163,7 +163,7 @@ TEST_P(PatternTransfer, EditedSetIsUploadedAndReadBackWordForWord) {
     // A program that has never seen a pattern reads the controller's set.
     f.RestartApp();
     LinkBar(f, framing.ascii);
-    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(framing.faulty ? f.ConnectPolling() : f.Connect());
     ASSERT_TRUE(OpenEditor(f));
     ASSERT_EQ(Words(f.State().patterns), std::vector<int>(152, 0));
     ASSERT_TRUE(ReadPatterns(f));
