@@ -98,7 +98,10 @@ void ProgramTransfer::UploadEnded(UploadEnd how) {
     prog_.SetBarPosition(prog::kBar, 0);
     prog_.SetVisible(prog::kBar, false);
     prog_.SetVisible(prog::kLabel, false);
-    if (how == UploadEnd::Refused || how == UploadEnd::Failed)
+    // An upload cut off after its first word (the connection ended under it) left the controller with
+    // a mixed set, as a refused or failed one does; one that never started leaves it as it was.
+    const bool cutOff = how == UploadEnd::Dropped && state_.slot.iUploadPos > 0;
+    if (how == UploadEnd::Refused || how == UploadEnd::Failed || cutOff)
         prompts_.Message(QStringLiteral("写入设定失败 !"), prog::kInfoCaption);
 }
 

@@ -143,6 +143,8 @@ TEST(CablePulled, MidUploadTheUploadIsNotClaimedCompleteNorResumed) {
     for (int reg = 0x4668; reg <= 0x46FF; ++reg)
         EXPECT_TRUE(WritesTo(f, reg, before).empty()) << std::hex << reg;
     EXPECT_EQ(f.prompts.Messages().first(), QStringLiteral("通讯埠不存在"));
+    // The controller holds a mixed set now: the operator is told when the new connection drops it.
+    EXPECT_TRUE(f.prompts.Messages().contains(QStringLiteral("写入设定失败 !")));
 }
 
 }  // namespace

@@ -257,18 +257,19 @@ TEST_F(TransferTest, ValueThatDoesNotFitAWordStopsTheUpload) {
 TEST_F(TransferTest, UploadProgressAndEnd) {
     struct Case {
         UploadEnd how;
+        int wordsSent;  // when the end came
         bool told;
     };
     const Case cases[] = {
-        {UploadEnd::Complete, false},
-        {UploadEnd::Refused, true},
-        {UploadEnd::Failed, true},
-        {UploadEnd::Dropped, false},
+        {UploadEnd::Complete, 152, false}, {UploadEnd::Refused, 10, true}, {UploadEnd::Failed, 10, true},
+        {UploadEnd::Dropped, 0, false},  // asked for while disconnected: never started
+        {UploadEnd::Dropped, 40, true},  // the connection ended under it: the controller holds a mixed set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.how));
         prompts.log.clear();
         transfer.WrBtClick();
+        state.slot.iUploadPos = c.wordsSent;
         transfer.UploadProgress(50);
         EXPECT_EQ(prog["UpLoadBarP"].bar, 50);
         transfer.UploadEnded(c.how);
