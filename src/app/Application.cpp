@@ -33,9 +33,9 @@ namespace krv {
 
 namespace {
 
-std::unique_ptr<FormHost> MakeDialog(const FormSpec& spec, const std::vector<ControlSpec>& controls,
+std::unique_ptr<FormHost> MakeDialog(const FormSpec& design, const std::vector<ControlSpec>& controls,
                                      QWidget* owner, double scale) {
-    auto host = std::make_unique<FormHost>(spec, owner);
+    auto host = std::make_unique<FormHost>(design, owner);
     BuildForm(*host, controls);
     if (scale != 1.0) ScaleForm(*host, scale);
     return host;

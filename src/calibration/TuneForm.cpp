@@ -56,15 +56,15 @@ constexpr std::array<ButtonPlace, 8> kButtonPlaces = {{
 }  // namespace
 
 FormSpec TuneFormSpec() {
-    FormSpec spec;
-    spec.name = QString::fromLatin1(TTUNE::kFormName);
-    spec.kind = FormKind::Dialog;
-    spec.clientWidth = 346;
-    spec.clientHeight = 450;
-    spec.caption = QString::fromUtf16(tune::kDialogCaption);
-    spec.onShow = QStringLiteral("FormShow");
-    spec.onClose = QStringLiteral("FormClose");
-    return spec;
+    FormSpec design;
+    design.name = QString::fromLatin1(TTUNE::kFormName);
+    design.kind = FormKind::Dialog;
+    design.clientWidth = 346;
+    design.clientHeight = 450;
+    design.caption = QString::fromUtf16(tune::kDialogCaption);
+    design.onShow = QStringLiteral("FormShow");
+    design.onClose = QStringLiteral("FormClose");
+    return design;
 }
 
 std::vector<ControlSpec> TuneControls() {

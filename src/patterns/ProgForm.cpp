@@ -60,14 +60,14 @@ ControlSpec StartList(const char* name, int x, int y, int tag) {
 }  // namespace
 
 FormSpec ProgFormSpec() {
-    FormSpec spec;
-    spec.name = QString::fromLatin1(TProg::kFormName);
-    spec.kind = FormKind::Dialog;
-    spec.clientWidth = 692;
-    spec.clientHeight = 561;
-    spec.caption = QStringLiteral("程序规划设定)");
-    spec.onShow = QStringLiteral("FormShow");
-    return spec;
+    FormSpec design;
+    design.name = QString::fromLatin1(TProg::kFormName);
+    design.kind = FormKind::Dialog;
+    design.clientWidth = 692;
+    design.clientHeight = 561;
+    design.caption = QStringLiteral("程序规划设定)");
+    design.onShow = QStringLiteral("FormShow");
+    return design;
 }
 
 std::vector<ControlSpec> ProgControls() {

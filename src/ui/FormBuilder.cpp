@@ -41,68 +41,68 @@ class Builder {
 public:
     explicit Builder(FormHost& host) : host_(host) {}
 
-    bool Build(const ControlSpec& spec) {
+    bool Build(const ControlSpec& design) {
         bool ok = true;
         QWidget* parent = host_.Root();
-        if (!spec.parent.isEmpty()) {
-            parent = host_.Find(spec.parent);
+        if (!design.parent.isEmpty()) {
+            parent = host_.Find(design.parent);
             if (!parent) {
                 qWarning("Form %s: control \"%s\" names an unknown container \"%s\"; placed on the form",
-                         qUtf8Printable(host_.Name()), qUtf8Printable(spec.name),
-                         qUtf8Printable(spec.parent));
+                         qUtf8Printable(host_.Name()), qUtf8Printable(design.name),
+                         qUtf8Printable(design.parent));
                 parent = host_.Root();
                 ok = false;
             }
         }
-        if (host_.Control(spec.name)) {
+        if (host_.Control(design.name)) {
             qWarning("Form %s: a second control named \"%s\" is not built", qUtf8Printable(host_.Name()),
-                     qUtf8Printable(spec.name));
+                     qUtf8Printable(design.name));
             return false;
         }
-        QWidget* widget = Create(spec, parent);
-        widget->setObjectName(spec.name);
-        const double fontSize = spec.fontSize > 0 ? spec.fontSize : kDesignPointSize;
-        widget->setFont(DesignFont(fontSize, spec.bold, spec.italic));
-        if (spec.w > 0 && spec.h > 0) {
-            widget->setGeometry(spec.x, spec.y, spec.w, spec.h);
+        QWidget* widget = Create(design, parent);
+        widget->setObjectName(design.name);
+        const double fontSize = design.fontSize > 0 ? design.fontSize : kDesignPointSize;
+        widget->setFont(DesignFont(fontSize, design.bold, design.italic));
+        if (design.w > 0 && design.h > 0) {
+            widget->setGeometry(design.x, design.y, design.w, design.h);
         } else {
             widget->adjustSize();
-            widget->setGeometry(spec.x, spec.y, spec.w > 0 ? spec.w : widget->width(),
-                                spec.h > 0 ? spec.h : widget->height());
+            widget->setGeometry(design.x, design.y, design.w > 0 ? design.w : widget->width(),
+                                design.h > 0 ? design.h : widget->height());
         }
 
         FormControl control;
         control.widget = widget;
-        control.kind = spec.kind;
-        control.name = spec.name;
-        control.tag = spec.tag;
+        control.kind = design.kind;
+        control.name = design.name;
+        control.tag = design.tag;
         control.designed = widget->geometry();
         control.fontSize = fontSize;
         host_.Register(control);
 
-        if (spec.background) WidgetFields::ApplyBackground(control, *spec.background);
-        if (spec.textColour) WidgetFields::ApplyTextColour(control, *spec.textColour);
-        widget->setEnabled(spec.enabled);
-        Relay(spec, widget);
+        if (design.background) WidgetFields::ApplyBackground(control, *design.background);
+        if (design.textColour) WidgetFields::ApplyTextColour(control, *design.textColour);
+        widget->setEnabled(design.enabled);
+        Relay(design, widget);
         // Set explicitly, so that a control keeps its own flag whatever its container does.
-        widget->setVisible(spec.visible);
+        widget->setVisible(design.visible);
         return ok;
     }
 
 private:
-    ControlEvent EventOf(const ControlSpec& spec) const {
+    ControlEvent EventOf(const ControlSpec& design) const {
         ControlEvent event;
-        event.sender = spec.name;
-        event.tag = spec.tag;
+        event.sender = design.name;
+        event.tag = design.tag;
         return event;
     }
 
     // Key presses and double clicks reach the handlers through an event filter.
-    void Relay(const ControlSpec& spec, QWidget* widget) {
-        const bool panel = spec.kind == ControlKind::ClickPanel || spec.kind == ControlKind::Panel;
-        const QString dblClick = panel ? QString() : spec.onDblClick;  // panels report their own
-        if (spec.onKeyPress.isEmpty() && dblClick.isEmpty()) return;
-        auto* relay = new EventRelay(host_, spec.name, spec.tag, spec.onKeyPress, dblClick, widget);
+    void Relay(const ControlSpec& design, QWidget* widget) {
+        const bool panel = design.kind == ControlKind::ClickPanel || design.kind == ControlKind::Panel;
+        const QString dblClick = panel ? QString() : design.onDblClick;  // panels report their own
+        if (design.onKeyPress.isEmpty() && dblClick.isEmpty()) return;
+        auto* relay = new EventRelay(host_, design.name, design.tag, design.onKeyPress, dblClick, widget);
         widget->installEventFilter(relay);
         // Spin edits and typing drop-downs have their own line edit that may hold the keyboard focus.
         if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit())
@@ -112,24 +112,24 @@ private:
         }
     }
 
-    QWidget* Create(const ControlSpec& spec, QWidget* parent) {
+    QWidget* Create(const ControlSpec& design, QWidget* parent) {
         const FormHost& host = host_;
-        const ControlEvent event = EventOf(spec);
-        switch (spec.kind) {
+        const ControlEvent event = EventOf(design);
+        switch (design.kind) {
             case ControlKind::Form:
             case ControlKind::Label: {
-                auto* label = new QLabel(spec.text, parent);
-                label->setAlignment(ToQt(spec.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);
+                auto* label = new QLabel(design.text, parent);
+                label->setAlignment(ToQt(design.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);
                 return label;
             }
             case ControlKind::ClickPanel:
             case ControlKind::Panel: {
                 auto* panel = new ClickPanel(parent);
-                panel->SetCaption(spec.text);
-                panel->SetBevel(spec.bevel);
-                panel->SetAlignment(ToQt(spec.align.value_or(TextAlign::Center)));
-                const QString onClick = spec.onClick;
-                const QString onDblClick = spec.onDblClick;
+                panel->SetCaption(design.text);
+                panel->SetBevel(design.bevel);
+                panel->SetAlignment(ToQt(design.align.value_or(TextAlign::Center)));
+                const QString onClick = design.onClick;
+                const QString onDblClick = design.onDblClick;
                 if (!onClick.isEmpty())
                     QObject::connect(panel, &ClickPanel::clicked, panel,
                                      [&host, onClick, event] { host.Fire(onClick, event); });
@@ -139,21 +139,21 @@ private:
                 return panel;
             }
             case ControlKind::GroupBox: {
-                auto* box = new QGroupBox(spec.text, parent);
+                auto* box = new QGroupBox(design.text, parent);
                 box->setFlat(false);
                 return box;
             }
             case ControlKind::Edit: {
                 auto* edit = new QLineEdit(parent);
-                edit->setText(spec.text);
-                edit->setFrame(spec.border);
-                edit->setReadOnly(spec.readOnly);
-                edit->setAlignment(ToQt(spec.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);
+                edit->setText(design.text);
+                edit->setFrame(design.border);
+                edit->setReadOnly(design.readOnly);
+                edit->setAlignment(ToQt(design.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);
                 edit->setTextMargins(0, 0, 0, 0);
                 edit->setStyle(DesignStyle::Shared());
-                if (spec.masked) edit->setEchoMode(QLineEdit::Password);
-                if (spec.maxLength > 0) edit->setValidator(new TypingLimit(spec.maxLength, edit));
-                const QString onChange = spec.onChange;
+                if (design.masked) edit->setEchoMode(QLineEdit::Password);
+                if (design.maxLength > 0) edit->setValidator(new TypingLimit(design.maxLength, edit));
+                const QString onChange = design.onChange;
                 if (!onChange.isEmpty())
                     QObject::connect(edit, &QLineEdit::textChanged, edit,
                                      [&host, onChange, event] { host.Fire(onChange, event); });
@@ -161,12 +161,14 @@ private:
             }
             case ControlKind::DropDown: {
                 auto* box = new QComboBox(parent);
-                box->setEditable(spec.editable);
+                box->setEditable(design.editable);
                 box->setInsertPolicy(QComboBox::NoInsert);
-                box->addItems(spec.items);
-                box->setMaxVisibleItems(spec.dropDownCount);
-                box->setCurrentIndex(spec.selected >= 0 && spec.selected < box->count() ? spec.selected : -1);
-                if (spec.editable && !spec.text.isEmpty() && spec.selected < 0) box->setEditText(spec.text);
+                box->addItems(design.items);
+                box->setMaxVisibleItems(design.dropDownCount);
+                box->setCurrentIndex(design.selected >= 0 && design.selected < box->count() ? design.selected
+                                                                                            : -1);
+                if (design.editable && !design.text.isEmpty() && design.selected < 0)
+                    box->setEditText(design.text);
                 // A typed text that names no entry changes nothing; the entry that stands is shown again
                 // rather than leave a text on screen that the controller never got.
                 if (QLineEdit* typed = box->lineEdit()) {
@@ -175,7 +177,7 @@ private:
                             box->setEditText(box->itemText(box->currentIndex()));
                     });
                 }
-                const QString onChange = spec.onChange;
+                const QString onChange = design.onChange;
                 // activated: the operator's choice only, never a selection made by the program.
                 if (!onChange.isEmpty())
                     QObject::connect(box, &QComboBox::activated, box,
@@ -184,24 +186,24 @@ private:
             }
             case ControlKind::SpinEdit: {
                 auto* spin = new QSpinBox(parent);
-                spin->setRange(spec.minValue, spec.maxValue);
+                spin->setRange(design.minValue, design.maxValue);
                 bool numeric = false;
-                const int value = spec.text.toInt(&numeric);
-                spin->setValue(numeric ? value : spec.minValue);
-                spin->setAlignment(ToQt(spec.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);
-                if (spec.maxDigits > 0) {
-                    if (auto* edit = spin->findChild<QLineEdit*>()) edit->setMaxLength(spec.maxDigits);
+                const int value = design.text.toInt(&numeric);
+                spin->setValue(numeric ? value : design.minValue);
+                spin->setAlignment(ToQt(design.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);
+                if (design.maxDigits > 0) {
+                    if (auto* edit = spin->findChild<QLineEdit*>()) edit->setMaxLength(design.maxDigits);
                 }
-                const QString onChange = spec.onChange;
+                const QString onChange = design.onChange;
                 if (!onChange.isEmpty())
                     QObject::connect(spin, &QSpinBox::valueChanged, spin,
                                      [&host, onChange, event] { host.Fire(onChange, event); });
                 return spin;
             }
             case ControlKind::CheckBox: {
-                auto* check = new QCheckBox(spec.text, parent);
-                check->setChecked(spec.checked);
-                const QString onClick = spec.onClick;
+                auto* check = new QCheckBox(design.text, parent);
+                check->setChecked(design.checked);
+                const QString onClick = design.onClick;
                 if (!onClick.isEmpty())
                     QObject::connect(check, &QCheckBox::toggled, check,
                                      [&host, onClick, event] { host.Fire(onClick, event); });
@@ -209,22 +211,22 @@ private:
             }
             case ControlKind::RadioGroup: {
                 auto* group = new RadioGroup(parent);
-                group->setTitle(spec.text);
-                group->SetColumns(spec.columns);
-                group->SetItems(spec.items);
-                group->Select(spec.selected);
-                const QString onClick = spec.onClick;
+                group->setTitle(design.text);
+                group->SetColumns(design.columns);
+                group->SetItems(design.items);
+                group->Select(design.selected);
+                const QString onClick = design.onClick;
                 if (!onClick.isEmpty())
                     QObject::connect(group, &RadioGroup::itemChosen, group,
                                      [&host, onClick, event] { host.Fire(onClick, event); });
                 return group;
             }
             case ControlKind::Button: {
-                auto* button = new QPushButton(spec.text, parent);
+                auto* button = new QPushButton(design.text, parent);
                 // Enter in a dialog's edit belongs to that edit's handler, never to a default button.
                 button->setAutoDefault(false);
                 button->setDefault(false);
-                const QString onClick = spec.onClick;
+                const QString onClick = design.onClick;
                 if (!onClick.isEmpty())
                     QObject::connect(button, &QPushButton::clicked, button,
                                      [&host, onClick, event] { host.Fire(onClick, event); });
@@ -232,9 +234,9 @@ private:
             }
             case ControlKind::StringGrid: {
                 auto* grid = new StringGrid(parent);
-                grid->Configure(spec.cols, spec.rows, spec.fixedCols, spec.fixedRows, spec.colWidth,
-                                spec.rowHeight);
-                const QString onClick = spec.onClick;
+                grid->Configure(design.cols, design.rows, design.fixedCols, design.fixedRows, design.colWidth,
+                                design.rowHeight);
+                const QString onClick = design.onClick;
                 if (!onClick.isEmpty())
                     QObject::connect(grid, &StringGrid::cellChosen, grid,
                                      [&host, onClick, event](int col, int row) {
@@ -249,13 +251,13 @@ private:
                 return new ImageBox(parent);
             case ControlKind::BarGauge: {
                 auto* gauge = new BarGauge(parent);
-                gauge->SetMaximum(spec.maxValue);
-                gauge->SetBarColour(ToQColor(spec.barColour.value_or(colour::kNavy), gauge->palette()));
-                gauge->SetBorder(spec.border);
+                gauge->SetMaximum(design.maxValue);
+                gauge->SetBarColour(ToQColor(design.barColour.value_or(colour::kNavy), gauge->palette()));
+                gauge->SetBorder(design.border);
                 return gauge;
             }
             case ControlKind::Lamp:
-                return new Lamp(spec.shape, parent);
+                return new Lamp(design.shape, parent);
         }
         return new QWidget(parent);
     }
@@ -268,8 +270,8 @@ private:
 bool BuildForm(FormHost& host, const std::vector<ControlSpec>& table) {
     Builder builder(host);
     bool ok = true;
-    for (const ControlSpec& spec : table)
-        ok = builder.Build(spec) && ok;
+    for (const ControlSpec& design : table)
+        ok = builder.Build(design) && ok;
     return ok;
 }
 

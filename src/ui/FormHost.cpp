@@ -8,7 +8,7 @@
 
 namespace krv {
 
-FormHost::FormHost(const FormSpec& spec, QWidget* parent) : spec_(spec) {
+FormHost::FormHost(const FormSpec& design, QWidget* parent) : spec_(design) {
     ControlEvent formEvent;
     formEvent.sender = spec_.name;
     if (spec_.kind == FormKind::Window) {

@@ -50,7 +50,7 @@ struct FormControl {
 class FormHost {
 public:
     // parent: the main window for dialogs (they stay in front of it), nothing for the main window.
-    explicit FormHost(const FormSpec& spec, QWidget* parent = nullptr);
+    explicit FormHost(const FormSpec& design, QWidget* parent = nullptr);
     ~FormHost();
     FormHost(const FormHost&) = delete;
     FormHost& operator=(const FormHost&) = delete;

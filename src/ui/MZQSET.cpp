@@ -182,31 +182,31 @@ namespace {
 
 ControlSpec Radio(const char* name, int x, int y, int w, int h, const QString& caption,
                   const QStringList& items, int columns) {
-    ControlSpec spec;
-    spec.name = QString::fromLatin1(name);
-    spec.kind = ControlKind::RadioGroup;
-    spec.x = x;
-    spec.y = y;
-    spec.w = w;
-    spec.h = h;
-    spec.text = caption;
-    spec.items = items;
-    spec.columns = columns;
-    return spec;
+    ControlSpec design;
+    design.name = QString::fromLatin1(name);
+    design.kind = ControlKind::RadioGroup;
+    design.x = x;
+    design.y = y;
+    design.w = w;
+    design.h = h;
+    design.text = caption;
+    design.items = items;
+    design.columns = columns;
+    return design;
 }
 
 }  // namespace
 
 FormSpec MzqFormSpec() {
-    FormSpec spec;
-    spec.name = QString::fromLatin1(TMZQ1::kFormName);
-    spec.kind = FormKind::Dialog;
-    spec.clientWidth = 316;
-    spec.clientHeight = 262;
-    spec.caption = Texts().caption;
-    spec.alwaysOnTop = true;
-    spec.onShow = QStringLiteral("FormShow");
-    return spec;
+    FormSpec design;
+    design.name = QString::fromLatin1(TMZQ1::kFormName);
+    design.kind = FormKind::Dialog;
+    design.clientWidth = 316;
+    design.clientHeight = 262;
+    design.caption = Texts().caption;
+    design.alwaysOnTop = true;
+    design.onShow = QStringLiteral("FormShow");
+    return design;
 }
 
 std::vector<ControlSpec> MzqControls() {

@@ -174,40 +174,40 @@ namespace krv {
 namespace {
 
 ControlSpec Label(const QString& name, int x, int y, const QString& text) {
-    ControlSpec spec;
-    spec.name = name;
-    spec.kind = ControlKind::Label;
-    spec.x = x;
-    spec.y = y;
-    spec.text = text;
-    spec.bold = true;
-    return spec;
+    ControlSpec design;
+    design.name = name;
+    design.kind = ControlKind::Label;
+    design.x = x;
+    design.y = y;
+    design.text = text;
+    design.bold = true;
+    return design;
 }
 
 ControlSpec Edit(const QString& name, int x, int y, int w, int tag, const QString& text) {
-    ControlSpec spec;
-    spec.name = name;
-    spec.kind = ControlKind::Edit;
-    spec.x = x;
-    spec.y = y;
-    spec.w = w;
-    spec.h = 21;
-    spec.tag = tag;
-    spec.text = text;
-    return spec;
+    ControlSpec design;
+    design.name = name;
+    design.kind = ControlKind::Edit;
+    design.x = x;
+    design.y = y;
+    design.w = w;
+    design.h = 21;
+    design.tag = tag;
+    design.text = text;
+    return design;
 }
 
 }  // namespace
 
 FormSpec SecretFormSpec() {
-    FormSpec spec;
-    spec.name = QString::fromLatin1(TSECRET::kFormName);
-    spec.kind = FormKind::Dialog;
-    spec.clientWidth = 354;
-    spec.clientHeight = 357;
-    spec.caption = Text(kTexts.caption);
-    spec.onShow = QStringLiteral("FormShow");
-    return spec;
+    FormSpec design;
+    design.name = QString::fromLatin1(TSECRET::kFormName);
+    design.kind = FormKind::Dialog;
+    design.clientWidth = 354;
+    design.clientHeight = 357;
+    design.caption = Text(kTexts.caption);
+    design.onShow = QStringLiteral("FormShow");
+    return design;
 }
 
 std::vector<ControlSpec> SecretControls() {
