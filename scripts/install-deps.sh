@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing krvset need; only what is missing.
+# Every package is named here: apt-get runs with --no-install-recommends, so nothing may be relied on
+# as a Recommends of another package (python3-serial-asyncio is only a Recommends of pymodbus).
 # Usage: scripts/install-deps.sh [run|test]
 set -euo pipefail
 what=${1:-test}
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libqt6serialport6 fonts-wqy-microhei
-    libgl1-mesa-dev)
+# Building and running the program.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
+    libqt6sql6-sqlite qt6-charts-dev qt6-l10n-tools qt6-translations-l10n libmosquitto-dev
+    fonts-wqy-microhei libgl1-mesa-dev)
 if [ "$what" = test ]; then
-    packages+=(libgtest-dev libgmock-dev googletest clang-14 libclang-rt-14-dev clang-format
-        python3 python3-pymodbus python3-serial libmodbus-dev mbpoll socat xvfb xauth)
+    # Test frameworks, sanitizers and formatting.
+    packages+=(libgtest-dev libgmock-dev googletest clang-14 libclang-rt-14-dev clang-format)
+    # Peers and tools the tests, benchmarks and scripts run.
+    packages+=(python3 python3-pymodbus python3-serial python3-serial-asyncio libmodbus-dev mbpoll
+        socat xvfb xauth ser2net mosquitto mosquitto-clients)
+    # Packaging and desktop-file checks.
+    packages+=(dpkg-dev lintian appstream desktop-file-utils man-db help2man file)
 fi
 if [ "$what" = run ]; then
     packages+=(xvfb xauth)
@@ -22,7 +31,13 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps: not root and sudo is missing; as root run: apt-get install sudo ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo_cmd=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
