@@ -143,6 +143,10 @@ Application::~Application() {
     schedule_.reset();
 }
 
+StatusNotes& Application::Notes() {
+    return main_->Notes();
+}
+
 void Application::Show() {
     main_->Show();
 }

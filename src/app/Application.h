@@ -14,6 +14,7 @@
 namespace krv {
 
 class OperatorPrompts;
+class StatusNotes;
 class FormHost;
 class TMainProg;
 class TMZQ1;
@@ -54,6 +55,7 @@ public:
 
     AppState& State() { return state_; }
     TMainProg& Main() { return *main_; }
+    StatusNotes& Notes();  // the main window's status line
     FormHost& CommDialog() { return *commHost_; }
     FormHost& TuneDialog() { return *tuneHost_; }
     FormHost& SecretDialog() { return *secretHost_; }

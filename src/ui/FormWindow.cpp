@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace krv {
 
@@ -24,6 +26,28 @@ void FormWindow::showEvent(QShowEvent* event) {
 void FormWindow::closeEvent(QCloseEvent* event) {
     if (onClose) onClose();
     QWidget::closeEvent(event);
+}
+
+void FormWindow::SetFoot(QWidget* foot, int formHeight) {
+    foot_ = foot;
+    formHeight_ = formHeight;
+    const int footHeight = foot_->sizeHint().height();
+    resize(width(), formHeight_ + footHeight);
+    PlaceFoot();
+    foot_->show();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceFoot();
+}
+
+// At the bottom of a window taller than form and line; right below the form in a smaller one.
+void FormWindow::PlaceFoot() {
+    if (!foot_) return;
+    const int footHeight = foot_->sizeHint().height();
+    foot_->setGeometry(0, std::max(formHeight_, height() - footHeight), width(), footHeight);
+    foot_->raise();
 }
 
 FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {}

@@ -18,12 +18,21 @@ public:
     std::function<void()> onFirstShow;
     std::function<void()> onClose;
 
+    // A line kept at the foot of the window, never over the designed form (formHeight pixels high):
+    // the window grows by the line's height.
+    void SetFoot(QWidget* foot, int formHeight);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PlaceFoot();
+
     bool shown_ = false;
+    QWidget* foot_ = nullptr;  // a child, deleted with the window
+    int formHeight_ = 0;
 };
 
 // A modeless dialog, shown and closed again by the program or the operator.

@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "ui/DesignLook.h"
 #include "ui/FormBuilder.h"
 #include "ui/FormScaling.h"
+#include "ui/FormWindow.h"
 #include "ui/MainForm.h"
 #include "ui/MainTexts.h"
+#include "ui/status_line.h"
 
 namespace krv {
 
@@ -44,7 +47,15 @@ TMainProg::TMainProg(std::optional<double> scaleRatio)
     scale_ = scaleRatio.value_or(MonitorRatio());
     ScaleForm(host_, scale_);
     OfferWholeTexts(host_);
+    auto* window = static_cast<FormWindow*>(host_.Root());
+    status_ = new StatusLine(window);
+    status_->setFont(DesignFont(9 * scale_));
+    window->SetFoot(status_, window->height());
     host_.Root()->setWindowState(Qt::WindowMaximized);
+}
+
+StatusNotes& TMainProg::Notes() const {
+    return *status_;
 }
 
 void TMainProg::Show() {

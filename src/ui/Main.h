@@ -9,6 +9,9 @@
 
 namespace krv {
 
+class StatusLine;
+class StatusNotes;
+
 class TMainProg {
 public:
     static constexpr const char* kFormName = "MainProg";
@@ -23,6 +26,9 @@ public:
     FormEvents& Events() { return host_.Events(); }
     QWidget* Window() const { return host_.Root(); }
     double ScaleApplied() const { return scale_; }
+    // The status line below the designed form.
+    StatusLine& Status() const { return *status_; }
+    StatusNotes& Notes() const;
 
     // Opens the window maximized.
     void Show();
@@ -30,6 +36,7 @@ public:
 private:
     FormHost host_;
     double scale_ = 1.0;
+    StatusLine* status_ = nullptr;  // a child of the window
 };
 
 }  // namespace krv

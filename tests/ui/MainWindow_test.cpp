@@ -16,6 +16,7 @@
 #include "ui/ClickPanel.h"
 #include "ui/FormScaling.h"
 #include "ui/Main.h"
+#include "ui/status_line.h"
 
 namespace krv {
 namespace {
@@ -492,7 +493,8 @@ TEST(ScaleRatio, WidthRuleBelowAspectOnePointFourHeightRuleFromIt) {
 
 TEST(MainWindowScaling, PlacesSizesAndFontsFollowTheRatio) {
     TMainProg main(1.25);
-    EXPECT_EQ(main.Window()->size(), QSize(1250, 923));  // 1000 x 738 designed
+    // 1000 x 738 designed, and the status line below.
+    EXPECT_EQ(main.Window()->size(), QSize(1250, 923 + main.Status().height()));
     // The run panel of channel 2 lies at column 207 of OPBox (8, 177) inside ProgPL2.
     const QWidget* run = main.Host().Find("RUN2");
     const QWidget* progPanel = main.Host().Find("ProgPL2");
@@ -504,7 +506,7 @@ TEST(MainWindowScaling, PlacesSizesAndFontsFollowTheRatio) {
     EXPECT_DOUBLE_EQ(main.Host().Find("PV1")->font().pointSizeF(), 15.0);  // 12 pt designed
 
     TMainProg design(1.0);
-    EXPECT_EQ(design.Window()->size(), QSize(1000, 738));
+    EXPECT_EQ(design.Window()->size(), QSize(1000, 738 + design.Status().height()));
     EXPECT_EQ(design.Host().Find("ProgPL2")->geometry(), QRect(207, 16, 100, 20));
     EXPECT_EQ(design.Host().Find("StartBt")->geometry(), QRect(913, 8, 79, 29));
 }
