@@ -29,6 +29,7 @@ public:
     int SpinValue(const QString& name) const override { return Get(name).spin; }
     void SetSpinValue(const QString& name, int value) override { At(name).spin = value; }
     void SetFocus(const QString&) override {}
+    void RestoreEntry(const QString&) override {}
     void SetItems(const QString& name, const QStringList& items) override;
     void SetCellText(const QString&, int, int, const QString&) override {}
     QString CellText(const QString&, int, int) const override { return {}; }

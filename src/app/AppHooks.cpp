@@ -34,6 +34,9 @@ void AppHooks::RefreshTune(int step, uint16_t value) {
 void AppHooks::DecodeProgReply(int step) {
     transfer_.DecodeProgReply(step);
 }
+void AppHooks::WriteRefused(uint16_t reg, uint16_t value, int code) {
+    if (onWriteRefused) onWriteRefused(reg, value, code);
+}
 void AppHooks::UploadProgress(int percent) {
     transfer_.UploadProgress(percent);
 }

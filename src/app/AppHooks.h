@@ -25,6 +25,7 @@ public:
     void DecodeParameters() override;
     void RefreshTune(int step, uint16_t value) override;
     void DecodeProgReply(int step) override;
+    void WriteRefused(uint16_t reg, uint16_t value, int code) override;
     void UploadProgress(int percent) override;
     void UploadEnded(UploadEnd how) override;
     void CopyCommSettings() override;
@@ -33,6 +34,9 @@ public:
     void FactoryRestoreDone() override;
     void TransfersCleared() override;
     void ConnectionStarting() override;
+
+    // Who tells the operator of a refused write.
+    std::function<void(uint16_t reg, uint16_t value, int code)> onWriteRefused;
 
 private:
     StatusDecoder& live_;

@@ -100,6 +100,12 @@ Application::Application(const AppOptions& options) {
     timer2_ = std::make_unique<QtWindowTimer>(1000, false);
     link_ = std::make_unique<SerialLink>(state_, *port_, mainFields, *prompts_, *timer1_, *timer2_);
     hooks_ = std::make_unique<AppHooks>(*live_, *params_, *secret_, *tune_, *comm_, *transfer_, mainFields);
+    StatusNotes& notes = main_->Notes();
+    entry_->SetNotes(&notes);
+    ParameterEntry* entry = entry_.get();
+    hooks_->onWriteRefused = [entry](uint16_t reg, uint16_t value, int code) {
+        entry->WriteRefused(reg, value, code);
+    };
     schedule_ = std::make_unique<PollSchedule>(state_, *link_, mainFields, *hooks_);
     link_->SetSchedule(schedule_.get());
     link_->SetHooks(hooks_.get());

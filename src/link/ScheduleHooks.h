@@ -26,6 +26,9 @@ public:
     virtual void RefreshTune(int /*step*/, uint16_t /*value*/) {}  // steps 48..60
     virtual void DecodeProgReply(int /*step*/) {}                  // steps 61..79, progress bar included
 
+    // The controller answered a write with an exception (code 1..255): reg and value as sent.
+    virtual void WriteRefused(uint16_t /*reg*/, uint16_t /*value*/, int /*code*/) {}
+
     // Program upload progress (0..100) and end.
     virtual void UploadProgress(int /*percent*/) {}
     virtual void UploadEnded(UploadEnd /*how*/) {}

@@ -100,6 +100,7 @@ void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
     lastWasWrite_ = true;
     lastWrite_ = kind;
     lastWriteReg_ = reg;
+    lastWriteValue_ = value;
     link_.SendWrite(reg, value);
 }
 
@@ -226,7 +227,7 @@ void PollSchedule::ProcessReply() {
             // is awaited belongs to an earlier request and must not acknowledge a write still queued.
             if (lastWasWrite_) HandleWriteReply();
         } else {
-            HandleException(check.function);
+            HandleException(check.function, check.replyBytes[2]);
         }
     }
     NextRequest();
@@ -285,9 +286,10 @@ void PollSchedule::HandleWriteReply() {
     }
 }
 
-void PollSchedule::HandleException(int function) {
+void PollSchedule::HandleException(int function, int code) {
     auto& slot = s_.slot;
     const bool answeredWrite = lastWasWrite_;
+    if (answeredWrite) hooks_.WriteRefused(lastWriteReg_, lastWriteValue_, code);
     if (function == 0x86 && answeredWrite &&
         (lastWrite_ == WriteKind::Unlock || lastWrite_ == WriteKind::CalibSlot) &&
         slot.iWriteAddr == reg::kFunctionOptions) {

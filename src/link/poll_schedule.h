@@ -55,7 +55,7 @@ private:
     void Write(WriteKind kind, uint16_t reg, uint16_t value);
     void NextRead();
     void HandleWriteReply();
-    void HandleException(int function);
+    void HandleException(int function, int code);
     void EndUpload(int how);
     void ShowVersion();
 
@@ -65,6 +65,7 @@ private:
     ScheduleHooks& hooks_;
     WriteKind lastWrite_ = WriteKind::None;  // the request outstanding or last sent, when it was a write
     uint16_t lastWriteReg_ = 0;
+    uint16_t lastWriteValue_ = 0;
     bool lastWasWrite_ = false;
     // A slot write went out while the pass was inside the parameter block: the block's steps already
     // read in this pass are not read again, so the next pass reads the whole block.

@@ -35,6 +35,9 @@ public:
     virtual int SpinValue(const QString& name) const = 0;
     virtual void SetSpinValue(const QString& name, int value) = 0;
     virtual void SetFocus(const QString& name) = 0;
+    // An entry the operator typed in shows again the value last set by the program (after an entry
+    // that was refused or could not be read).
+    virtual void RestoreEntry(const QString& name) = 0;
     // Lists and grids.
     virtual void SetItems(const QString& name, const QStringList& items) = 0;  // leaves none selected
     virtual void SetCellText(const QString& name, int col, int row, const QString& text) = 0;

@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
+#include "ui/EntryGuard.h"
 #include "ui/FormHost.h"
 
 namespace krv {
@@ -35,6 +37,10 @@ bool EventRelay::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && !onKeyPress_.isEmpty()) {
         const int code = CharacterCode(*static_cast<QKeyEvent*>(event));
         if (code != 0) {
+            // Enter hands the typed text on: from now on the value the program sets is shown again.
+            if (code == 13) {
+                if (EntryGuard* guard = EntryGuard::Of(qobject_cast<QLineEdit*>(watched))) guard->Entered();
+            }
             ControlEvent e = base_;
             e.key = code;
             host_.Fire(onKeyPress_, e);

@@ -13,6 +13,7 @@
 #include "ui/ClickPanel.h"
 #include "ui/DesignLook.h"
 #include "ui/DesignStyle.h"
+#include "ui/EntryGuard.h"
 #include "ui/EventRelay.h"
 #include "ui/ImageBox.h"
 #include "ui/Lamp.h"
@@ -146,6 +147,7 @@ private:
             case ControlKind::Edit: {
                 auto* edit = new QLineEdit(parent);
                 edit->setText(design.text);
+                EntryGuard::Attach(edit);
                 edit->setFrame(design.border);
                 edit->setReadOnly(design.readOnly);
                 edit->setAlignment(ToQt(design.align.value_or(TextAlign::Left)) | Qt::AlignVCenter);

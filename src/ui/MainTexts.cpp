@@ -85,6 +85,25 @@ const QHash<QString, QString>& Texts() {
         {"LevelBt", "阶层_0"},
         {"VersionLB", "韧件版本"},
         {"PasswordLb", "密码输入"},
+        // Status line: what became of the operator's entries and commands. %1 is the setting
+        // ("第一通道 积分时间"), %2 the value as typed or sent.
+        {"EntryNotNumber", "%1: \"%2\" 不是数值, 已显示控制器的值"},
+        {"EntryOutOfRange", "%1: %2 超出范围 (%3 至 %4), 已显示控制器的值"},
+        {"WriteRefused", "%1: %2 被控制器拒绝 (%3), 已显示控制器的值"},
+        {"CommandRefused", "%1 被控制器拒绝 (%2)"},
+        {"Exception01", "异常码 01: 不支持的功能"},
+        {"Exception02", "异常码 02: 无此位址"},
+        {"Exception03", "异常码 03: 数值不被接受"},
+        {"Exception04", "异常码 04: 控制器执行失败"},
+        {"ExceptionOther", "异常码 %1"},
+        {"UnlockWrong", "密码输入: 密码错误, 控制器未解锁"},
+        {"UnlockLevel", "密码输入: 阶层须为 1 至 8 (阶层一位数加四位数密码)"},
+        {"RegisterAt", "位址 %1"},
+        {"InputType", "输入种类"},
+        {"AlarmMode", "警报模式"},
+        {"AutoTune", "自动调谐"},
+        {"ChannelSwitch", "通道开关"},
+        {"TempUnit", "温度单位"},
     };
     return texts;
 }
@@ -115,6 +134,38 @@ const QHash<QString, QStringList>& Lists() {
         {"ComDataLen", {"7 位元", "8 位元"}},
         {"ComParity", {"无同位", "偶同位", "奇同位"}},
         {"ComStopBit", {"1 位元", "2 位元"}},
+        // What each parameter edit row (Tag div 10) sets, for the status line.
+        {"ParamNames",
+         {"",
+          "输入上限值",
+          "输入下限值",
+          "输入补偿",
+          "P 系数",
+          "比例带",
+          "积分时间",
+          "微分时间",
+          "PD 默认值",
+          "积分默认值",
+          "不动带",
+          "迟滞一",
+          "迟滞二",
+          "输出一控制周期",
+          "输出二控制周期",
+          "输出上限",
+          "输出下限",
+          "输出一",
+          "输出二",
+          "开始程序",
+          "开始步骤",
+          "警报上限",
+          "警报下限",
+          "设定值",
+          "模拟调整上限",
+          "模拟调整下限",
+          "",
+          "比率",
+          "警报延迟",
+          "Evt 设定"}},
     };
     return lists;
 }
@@ -131,6 +182,17 @@ bool HasMainText(const QString& key) {
 
 QStringList MainList(const QString& key) {
     return Lists().value(key);
+}
+
+QString ExceptionText(int code) {
+    if (code >= 1 && code <= 4)
+        return MainText(QStringLiteral("Exception%1").arg(code, 2, 10, QLatin1Char('0')));
+    return MainText(QStringLiteral("ExceptionOther"))
+        .arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+}
+
+QString ChannelSetting(int channel, const QString& setting) {
+    return MainText(QStringLiteral("Ch%1Lb").arg(channel)) + QLatin1Char(' ') + setting;
 }
 
 }  // namespace krv

@@ -17,4 +17,9 @@ bool HasMainText(const QString& key);
 // "ComStopBit" (the link bar's line settings). An unknown key is an empty list.
 QStringList MainList(const QString& key);
 
+// A Modbus exception code in the operator's words ("异常码 03: 数值不被接受").
+QString ExceptionText(int code);
+// "第三通道 积分时间": a setting of channel c (1..8).
+QString ChannelSetting(int channel, const QString& setting);
+
 }  // namespace krv

@@ -6,6 +6,7 @@
 
 #include "model/numeric_entry.h"
 #include "model/register_map.h"
+#include "ui/MainTexts.h"
 
 namespace krv {
 
@@ -59,11 +60,77 @@ void ParameterEntry::RangeHi1KeyPress(const ControlEvent& e) {
     const int v = ParseNumericEntry(text, row.decimals, false, &conversionFailed);
     if (conversionFailed) {
         prompts_.Message(InvalidIntegerMessage(text), kCaption);
+        Rejected(e, text, row.decimals);
         return;
     }
-    // A rejected entry leaves the field with the typed text and the slot as it was.
-    if (v == kRejectEntry) return;
+    // A rejected entry leaves the slot as it was; the field shows the controller's value again rather
+    // than a text the controller never got.
+    if (v == kRejectEntry) {
+        Rejected(e, text, row.decimals);
+        return;
+    }
     Queue(row.writeBase + c - 1, v);
+    lastEntryField_ = e.sender;
+    lastEntryReg_ = row.writeBase + c - 1;
+}
+
+void ParameterEntry::Rejected(const ControlEvent& e, const QString& text, int decimals) {
+    const QString setting =
+        ChannelSetting(e.tag % 10, MainList(QStringLiteral("ParamNames")).value(e.tag / 10));
+    // Digits that read as a number outside one register word: the range is what the field can hold.
+    const bool outOfRange = ParseNumericEntry(text, decimals, true) != kRejectEntry;
+    if (outOfRange) {
+        notes_->Tell(MainText(QStringLiteral("EntryOutOfRange"))
+                         .arg(setting, text.trimmed(), FormatRegValue(0x8000, decimals),
+                              FormatRegValue(0x7FFF, decimals)));
+    } else {
+        notes_->Tell(MainText(QStringLiteral("EntryNotNumber")).arg(setting, text));
+    }
+    main_.RestoreEntry(e.sender);
+}
+
+QString ParameterEntry::SettingOf(uint16_t reg) {
+    const QStringList names = MainList(QStringLiteral("ParamNames"));
+    for (int k = 1; k < static_cast<int>(reg::kEditRegisterTable.size()); ++k) {
+        const int base = reg::kEditRegisterTable[k].writeBase;
+        if (base != 0 && reg >= base && reg < base + kMaxChannels)
+            return ChannelSetting(reg - base + 1, names.value(k));
+    }
+    struct Family {
+        uint16_t base;
+        const char* key;
+    };
+    static constexpr Family kFamilies[] = {
+        {reg::kInputTypeWrite, "InputType"}, {reg::kAlarmModeWrite, "AlarmMode"},
+        {reg::kRunStateWrite, "RUNLb"},      {reg::kCtrlMethodWrite, "CtrlMethodLb"},
+        {reg::kOut1ModeWrite, "OutMode1Lb"}, {reg::kOut2ModeWrite, "OutMode2Lb"},
+        {reg::kAutoTuneWrite, "AutoTune"},
+    };
+    for (const Family& f : kFamilies) {
+        if (reg >= f.base && reg < f.base + kMaxChannels)
+            return ChannelSetting(reg - f.base + 1, MainText(QString::fromLatin1(f.key)));
+    }
+    if (reg == reg::kChannelOffWrite) return MainText(QStringLiteral("ChannelSwitch"));
+    if (reg == reg::kTempUnit) return MainText(QStringLiteral("TempUnit"));
+    if (reg == reg::kUnlockPassword || reg == reg::kUnlockLevel)
+        return MainText(QStringLiteral("PasswordLb"));
+    return {};
+}
+
+void ParameterEntry::WriteRefused(uint16_t reg, uint16_t value, int code) {
+    QString setting = SettingOf(reg);
+    if (setting.isEmpty())
+        setting = MainText(QStringLiteral("RegisterAt"))
+                      .arg(QStringLiteral("0x") + QString::number(reg, 16).toUpper().rightJustified(4, u'0'));
+    int decimals = 0;
+    for (int k = 1; k < static_cast<int>(reg::kEditRegisterTable.size()); ++k) {
+        const int base = reg::kEditRegisterTable[k].writeBase;
+        if (base != 0 && reg >= base && reg < base + kMaxChannels)
+            decimals = reg::kEditRegisterTable[k].decimals;
+    }
+    notes_->Tell(MainText(QStringLiteral("WriteRefused"))
+                     .arg(setting, FormatRegValue(value, decimals), ExceptionText(code)));
+    if (reg == lastEntryReg_ && !lastEntryField_.isEmpty()) main_.RestoreEntry(lastEntryField_);
 }
 
 void ParameterEntry::Input1Change(const ControlEvent& e) {

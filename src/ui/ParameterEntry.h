@@ -8,6 +8,7 @@
 
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
+#include "model/StatusNotes.h"
 #include "model/WindowFields.h"
 #include "ui/FormEvents.h"
 
@@ -23,6 +24,14 @@ public:
                    ModePanelUpdate updateModePanels);
 
     void Bind(FormEvents& events);
+    // Where refused and rejected entries are told; none: nowhere.
+    void SetNotes(StatusNotes* notes) { notes_ = notes ? notes : &silent_; }
+
+    // The controller refused a write: the operator is told which setting and why, and the entry it
+    // came from shows the controller's value again.
+    void WriteRefused(uint16_t reg, uint16_t value, int code);
+    // The setting a main-window write concerns, in the operator's words; empty when it is none.
+    static QString SettingOf(uint16_t reg);
 
     void RangeHi1KeyPress(const ControlEvent& e);   // parameter edits: Enter commits the entry
     void Input1Change(const ControlEvent& e);       // input type and alarm mode drop-downs
@@ -34,11 +43,17 @@ public:
 
 private:
     void Queue(int addr, int value);
+    void Rejected(const ControlEvent& e, const QString& text, int decimals);
 
     AppState& state_;
     WindowFields& main_;
     OperatorPrompts& prompts_;
     ModePanelUpdate updateModePanels_;
+    SilentNotes silent_;
+    StatusNotes* notes_ = &silent_;
+    // The parameter edit whose entry was queued last, so that a refusal can put its value back.
+    QString lastEntryField_;
+    int lastEntryReg_ = -1;
 };
 
 }  // namespace krv

@@ -11,6 +11,7 @@
 #include "ui/BarGauge.h"
 #include "ui/ClickPanel.h"
 #include "ui/DesignLook.h"
+#include "ui/EntryGuard.h"
 #include "ui/FormHost.h"
 #include "ui/Lamp.h"
 #include "ui/RadioGroup.h"
@@ -63,9 +64,15 @@ void WidgetFields::SetText(const QString& name, const QString& text) {
         case ControlKind::RadioGroup:
             static_cast<QGroupBox*>(w)->setTitle(text);
             break;
-        case ControlKind::Edit:
-            static_cast<QLineEdit*>(w)->setText(text);
+        case ControlKind::Edit: {
+            auto* edit = static_cast<QLineEdit*>(w);
+            // The operator's typing is not overwritten; the value is shown when the edit ends.
+            if (EntryGuard* guard = EntryGuard::Of(edit))
+                guard->Offer(text);
+            else
+                edit->setText(text);
             break;
+        }
         case ControlKind::DropDown: {
             auto* box = static_cast<QComboBox*>(w);
             if (box->isEditable()) box->setEditText(text);
@@ -310,6 +317,12 @@ void WidgetFields::SetFocus(const QString& name) {
     const FormControl* c = Lookup(name, "SetFocus");
     if (!c) return;
     c->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void WidgetFields::RestoreEntry(const QString& name) {
+    const FormControl* c = Lookup(name, "RestoreEntry");
+    if (!c || c->kind != ControlKind::Edit) return;
+    if (EntryGuard* guard = EntryGuard::Of(static_cast<QLineEdit*>(c->widget.data()))) guard->Restore();
 }
 
 void WidgetFields::SetItems(const QString& name, const QStringList& items) {

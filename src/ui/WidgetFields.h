@@ -33,6 +33,7 @@ public:
     int SpinValue(const QString& name) const override;
     void SetSpinValue(const QString& name, int value) override;
     void SetFocus(const QString& name) override;
+    void RestoreEntry(const QString& name) override;
     void SetItems(const QString& name, const QStringList& items) override;
     void SetCellText(const QString& name, int col, int row, const QString& text) override;
     QString CellText(const QString& name, int col, int row) const override;

@@ -1,8 +1,9 @@
 // Every parameter edit of the main window, found in the form's own registry by its Tag, given what no
 // operator should type: nothing, thousands of characters, letters, control and binary characters, numbers
 // beyond a register word, no digit at all, each followed by Enter. Nothing crashes, a refused entry
-// leaves the write slot as it was and shows nothing, an accepted one queues exactly its register and
-// word, and only an entry with no digit to convert shows the conversion message.
+// leaves the write slot as it was and the field as the controller last showed it, an accepted one
+// queues exactly its register and word, and only an entry with no digit to convert shows the
+// conversion message.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -75,6 +76,8 @@ TEST(BadFormsMain, EveryParameterEditTakesBadInputAsItsRulesSay) {
         const Row row = kRows.at(k);
         ++edits;
         ++perRow[k];
+        // No controller answers here: what the field showed first stays the controller's value.
+        const QString controllerValue = f.Main().Text(name);
         for (const Entry& e : Entries()) {
             SCOPED_TRACE(name.toStdString() + ", " + e.name);
             f.prompts.log.clear();
@@ -97,7 +100,13 @@ TEST(BadFormsMain, EveryParameterEditTakesBadInputAsItsRulesSay) {
                 else
                     EXPECT_TRUE(f.prompts.log.empty()) << f.prompts.Messages().join("|").toStdString();
             }
-            EXPECT_EQ(f.Main().Text(name), held) << "the field keeps the typed text";
+            // An entry sent stays until the controller's value is read back; one that cannot be sent
+            // gives way to the value the field showed before.
+            if (expected >= 0)
+                EXPECT_EQ(f.Main().Text(name), held) << "the field keeps the typed text";
+            else
+                EXPECT_EQ(f.Main().Text(name), controllerValue)
+                    << "the field shows the controller's value again";
         }
     }
     // The edit families of the window, all eight channels of each (alarm and current limits share rows).

@@ -37,6 +37,8 @@ public:
 
     FieldRecord& operator[](const QString& name);
     const FieldRecord* Find(const QString& name) const;
+    // The number of times an entry was asked to show the program's value again.
+    int restoreCount(const QString& name) const { return restores_.value(name.toLower()); }
     int focusCount(const QString& name) const { return focus_.value(name.toLower()); }
     QString lastFocus() const { return lastFocus_; }
 
@@ -57,6 +59,7 @@ public:
     int SpinValue(const QString& name) const override;
     void SetSpinValue(const QString& name, int value) override;
     void SetFocus(const QString& name) override;
+    void RestoreEntry(const QString& name) override { restores_[name.toLower()] += 1; }
     void SetItems(const QString& name, const QStringList& items) override;
     void SetCellText(const QString& name, int col, int row, const QString& text) override;
     QString CellText(const QString& name, int col, int row) const override;
@@ -67,6 +70,7 @@ private:
     QHash<QString, FieldRecord> records_;
     QSet<QString> known_;
     QHash<QString, int> focus_;
+    QHash<QString, int> restores_;
     QString lastFocus_;
 };
 

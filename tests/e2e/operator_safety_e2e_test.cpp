@@ -1,0 +1,105 @@
+// The operator's safety against the simulator: typing survives a parameter re-read and the word
+// written is the one typed; a write the controller refuses is told on the status line and its field
+// shows the controller's value again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "app_fixture.h"
+#include "ui/Main.h"
+#include "ui/status_line.h"
+
+namespace krv::test {
+namespace {
+
+const QStringList kAscii = {"--settings", "321"};  // 38400 8N1 ASCII, address 1
+
+bool StartAndConnect(AppFixture& f, const QStringList& simOptions = kAscii) {
+    if (!f.Start(simOptions)) return false;
+    f.SetLinkBar(4, 1, 0, 0, true, 1);
+    return f.Connect() && f.WaitParamsRead();
+}
+
+void Key(QWidget* w, Qt::Key key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void TypeKeys(QLineEdit* edit, const QString& keys) {
+    for (const QChar ch : keys)
+        Key(edit, Qt::Key_unknown, QString(ch));
+}
+
+QLineEdit* EditOf(AppFixture& f, const char* name) {
+    return qobject_cast<QLineEdit*>(f.MainHost().Find(QString::fromLatin1(name)));
+}
+
+void FocusWindow(AppFixture& f) {
+    QWidget* window = f.MainHost().Root();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
+TEST(OperatorSafetyE2E, TypingSurvivesAParameterReReadAndTheTypedWordIsWritten) {
+    AppFixture f;
+    ASSERT_TRUE(StartAndConnect(f));
+    FocusWindow(f);
+    QLineEdit* ti1 = EditOf(f, "TI1");
+    ASSERT_TRUE(ti1);
+    const QString before = ti1->text();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_NE(before, "12");
+
+    ti1->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(ti1->hasFocus());
+    ti1->selectAll();
+    TypeKeys(ti1, "1");
+    // A write on another channel (a click takes no focus) makes the poll read every parameter again.
+    f.MainWindow().Click("STOP2");
+    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(f.WaitParamsRead());
+    EXPECT_EQ(ti1->text(), "1") << "the re-read overwrote the typing";
+
+    TypeKeys(ti1, "2");
+    Key(ti1, Qt::Key_Return, "\r");
+    ASSERT_TRUE(f.State().slot.bWritePending);
+    EXPECT_EQ(f.State().slot.iWriteAddr, 0x1030);
+    EXPECT_EQ(f.State().slot.iWriteValue, 12);
+    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(f.WaitParamsRead());
+    // Read back from the controller, with the field still holding the focus.
+    EXPECT_TRUE(ti1->hasFocus());
+    EXPECT_EQ(ti1->text(), "12");
+    EXPECT_EQ(f.State().link.iRepliesRefused, 0);
+}
+
+TEST(OperatorSafetyE2E, ARefusedSetValueIsToldAndTheFieldShowsTheControllersValue) {
+    AppFixture f;
+    ASSERT_TRUE(StartAndConnect(f));
+    FocusWindow(f);
+    QLineEdit* sv = EditOf(f, "InputSV1");
+    ASSERT_EQ(sv->text(), "100.0");
+    sv->setFocus(Qt::MouseFocusReason);
+    sv->selectAll();
+    TypeKeys(sv, "2000");  // above the input range's upper limit of 1370.0
+    Key(sv, Qt::Key_Return, "\r");
+    StatusLine& line = f.app->Main().Status();
+    ASSERT_TRUE(WaitFor([&] { return line.Message().contains("被控制器拒绝"); }, 5000)) << line.Message();
+    EXPECT_TRUE(
+        line.Message().endsWith("第一通道 设定值: 2000.0 被控制器拒绝 (异常码 03: 数值不被接受), "
+                                "已显示控制器的值"))
+        << line.Message();
+    EXPECT_EQ(sv->text(), "100.0");
+    EXPECT_TRUE(f.prompts.Messages().isEmpty());
+    if (const QString dir = qEnvironmentVariable("KRV_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        RunFor(300);
+        f.MainHost().Root()->grab().save(dir + "/status-line-refused-write.png");
+    }
+}
+
+}  // namespace
+}  // namespace krv::test
