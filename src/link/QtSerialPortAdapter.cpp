@@ -28,13 +28,16 @@ bool QtSerialPortAdapter::Open() {
     const QString path = DevicePath(line_.portNumber);
     if (path.isEmpty()) {
         lastError_ = QStringLiteral("COM%1 is not assigned to a device").arg(line_.portNumber);
+        Report(NotAssignedProblem(line_.portNumber));
         return false;
     }
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
         lastError_ = port_.errorString();
+        Report(ExplainOpenFailure(path, port_.error(), lastError_));
         return false;
     }
+    problem_ = PortProblem();
     configuring_ = true;
     const bool ok = port_.setBaudRate(line_.baud) &&
                     port_.setDataBits(line_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&
@@ -129,10 +132,17 @@ void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error) {
     Fail(port_.errorString());
 }
 
+void QtSerialPortAdapter::Report(PortProblem problem) {
+    problem_ = std::move(problem);
+    if (onProblem) onProblem(problem_);
+}
+
 void QtSerialPortAdapter::Fail(const QString& reason) {
     lastError_ = reason;
     replyTimer_.stop();
     port_.close();
+    // Closed first: a device still there is then told apart from one that went away.
+    Report(ExplainLoss(DevicePath(line_.portNumber), reason));
     buffer_.clear();
     readPos_ = 0;
     if (events_) events_->OnPortFailure(reason);

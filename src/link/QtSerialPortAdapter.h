@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
+#include <functional>
 
 #include "link/SerialPort.h"
 #include "link/port_list.h"
+#include "link/port_reason.h"
 
 namespace krv {
 
@@ -34,12 +36,16 @@ public:
 
     QString DevicePath(int number) const;
     QString LastError() const { return lastError_; }
+    // Why the last open failed or the port was lost, with the system's facts; also told to onProblem.
+    PortProblem LastProblem() const { return problem_; }
+    std::function<void(const PortProblem&)> onProblem;
 
 private:
     void OnReadyRead();
     void OnError(QSerialPort::SerialPortError error);
     void Fail(const QString& reason);
     void RequestLowLatency();
+    void Report(PortProblem problem);
 
     PortAssignment ports_;
     LineSettings line_;
@@ -49,6 +55,7 @@ private:
     qsizetype readPos_ = 0;
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
+    PortProblem problem_;
     bool configuring_ = false;  // line settings being applied: a refused one is reported there
 };
 

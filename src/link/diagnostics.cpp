@@ -27,10 +27,6 @@ RequestHead Head(const std::string& frame, bool ascii) {
     return h;
 }
 
-bool IsSecretRead(int reg) {
-    return reg == reg::kLevelCodes;
-}
-
 QString HexBytes(const std::string& bytes, std::size_t maskFrom) {
     QString out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -57,6 +53,10 @@ bool IsSecretWriteRegister(int reg) {
            reg == reg::kFactoryCommand || reg == reg::kClearAdjust;
 }
 
+bool IsSecretReadRegister(int reg) {
+    return reg == reg::kLevelCodes;
+}
+
 QString MaskedFrameText(const std::string& txFrame, bool ascii) {
     const RequestHead h = Head(txFrame, ascii);
     const bool secret = h.function == 6 && IsSecretWriteRegister(h.reg);
@@ -68,7 +68,7 @@ QString MaskedFrameText(const std::string& txFrame, bool ascii) {
 QString MaskedReplyText(const std::string& txFrame, const std::string& rxBuffer, bool ascii) {
     const RequestHead h = Head(txFrame, ascii);
     const bool secret =
-        (h.function == 6 && IsSecretWriteRegister(h.reg)) || (h.function == 3 && IsSecretRead(h.reg));
+        (h.function == 6 && IsSecretWriteRegister(h.reg)) || (h.function == 3 && IsSecretReadRegister(h.reg));
     // An echo repeats the secret value; a read of the level codes carries them after the byte count.
     const std::size_t asciiFrom = h.function == 6 ? 9 : 7;
     const std::size_t rtuFrom = h.function == 6 ? 4 : 3;

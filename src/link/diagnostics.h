@@ -9,6 +9,8 @@ namespace krv {
 
 // True for a register whose written value is a secret (password, unlock or command code).
 bool IsSecretWriteRegister(int reg);
+// True for a read whose reply carries secrets (the level codes).
+bool IsSecretReadRegister(int reg);
 
 // The frame as text (ASCII frames as they are, RTU frames as hex bytes), with the value and checksum
 // of a write to a secret register, and the data of its echo, replaced by '*'.

@@ -1,0 +1,43 @@
+// Why a serial port would not open or was lost, in the operator's words and with what to do about it.
+// QSerialPort's own error is vague (one "permission" error stands for a refused open, a busy device and
+// a lock file held by another program), so the facts are taken from the system after the failure: the
+// device node (lstat), access rights and group, the lock file and the processes holding the device.
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+
+namespace krv {
+
+enum class PortProblemKind {
+    None,
+    NotAssigned,       // the COM number names no device
+    NotPresent,        // the device node does not exist
+    PermissionDenied,  // the user may not open it
+    InUse,             // another program holds it
+    Removed,           // the device disappeared while open
+    Lost,              // the device failed while open but is still there
+    Other,
+};
+
+struct PortProblem {
+    PortProblemKind kind = PortProblemKind::None;
+    QString device;        // path as configured
+    QString detail;        // group to join, program holding it, the system's error text
+    bool relogin = false;  // permission: the user is in the group already, the session is not
+    // The text for the status line and the monitor: what happened and what to do.
+    QString Text() const;
+};
+
+PortProblem NotAssignedProblem(int comNumber);
+// After QSerialPort::open failed on path.
+PortProblem ExplainOpenFailure(const QString& path, QSerialPort::SerialPortError error,
+                               const QString& errorString);
+// After an error on an open port.
+PortProblem ExplainLoss(const QString& path, const QString& errorString);
+
+// Programs other than this one that have the device open, as "name (pid)"; empty when none is seen
+// (processes of other users are seen only with the rights to).
+QStringList DeviceHolders(const QString& path);
+
+}  // namespace krv

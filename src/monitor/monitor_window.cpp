@@ -1,0 +1,217 @@
+#include "monitor/monitor_window.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include "model/OperatorPrompts.h"
+#include "monitor/frame_describer.h"
+
+namespace krv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("通讯监视");
+
+struct FilterItem {
+    const char* text;
+    int choice;
+};
+const FilterItem kFilterItems[] = {
+    {"全部", OutcomeFilter::All},
+    {"全部失败", OutcomeFilter::Failures},
+    {"接受", static_cast<int>(FrameOutcome::Accepted)},
+    {"超时", static_cast<int>(FrameOutcome::Timeout)},
+    {"校验错误", static_cast<int>(FrameOutcome::Checksum)},
+    {"站号不符", static_cast<int>(FrameOutcome::WrongAddress)},
+    {"与请求不符", static_cast<int>(FrameOutcome::Mismatch)},
+    {"异常", static_cast<int>(FrameOutcome::Exception)},
+    {"通讯埠", static_cast<int>(FrameOutcome::PortEvent)},
+};
+
+bool IsFailure(FrameOutcome o) {
+    return o == FrameOutcome::Timeout || o == FrameOutcome::Checksum || o == FrameOutcome::WrongAddress ||
+           o == FrameOutcome::Mismatch || o == FrameOutcome::Exception;
+}
+
+}  // namespace
+
+void OutcomeFilter::SetChoice(int choice) {
+    choice_ = choice;
+    invalidateRowsFilter();
+}
+
+bool OutcomeFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
+    if (choice_ == All) return true;
+    const QVariant v = sourceModel()->index(row, 0, parent).data(TrafficModel::kOutcomeRole);
+    if (!v.isValid()) return false;
+    const auto outcome = static_cast<FrameOutcome>(v.toInt());
+    if (choice_ == Failures) return IsFailure(outcome);
+    return static_cast<int>(outcome) == choice_;
+}
+
+MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), monitor_(monitor), prompts_(prompts), model_(monitor) {
+    setObjectName(QStringLiteral("TrafficMonitor"));
+    setWindowTitle(kTitle);
+    filter_.setSourceModel(&model_);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    pause_ = new QPushButton(QStringLiteral("暂停"), this);
+    pause_->setObjectName(QStringLiteral("MonitorPause"));
+    pause_->setCheckable(true);
+    auto* clear = new QPushButton(QStringLiteral("清除"), this);
+    clear->setObjectName(QStringLiteral("MonitorClear"));
+    auto* save = new QPushButton(QStringLiteral("保存..."), this);
+    save->setObjectName(QStringLiteral("MonitorSave"));
+    filterBox_ = new QComboBox(this);
+    filterBox_->setObjectName(QStringLiteral("MonitorFilter"));
+    for (const FilterItem& f : kFilterItems)
+        filterBox_->addItem(QString::fromUtf8(f.text), f.choice);
+    state_ = new QLabel(this);
+    state_->setObjectName(QStringLiteral("MonitorState"));
+    bar->addWidget(pause_);
+    bar->addWidget(clear);
+    bar->addWidget(save);
+    bar->addWidget(new QLabel(QStringLiteral("显示:"), this));
+    bar->addWidget(filterBox_);
+    bar->addWidget(state_, 1);
+    layout->addLayout(bar);
+
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("MonitorTable"));
+    table_->setModel(&filter_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setWordWrap(false);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->setVisible(false);
+    // Fixed row heights and column widths: the view never measures 10 000 rows.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    table_->setColumnWidth(TrafficModel::TimeColumn, 17 * em);
+    table_->setColumnWidth(TrafficModel::DirectionColumn, 4 * em);
+    table_->setColumnWidth(TrafficModel::BytesColumn, 30 * em);
+    table_->setColumnWidth(TrafficModel::MeaningColumn, 26 * em);
+    layout->addWidget(table_, 1);
+
+    stats_ = new QLabel(this);
+    stats_->setObjectName(QStringLiteral("MonitorStatistics"));
+    stats_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stats_->setWordWrap(true);
+    layout->addWidget(stats_);
+
+    connect(pause_, &QPushButton::toggled, this, [this](bool on) { SetPaused(on); });
+    connect(clear, &QPushButton::clicked, this, [this] { ClearFrames(); });
+    connect(save, &QPushButton::clicked, this, [this] { SaveToFile(); });
+    connect(filterBox_, &QComboBox::currentIndexChanged, this, [this](int i) { ChooseFilter(i); });
+
+    refresh_.setInterval(kRefreshMs);
+    connect(&refresh_, &QTimer::timeout, this, [this] { Refresh(); });
+    resize(110 * em, 48 * fontMetrics().height());
+}
+
+void MonitorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    monitor_.SetCapturing(!paused_);
+    refresh_.start();
+    Refresh();
+}
+
+void MonitorWindow::hideEvent(QHideEvent* event) {
+    // Closed, the monitor costs nothing: no frames kept, no refresh.
+    refresh_.stop();
+    monitor_.SetCapturing(false);
+    QWidget::hideEvent(event);
+}
+
+void MonitorWindow::SetPaused(bool paused) {
+    paused_ = paused;
+    if (pause_->isChecked() != paused) pause_->setChecked(paused);
+    pause_->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    if (isVisible()) monitor_.SetCapturing(!paused);
+    shownRevision_ = UINT64_MAX;
+    Refresh();
+}
+
+void MonitorWindow::ClearFrames() {
+    model_.Clear();
+    shownRevision_ = UINT64_MAX;
+    Refresh();
+}
+
+void MonitorWindow::ChooseFilter(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kFilterItems))) return;
+    if (filterBox_->currentIndex() != index) filterBox_->setCurrentIndex(index);
+    filter_.SetChoice(kFilterItems[index].choice);
+    shownRevision_ = UINT64_MAX;
+    Refresh();
+}
+
+QString MonitorWindow::StatisticsText() const {
+    QString text = monitor_.Statistics().LongText(monitor_.NowMs());
+    if (!monitor_.LastPortProblem().isEmpty())
+        text += QStringLiteral("\n通讯埠: ") + monitor_.LastPortProblem();
+    return text;
+}
+
+void MonitorWindow::Refresh() {
+    if (monitor_.Revision() == shownRevision_) return;
+    shownRevision_ = monitor_.Revision();
+    QScrollBar* scroll = table_->verticalScrollBar();
+    const bool atBottom = scroll->value() >= scroll->maximum() - 2;
+    model_.Sync();
+    if (atBottom && !paused_) table_->scrollToBottom();
+    stats_->setText(StatisticsText());
+    const int shown = filter_.rowCount();
+    QString state = QStringLiteral("%1 帧 (最多 %2)").arg(model_.rowCount()).arg(monitor_.Ring().Capacity());
+    if (shown != model_.rowCount()) state += QStringLiteral("，显示 %1").arg(shown);
+    if (paused_) state += QStringLiteral("，已暂停，未记录 %1 帧").arg(monitor_.SkippedWhileNotCapturing());
+    state_->setText(state);
+}
+
+bool MonitorWindow::SaveToFile() {
+    const QString path = prompts_.SaveFileName(QStringLiteral("文本文件 (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty()) return false;
+    QString error;
+    if (SaveTo(path, &error)) return true;
+    prompts_.Message(QStringLiteral("无法写入文件 %1: %2").arg(path, error), kTitle);
+    return false;
+}
+
+bool MonitorWindow::SaveTo(const QString& path, QString* error) {
+    Refresh();
+    // Written aside and moved in place: a failed save leaves an older file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        *error = file.errorString();
+        return false;
+    }
+    QTextStream out(&file);
+    QStringList header;
+    for (int c = 0; c < TrafficModel::ColumnCount; ++c)
+        header << model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    out << header.join(QLatin1Char('\t')) << '\n';
+    for (int row = 0; row < filter_.rowCount(); ++row)
+        out << model_.RowText(filter_.mapToSource(filter_.index(row, 0)).row()) << '\n';
+    out << '\n' << StatisticsText() << '\n';
+    out.flush();
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace krv
