@@ -64,6 +64,7 @@ void AppHooks::ConnectionStarting() {
     // Nothing was hidden before the first connection; afterwards the last controller's layout is undone.
     if (connectedBefore_) live_.RestoreFullLayout();
     connectedBefore_ = true;
+    if (onConnectionStarting) onConnectionStarting();
 }
 
 void AppHooks::TransfersCleared() {

@@ -37,6 +37,8 @@ public:
 
     // Who tells the operator of a refused write.
     std::function<void(uint16_t reg, uint16_t value, int code)> onWriteRefused;
+    // Also told of every connection that opened (the traffic monitor starts its statistics afresh).
+    std::function<void()> onConnectionStarting;
 
 private:
     StatusDecoder& live_;

@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 
 #include "app/AppHooks.h"
 #include "app/Config.h"
@@ -14,6 +16,9 @@
 #include "model/access_view.h"
 #include "model/param_decoder.h"
 #include "model/status_decoder.h"
+#include "monitor/monitor_window.h"
+#include "monitor/status_feed.h"
+#include "monitor/traffic_monitor.h"
 #include "patterns/PROSET.h"
 #include "patterns/ProgForm.h"
 #include "patterns/ProgramFileCommands.h"
@@ -139,6 +144,31 @@ Application::Application(const AppOptions& options) {
     transfer_->Bind(progHost_->Events());
     files_->Bind(progHost_->Events());
 
+    // The traffic monitor: statistics for the status line always, its window on the button or Ctrl+M.
+    monitor_ = std::make_unique<TrafficMonitor>();
+    monitorWindow_ = std::make_unique<MonitorWindow>(*monitor_, *prompts_, main_->Window());
+    statusFeed_ = std::make_unique<StatusFeed>(*monitor_, Notes());
+    MonitorWindow* monitorWindow = monitorWindow_.get();
+    auto showMonitor = [monitorWindow] {
+        monitorWindow->show();
+        monitorWindow->raise();
+        monitorWindow->activateWindow();
+    };
+    events.Bind(QStringLiteral("MonitorBtClick"), [showMonitor](const ControlEvent&) { showMonitor(); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), main_->Window());
+    shortcut->setContext(Qt::ApplicationShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, shortcut, showMonitor);
+    StatusFeed* feed = statusFeed_.get();
+    port_->onProblem = [feed](const PortProblem& problem) { feed->TellPortProblem(problem.Text()); };
+    TrafficMonitor* monitor = monitor_.get();
+    QtSerialPortAdapter* port = port_.get();
+    hooks_->onConnectionStarting = [monitor, port, feed] {
+        const LineSettings line = port->Line();
+        monitor->ConnectionOpened(
+            QStringLiteral("COM%1 %2").arg(line.portNumber).arg(port->DevicePath(line.portNumber)));
+        feed->ConnectionOpened();
+    };
+
     // Creating the window lists the ports and puts the schedule at its start.
     link_->FillPortList(ports.present);
 }
@@ -147,6 +177,7 @@ Application::~Application() {
     // The link goes before the port it talks to; the dialogs before the window that owns them.
     link_.reset();
     schedule_.reset();
+    port_->onProblem = nullptr;
 }
 
 StatusNotes& Application::Notes() {

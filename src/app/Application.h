@@ -34,6 +34,9 @@ class QtWindowTimer;
 class SerialLink;
 class PollSchedule;
 class AppHooks;
+class TrafficMonitor;
+class MonitorWindow;
+class StatusFeed;
 
 struct AppOptions {
     QMap<int, QString> ports;            // --port COMn=PATH
@@ -66,6 +69,8 @@ public:
     QtSerialPortAdapter& Port() { return *port_; }
     QtWindowTimer& Timer1() { return *timer1_; }
     QtWindowTimer& Timer2() { return *timer2_; }
+    TrafficMonitor& Monitor() { return *monitor_; }
+    MonitorWindow& MonitorView() { return *monitorWindow_; }
 
 private:
     AppState state_;
@@ -89,6 +94,9 @@ private:
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<PollSchedule> schedule_;
     std::unique_ptr<AppHooks> hooks_;
+    std::unique_ptr<TrafficMonitor> monitor_;
+    std::unique_ptr<MonitorWindow> monitorWindow_;
+    std::unique_ptr<StatusFeed> statusFeed_;
 };
 
 // Parses the command line: --port COMn=PATH (repeatable). False with a message for anything else.

@@ -111,20 +111,23 @@ double LinkStatistics::PassesPerSecond(double nowMs) const {
 }
 
 QString LinkStatistics::ShortText(double nowMs) const {
-    QString text =
-        QStringLiteral("交易 %1  接受 %2  超时 %3  校验错误 %4  站号不符 %5  与请求不符 %6  异常 %7")
-            .arg(transactions_)
-            .arg(Accepted())
-            .arg(Count(FrameOutcome::Timeout))
-            .arg(Count(FrameOutcome::Checksum))
-            .arg(Count(FrameOutcome::WrongAddress))
-            .arg(Count(FrameOutcome::Mismatch))
-            .arg(Count(FrameOutcome::Exception));
-    text += QStringLiteral("  响应 %1/%2/%3/%4 ms  %5 轮/秒")
-                .arg(Ms(responses_.Min()), Ms(responses_.Quantile(0.5)), Ms(responses_.Quantile(0.99)),
-                     Ms(responses_.Max()))
-                .arg(PassesPerSecond(nowMs), 0, 'f', 1);
-    return text;
+    // Failure kinds that did not happen are left out: the line must fit beside the messages.
+    QStringList parts;
+    parts << QStringLiteral("交易 %1").arg(transactions_) << QStringLiteral("接受 %1").arg(Accepted());
+    const std::pair<FrameOutcome, const char*> kinds[] = {{FrameOutcome::Timeout, "超时"},
+                                                          {FrameOutcome::Checksum, "校验错误"},
+                                                          {FrameOutcome::WrongAddress, "站号不符"},
+                                                          {FrameOutcome::Mismatch, "与请求不符"},
+                                                          {FrameOutcome::Exception, "异常"}};
+    for (const auto& [outcome, name] : kinds)
+        if (Count(outcome) > 0)
+            parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(name)).arg(Count(outcome));
+    parts << QStringLiteral("响应 最短 %1 中位 %2 p99 %3 最长 %4 ms")
+                 .arg(Ms(responses_.Min()), Ms(responses_.Quantile(0.5)), Ms(responses_.Quantile(0.99)),
+                      Ms(responses_.Max()));
+    parts << QStringLiteral("%1 轮/秒").arg(PassesPerSecond(nowMs), 0, 'f', 1);
+    if (!refused_.empty()) parts << QStringLiteral("拒绝 %1 个寄存器").arg(refused_.size());
+    return parts.join(QStringLiteral("  "));
 }
 
 QString LinkStatistics::LongText(double nowMs) const {

@@ -9,10 +9,19 @@ TrafficMonitor::TrafficMonitor(std::size_t capacity) : ring_(capacity) {
     clock_.start();
 }
 
+void TrafficMonitor::CancelPending() {
+    // The request the connection ended under never got an answer of its own.
+    if (ring_.Holds(lastRequest_) && ring_.At(lastRequest_).outcome == FrameOutcome::Pending) {
+        ring_.At(lastRequest_).outcome = FrameOutcome::Cancelled;
+        changedFrom_ = std::min(changedFrom_, lastRequest_);
+    }
+    lastRequest_ = UINT64_MAX;
+}
+
 void TrafficMonitor::ConnectionOpened(const QString& portText) {
     stats_.Reset();
     portProblem_.clear();
-    lastRequest_ = UINT64_MAX;
+    CancelPending();
     ++revision_;
     FrameRecord r;
     r.wallMs = QDateTime::currentMSecsSinceEpoch();
@@ -25,6 +34,7 @@ void TrafficMonitor::ConnectionOpened(const QString& portText) {
 
 void TrafficMonitor::PortProblem(const QString& reason) {
     portProblem_ = reason;
+    CancelPending();
     ++revision_;
     FrameRecord r;
     r.wallMs = QDateTime::currentMSecsSinceEpoch();

@@ -51,6 +51,7 @@ public:
 
 private:
     void Record(FrameRecord record);
+    void CancelPending();
 
     QElapsedTimer clock_;
     LinkStatistics stats_;

@@ -322,6 +322,8 @@ std::vector<ControlSpec> BottomRow() {
          .onKeyPress = "LockPasswordKeyPress"},
         BottomButton("SecretSetupBt", 124, 86, "SecretSetupBtClick"),
         BottomButton("ProgramBt", 249, 94, "ProgramBtClick"),
+        // The traffic monitor's window (also Ctrl+M), where the hidden diagnostic line leaves room.
+        BottomButton("MonitorBt", 358, 86, "MonitorBtClick"),
         // The diagnostic line: written by the link and the decoders, never shown.
         {.name = "ErrMessage",
          .kind = ControlKind::Edit,

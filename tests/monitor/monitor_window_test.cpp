@@ -1,0 +1,115 @@
+// The monitor window as the operator uses it: frames kept only while it is shown, pause, the outcome
+// filter, clear, and the saved text file with what the filter shows.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "link/modbus_frame.h"
+#include "monitor/monitor_window.h"
+#include "support/RecordPrompts.h"
+
+namespace krv {
+namespace {
+
+class MonitorWindowTest : public ::testing::Test {
+protected:
+    // One transaction: the request and what came back.
+    void Transaction(int reg, FrameOutcome outcome, int code = 0) {
+        FrameRecord sent;
+        sent.direction = FrameDirection::Sent;
+        sent.bytes = modbus::BuildRead(1, reg, 1, true);
+        sent.step = 0;
+        sent.elapsedMs = monitor.NowMs();
+        monitor.Add(sent);
+        FrameRecord got;
+        got.direction = FrameDirection::Received;
+        got.request = sent.bytes;
+        got.outcome = outcome;
+        got.exceptionCode = code;
+        got.responseMs = 4;
+        monitor.Add(got);
+    }
+    int Rows() { return window.Filter().rowCount(); }
+    QString Cell(int row, int column) { return window.Filter().index(row, column).data().toString(); }
+
+    TrafficMonitor monitor;
+    test::RecordPrompts prompts;
+    MonitorWindow window{monitor, prompts};
+};
+
+TEST_F(MonitorWindowTest, KeepsFramesOnlyWhileShownAndNotPaused) {
+    Transaction(0x4700, FrameOutcome::Accepted);
+    window.show();
+    Transaction(0x4708, FrameOutcome::Accepted);
+    window.Refresh();
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Cell(0, TrafficModel::MeaningColumn), QStringLiteral("读 0x4708 共 1 个"));
+
+    window.SetPaused(true);
+    Transaction(0x4710, FrameOutcome::Accepted);
+    window.Refresh();
+    EXPECT_EQ(Rows(), 2);
+    window.SetPaused(false);
+    Transaction(0x4718, FrameOutcome::Accepted);
+    window.Refresh();
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(Cell(2, TrafficModel::MeaningColumn), QStringLiteral("读 0x4718 共 1 个"));
+
+    window.hide();
+    Transaction(0x4720, FrameOutcome::Accepted);
+    EXPECT_EQ(monitor.Ring().Size(), 4u);
+    // The statistics count all the same.
+    EXPECT_EQ(monitor.Statistics().Transactions(), 5);
+}
+
+TEST_F(MonitorWindowTest, FilterClearAndSave) {
+    window.show();
+    Transaction(0x4700, FrameOutcome::Accepted);
+    Transaction(0x4826, FrameOutcome::Exception, 2);
+    Transaction(0x4630, FrameOutcome::Timeout);
+    Transaction(0x4708, FrameOutcome::Checksum);
+    window.Refresh();
+    EXPECT_EQ(Rows(), 8);
+
+    window.ChooseFilter(1);  // every failure: request and reply of each
+    ASSERT_EQ(Rows(), 6);
+    EXPECT_EQ(Cell(0, TrafficModel::OutcomeColumn), QStringLiteral("异常 02 非法数据地址"));
+    EXPECT_EQ(Cell(1, TrafficModel::MeaningColumn), QStringLiteral("无回复"));
+    window.ChooseFilter(3);  // time-outs
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Cell(0, TrafficModel::MeaningColumn), QStringLiteral("读 0x4630 共 1 个"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line.txt"));
+    prompts.fileAnswers.push_back(path);
+    ASSERT_TRUE(window.SaveToFile());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("时间\t方向\t字节\t含义\t结果"));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("\t发送\t:01034630")) &&
+                lines[1].endsWith(QStringLiteral("\t超时")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("\t接收\t\t无回复\t超时"))) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QString());  // the filter left the rest out; the statistics follow
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("交易: 4")));
+
+    // A file that cannot be written is said so, and nothing is claimed saved.
+    prompts.fileAnswers.push_back(dir.filePath(QStringLiteral("no/such/dir/line.txt")));
+    EXPECT_FALSE(window.SaveToFile());
+    ASSERT_FALSE(prompts.Messages().isEmpty());
+    EXPECT_TRUE(prompts.Messages().last().startsWith(QStringLiteral("无法写入文件")));
+
+    window.ChooseFilter(0);
+    window.ClearFrames();
+    EXPECT_EQ(Rows(), 0);
+    Transaction(0x4700, FrameOutcome::Accepted);
+    window.Refresh();
+    EXPECT_EQ(Rows(), 2);
+}
+
+}  // namespace
+}  // namespace krv

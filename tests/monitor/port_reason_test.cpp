@@ -1,0 +1,236 @@
+// Why a port will not open or was lost, each reason brought about for real: a path with no device, a
+// device node the user may not open, a device another program holds, and a device that goes away while
+// open. Told through the port itself (QtSerialPortAdapter), as the window gets it.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "link/QtSerialPortAdapter.h"
+#include "link/port_reason.h"
+
+namespace krv {
+namespace {
+
+// A pseudo-terminal pair: the slave path stands for a serial device.
+struct Pty {
+    Pty() {
+        char name[128] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) path = QString::fromLocal8Bit(name);
+        if (slave >= 0) ::close(slave);  // the far end (the master) stays open
+        slave = -1;
+    }
+    ~Pty() {
+        if (master >= 0) ::close(master);
+    }
+    int master = -1;
+    int slave = -1;
+    QString path;
+};
+
+class Events : public SerialPortEvents {
+public:
+    void OnTrigger(TriggerKind, int, int) override {}
+    void OnPortClose() override {}
+    void OnPortFailure(const QString&) override { ++failures; }
+    int failures = 0;
+};
+
+PortProblem OpenProblem(const QString& path) {
+    PortAssignment ports;
+    ports.paths[1] = path;
+    ports.present[1] = true;
+    QtSerialPortAdapter port(ports);
+    Events events;
+    port.SetEvents(&events);
+    PortProblem told;
+    port.onProblem = [&told](const PortProblem& p) { told = p; };
+    LineSettings line;
+    line.portNumber = 1;
+    port.SetLine(line);
+    if (port.Open()) {
+        port.Close();
+        return {};
+    }
+    EXPECT_EQ(told.kind, port.LastProblem().kind);
+    return told;
+}
+
+bool WaitFor(const std::function<bool()>& pred, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}
+
+// Runs fn in a child process and returns what it wrote to the pipe (the child ends after fn).
+template <typename Fn>
+std::string InChild(Fn fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string out = fn();
+        (void)!::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return out;
+}
+
+TEST(PortReason, PathWithoutDeviceIsNotPresent) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("ttyUSB9"));
+    PortProblem p = OpenProblem(missing);
+    EXPECT_EQ(p.kind, PortProblemKind::NotPresent);
+    EXPECT_EQ(p.Text(), missing + QStringLiteral(" 不存在: 设备没有接上或路径有误"));
+
+    // A link left behind by a tool whose device went away says where it pointed.
+    const QString link = dir.filePath(QStringLiteral("krv"));
+    ASSERT_EQ(::symlink("/dev/pts/987654", QFile::encodeName(link).constData()), 0);
+    p = OpenProblem(link);
+    EXPECT_EQ(p.kind, PortProblemKind::NotPresent);
+    EXPECT_TRUE(p.Text().contains(QStringLiteral("/dev/pts/987654"))) << p.Text().toStdString();
+
+    PortAssignment none;
+    QtSerialPortAdapter port(none);
+    LineSettings line;
+    line.portNumber = 4;
+    port.SetLine(line);
+    EXPECT_FALSE(port.Open());
+    EXPECT_EQ(port.LastProblem().kind, PortProblemKind::NotAssigned);
+    EXPECT_TRUE(port.LastProblem().Text().contains(QStringLiteral("--port COM4=")));
+}
+
+// A serial device as the system gives it: owned by root, group dialout, rw for owner and group only.
+// Root opens it all the same, so the open is tried by a child that has dropped to an ordinary user.
+TEST(PortReason, DeviceNodeWithoutPermissionNamesTheGroupToJoin) {
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    const QByteArray path = QFile::encodeName(pty.path);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (::chown(path.constData(), 0, 20) != 0 || ::chmod(path.constData(), 0660) != 0)
+            GTEST_SKIP() << "cannot give the test device to root:dialout";
+    } else {
+        // As an ordinary user: a device of ours that we may not open stands in for one of root's.
+        ASSERT_EQ(::chmod(path.constData(), 0), 0);
+    }
+    const std::string told = InChild([&] {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return std::string("could not drop to nobody");
+        const PortProblem p = OpenProblem(pty.path);
+        return std::to_string(static_cast<int>(p.kind)) + "|" + p.Text().toStdString();
+    });
+    ASSERT_EQ(told.substr(0, told.find('|')),
+              std::to_string(static_cast<int>(PortProblemKind::PermissionDenied)))
+        << told;
+    if (root) {
+        EXPECT_NE(told.find("请把用户加入 dialout 组 (sudo usermod -aG dialout $USER)"), std::string::npos)
+            << told;
+    } else {
+        EXPECT_NE(told.find("权限不足"), std::string::npos) << told;
+    }
+}
+
+// Another program holds the device the way serial programs do: a lock file with its pid, and the
+// terminal opened exclusively.
+TEST(PortReason, DeviceHeldByAnotherProgramNamesIt) {
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        PortAssignment ports;
+        ports.paths[1] = pty.path;
+        ports.present[1] = true;
+        QtSerialPortAdapter port(ports);
+        LineSettings line;
+        line.portNumber = 1;
+        port.SetLine(line);
+        const char ok = port.Open() ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    const PortProblem p = OpenProblem(pty.path);
+    EXPECT_EQ(p.kind, PortProblemKind::InUse);
+    EXPECT_TRUE(p.Text().contains(QStringLiteral("正被其他程序使用"))) << p.Text().toStdString();
+    EXPECT_TRUE(p.Text().contains(QString::number(holder))) << p.Text().toStdString();
+
+    (void)!::write(release[1], "x", 1);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(release[1]);
+    // Once the other program is gone the port opens: its lock is not taken for a holder.
+    EXPECT_EQ(OpenProblem(pty.path).kind, PortProblemKind::None);
+}
+
+// A program that opens the terminal exclusively without a lock file (TIOCEXCL): busy for a user; root
+// is let through by the kernel, so the case only exists for an ordinary user.
+TEST(PortReason, DeviceOpenedExclusivelyIsInUse) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens an exclusive terminal all the same";
+    Pty pty;
+    const int fd = ::open(QFile::encodeName(pty.path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+    const PortProblem p = OpenProblem(pty.path);
+    ::close(fd);
+    EXPECT_EQ(p.kind, PortProblemKind::InUse) << p.Text().toStdString();
+}
+
+// The device goes away under an open port (the adapter pulled; here the far end of the terminal).
+TEST(PortReason, DeviceRemovedWhileOpen) {
+    auto pty = std::make_unique<Pty>();
+    PortAssignment ports;
+    ports.paths[1] = pty->path;
+    ports.present[1] = true;
+    QtSerialPortAdapter port(ports);
+    Events events;
+    port.SetEvents(&events);
+    std::vector<PortProblem> told;
+    port.onProblem = [&told](const PortProblem& p) { told.push_back(p); };
+    LineSettings line;
+    line.portNumber = 1;
+    port.SetLine(line);
+    ASSERT_TRUE(port.Open());
+    pty.reset();  // the master closes: the terminal is gone
+    ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 3000));
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(events.failures, 1);
+    EXPECT_EQ(told[0].kind, PortProblemKind::Removed) << told[0].Text().toStdString();
+    EXPECT_TRUE(told[0].Text().contains(QStringLiteral("在通讯中被移除")));
+}
+
+}  // namespace
+}  // namespace krv
