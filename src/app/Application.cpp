@@ -8,10 +8,10 @@
 #include "app/Config.h"
 #include "calibration/KRVSET.h"
 #include "calibration/TuneForm.h"
-#include "link/QtSerialPortAdapter.h"
 #include "link/QtWindowTimer.h"
 #include "link/poll_schedule.h"
 #include "link/port_list.h"
+#include "link/port_switch.h"
 #include "link/serial_link.h"
 #include "model/access_view.h"
 #include "model/param_decoder.h"
@@ -100,7 +100,7 @@ Application::Application(const AppOptions& options) {
     entry_ = std::make_unique<ParameterEntry>(
         state_, mainFields, *prompts_, [params](int g, int c, int v) { params->UpdateModePanels(g, c, v); });
 
-    port_ = std::make_unique<QtSerialPortAdapter>(ports);
+    port_ = std::make_unique<PortSwitch>(ports);
     timer1_ = std::make_unique<QtWindowTimer>(500, true);
     timer2_ = std::make_unique<QtWindowTimer>(1000, false);
     link_ = std::make_unique<SerialLink>(state_, *port_, mainFields, *prompts_, *timer1_, *timer2_);
@@ -197,13 +197,19 @@ bool ParseArguments(const QStringList& arguments, AppOptions* options, QString* 
         } else if (a.startsWith(QLatin1String("--port="))) {
             value = a.mid(7);
         } else {
-            *error = QStringLiteral("unknown argument: %1\nusage: krvset [--port COMn=DEVICE]...").arg(a);
+            *error = QStringLiteral(
+                         "unknown argument: %1\nusage: krvset [--port "
+                         "COMn=DEVICE|tcp://HOST:PORT|rfc2217://HOST:PORT]...")
+                         .arg(a);
             return false;
         }
         int n = 0;
         QString path;
         if (!ParsePortOption(value, &n, &path)) {
-            *error = QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value);
+            *error = QStringLiteral(
+                         "--port wants COMn=DEVICE, COMn=tcp://HOST:PORT or COMn=rfc2217://HOST:PORT with n "
+                         "from 1 to 20, not: %1")
+                         .arg(value);
             return false;
         }
         options->ports[n] = path;

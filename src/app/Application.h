@@ -29,7 +29,7 @@ class ParamDecoder;
 class ParameterEntry;
 class PasswordLock;
 class QtPrompts;
-class QtSerialPortAdapter;
+class PortSwitch;
 class QtWindowTimer;
 class SerialLink;
 class PollSchedule;
@@ -39,7 +39,7 @@ class MonitorWindow;
 class StatusFeed;
 
 struct AppOptions {
-    QMap<int, QString> ports;            // --port COMn=PATH
+    QMap<int, QString> ports;            // --port COMn=PATH (or tcp://, rfc2217://)
     std::optional<double> scale;         // none: the monitor rule
     OperatorPrompts* prompts = nullptr;  // none: message boxes and file dialogs
     QString defaultsFile;                // empty: beside the program
@@ -66,7 +66,7 @@ public:
     TProg& ProgEditor() { return *prog_; }
     SerialLink& Link() { return *link_; }
     PollSchedule& Schedule() { return *schedule_; }
-    QtSerialPortAdapter& Port() { return *port_; }
+    PortSwitch& Port() { return *port_; }
     QtWindowTimer& Timer1() { return *timer1_; }
     QtWindowTimer& Timer2() { return *timer2_; }
     TrafficMonitor& Monitor() { return *monitor_; }
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<ParamDecoder> params_;
     std::unique_ptr<ParameterEntry> entry_;
     std::unique_ptr<PasswordLock> lock_;
-    std::unique_ptr<QtSerialPortAdapter> port_;
+    std::unique_ptr<PortSwitch> port_;
     std::unique_ptr<QtWindowTimer> timer1_, timer2_;
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<PollSchedule> schedule_;

@@ -64,7 +64,9 @@ void ReadFile(const QString& path, Config& config) {
             config.ports[n] = device;
         else
             config.problems
-                << QStringLiteral("%1: [ports] %2 is not COM1..COM20 with a device").arg(path, key);
+                << QStringLiteral(
+                       "%1: [ports] %2 is not COM1..COM20 with a device or a tcp:// or rfc2217:// server")
+                       .arg(path, key);
     }
     ini.endGroup();
 }

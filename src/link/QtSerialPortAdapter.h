@@ -35,7 +35,7 @@ public:
     void FlushInBuffer() override;
 
     QString DevicePath(int number) const;
-    QString LastError() const { return lastError_; }
+    QString LastError() const override { return lastError_; }
     // Why the last open failed or the port was lost, with the system's facts; also told to onProblem.
     PortProblem LastProblem() const { return problem_; }
     std::function<void(const PortProblem&)> onProblem;

@@ -55,6 +55,8 @@ public:
     // Next received byte in arrival order, -1 when none is waiting.
     virtual int GetChar() = 0;
     virtual void FlushInBuffer() = 0;
+    // Why the last open failed or the port failed, for the diagnostics; empty when unknown.
+    virtual QString LastError() const { return {}; }
 };
 
 }  // namespace krv

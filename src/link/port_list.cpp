@@ -2,15 +2,48 @@
 
 #include <QRegularExpression>
 #include <QSerialPortInfo>
+#include <QUrl>
 #include <algorithm>
 
 namespace krv {
+
+bool ParsePortTarget(const QString& text, PortTarget* target, QString* error) {
+    const QString t = text.trimmed();
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (t.isEmpty()) return fail(QStringLiteral("no device given"));
+    const int sep = t.indexOf(QLatin1String("://"));
+    if (sep < 0) {
+        *target = PortTarget{PortKind::Device, t, {}, 0};
+        return true;
+    }
+    const QString scheme = t.left(sep).toLower();
+    PortKind kind;
+    if (scheme == QLatin1String("tcp"))
+        kind = PortKind::Tcp;
+    else if (scheme == QLatin1String("rfc2217"))
+        kind = PortKind::Rfc2217;
+    else
+        return fail(QStringLiteral("%1: only tcp:// and rfc2217:// name a server").arg(t));
+    const QUrl url(t, QUrl::StrictMode);
+    const QString path = url.path();
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+        url.hasFragment() || !(path.isEmpty() || path == QLatin1String("/")))
+        return fail(QStringLiteral("%1: write %2://HOST:PORT").arg(t, scheme));
+    const int port = url.port(0);
+    if (port < 1 || port > 65535) return fail(QStringLiteral("%1: the port must be 1 to 65535").arg(t));
+    *target = PortTarget{kind, {}, url.host(), static_cast<quint16>(port)};
+    return true;
+}
 
 bool ParsePortEntry(const QString& name, const QString& path, int* number) {
     static const QRegularExpression re(QStringLiteral("^COM([0-9]{1,2})$"),
                                        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(name.trimmed());
-    if (!m.hasMatch() || path.trimmed().isEmpty()) return false;
+    PortTarget target;
+    if (!m.hasMatch() || !ParsePortTarget(path, &target)) return false;
     const int n = m.captured(1).toInt();
     if (n < 1 || n > 20) return false;
     *number = n;

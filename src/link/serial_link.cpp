@@ -135,7 +135,9 @@ bool SerialLink::Connect() {
         }
     }
     if (!ok) {
+        const QString reason = port_.LastError();
         port_.Close();
+        if (!reason.isEmpty()) main_.SetText(QStringLiteral("ErrMessage"), reason);
         prompts_.Message(kPortMissing, kWarning);
     }
     return ok;
@@ -189,6 +191,7 @@ void SerialLink::OnPortFailure(const QString& reason) {
     if (!s_.link.bConnected) return;
     s_.link.bResetOnPortClose = false;
     Disconnect();
+    main_.SetText(QStringLiteral("ErrMessage"), reason);
     prompts_.Message(kPortMissing, kWarning);
 }
 

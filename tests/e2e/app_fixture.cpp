@@ -236,7 +236,7 @@ void AppFixture::RestartApp() {
 
 void AppFixture::StartApp() {
     AppOptions options;
-    options.ports[1] = simPath;
+    options.ports[1] = com1.isEmpty() ? simPath : com1;
     options.prompts = &prompts;
     options.scale = 1.0;
     options.discoverDevices = false;

@@ -112,6 +112,7 @@ public:
 
     SimProcess sim;
     QString simPath;
+    QString com1;  // what COM1 stands for; empty: the simulator's terminal
     RecordPrompts prompts;
     std::unique_ptr<Application> app;
 

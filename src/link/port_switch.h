@@ -1,0 +1,52 @@
+// The one port the link talks to, standing for whichever kind the chosen COM number's entry names: a
+// serial device (QSerialPort), a raw TCP serial server or an RFC 2217 server. The kind is chosen anew at
+// each open, so the drop-down may mix them.
+#pragma once
+
+#include <memory>
+
+#include "link/QtSerialPortAdapter.h"
+#include "link/SerialPort.h"
+#include "link/port_list.h"
+#include "link/rfc2217_serial_port.h"
+#include "link/tcp_serial_port.h"
+
+namespace krv {
+
+class PortSwitch : public SerialPort {
+public:
+    explicit PortSwitch(PortAssignment ports);
+
+    void SetEvents(SerialPortEvents* events) override;
+    void SetLine(const LineSettings& line) override { line_ = line; }
+    LineSettings Line() const override { return line_; }
+    bool Open() override;
+    void Close() override { current_->Close(); }
+    bool IsOpen() const override { return current_->IsOpen(); }
+    int AddTimerTrigger() override { return current_->AddTimerTrigger(); }
+    void SetTimerTrigger(int handle, int ticks, bool activate) override {
+        current_->SetTimerTrigger(handle, ticks, activate);
+    }
+    bool PutString(const std::string& bytes) override { return current_->PutString(bytes); }
+    int InBufferCount() const override { return current_->InBufferCount(); }
+    int GetChar() override { return current_->GetChar(); }
+    void FlushInBuffer() override { current_->FlushInBuffer(); }
+
+    // Why the last open failed, in the words of the port that tried.
+    QString LastError() const override;
+    PortKind Kind() const { return kind_; }
+    TcpSerialPort& Tcp() { return tcp_; }
+    Rfc2217SerialPort& Rfc2217() { return rfc2217_; }
+
+private:
+    PortAssignment ports_;
+    LineSettings line_;
+    QtSerialPortAdapter device_;
+    TcpSerialPort tcp_;
+    Rfc2217SerialPort rfc2217_;
+    SerialPort* current_ = &device_;
+    PortKind kind_ = PortKind::Device;
+    QString error_;
+};
+
+}  // namespace krv

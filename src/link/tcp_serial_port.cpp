@@ -1,0 +1,194 @@
+#include "link/tcp_serial_port.h"
+
+#include <QMetaObject>
+
+#ifdef __linux__
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
+namespace krv {
+
+namespace {
+// Data the server has not acknowledged after this long means the server or the network is gone (a pulled
+// Ethernet cable sends no reset); the kernel's own limit is a quarter of an hour.
+constexpr unsigned kUnacknowledgedLimitMs = 5000;
+}  // namespace
+
+TcpSerialPort::TcpSerialPort(QObject* parent) : QObject(parent) {
+    replyTimer_.setSingleShot(true);
+    replyTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&replyTimer_, &QTimer::timeout, this, [this] {
+        if (events_) events_->OnTrigger(TriggerKind::Timer, 1, 0);
+    });
+    connectTimer_.setSingleShot(true);
+    connect(&connectTimer_, &QTimer::timeout, this, [this] {
+        Fail(socket_.state() == QAbstractSocket::ConnectedState
+                 ? QStringLiteral("%1: the server did not take up the line settings within %2 ms")
+                       .arg(Target())
+                       .arg(connectTimeoutMs_)
+                 : QStringLiteral("%1: no connection within %2 ms").arg(Target()).arg(connectTimeoutMs_));
+    });
+    connect(&socket_, &QTcpSocket::connected, this, [this] {
+        if (!open_) return;
+        // Each request is one small write; waiting to gather more would only delay it.
+        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+#ifdef __linux__
+        const auto fd = socket_.socketDescriptor();
+        if (fd >= 0) {
+            const unsigned limit = kUnacknowledgedLimitMs;
+            (void)::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, sizeof limit);
+        }
+#endif
+        OnConnected();
+    });
+    connect(&socket_, &QTcpSocket::readyRead, this, [this] {
+        if (!open_) return;
+        const QByteArray bytes = socket_.readAll();
+        if (!bytes.isEmpty()) OnReceived(bytes);
+    });
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpSerialPort::OnSocketError);
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+        if (open_) Fail(QStringLiteral("%1: the server closed the connection").arg(Target()));
+    });
+}
+
+TcpSerialPort::~TcpSerialPort() {
+    open_ = false;
+    socket_.abort();
+}
+
+void TcpSerialPort::SetAddress(const QString& host, quint16 port) {
+    host_ = host;
+    port_ = port;
+}
+
+QString TcpSerialPort::Target() const {
+    const QString host =
+        host_.contains(QLatin1Char(':')) ? QLatin1Char('[') + host_ + QLatin1Char(']') : host_;
+    return QStringLiteral("%1://%2:%3").arg(Scheme(), host).arg(port_);
+}
+
+bool TcpSerialPort::Open() {
+    if (open_) Shut();
+    if (host_.isEmpty() || port_ == 0) {
+        lastError_ = QStringLiteral("COM%1 has no server address").arg(line_.portNumber);
+        return false;
+    }
+    buffer_.clear();
+    readPos_ = 0;
+    pending_.clear();
+    ready_ = false;
+    lastError_.clear();
+    open_ = true;
+    opening_ = true;
+    connectTimer_.start(connectTimeoutMs_);
+    socket_.connectToHost(host_, port_);
+    opening_ = false;
+    // Qt may find a refusal (or a bad address) before returning; then the port did not open.
+    if (!open_ || socket_.state() == QAbstractSocket::UnconnectedState) {
+        if (lastError_.isEmpty()) lastError_ = QStringLiteral("%1: %2").arg(Target(), socket_.errorString());
+        Shut();
+        return false;
+    }
+    return true;
+}
+
+void TcpSerialPort::Shut() {
+    open_ = false;
+    ready_ = false;
+    replyTimer_.stop();
+    connectTimer_.stop();
+    socket_.abort();
+    buffer_.clear();
+    readPos_ = 0;
+    pending_.clear();
+    OnClosed();
+}
+
+void TcpSerialPort::Close() {
+    const bool wasOpen = open_;
+    Shut();
+    if (wasOpen)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (events_) events_->OnPortClose();
+            },
+            Qt::QueuedConnection);
+}
+
+void TcpSerialPort::OnSocketError(QAbstractSocket::SocketError error) {
+    if (!open_) return;
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        Fail(QStringLiteral("%1: the server closed the connection").arg(Target()));
+        return;
+    }
+    Fail(QStringLiteral("%1: %2").arg(Target(), socket_.errorString()));
+}
+
+void TcpSerialPort::Fail(const QString& reason) {
+    if (!open_) return;
+    lastError_ = reason;
+    Shut();
+    // While opening, the failure is the answer of Open itself.
+    if (events_ && !opening_) events_->OnPortFailure(reason);
+}
+
+void TcpSerialPort::SetTimerTrigger(int handle, int ticks, bool activate) {
+    if (handle != 1) return;
+    if (activate && open_)
+        replyTimer_.start(ticks * kTickMs);
+    else
+        replyTimer_.stop();
+}
+
+bool TcpSerialPort::PutString(const std::string& bytes) {
+    if (!open_) return false;
+    const QByteArray wire = Encode(bytes);
+    if (ready_)
+        WriteWire(wire);
+    else
+        pending_.append(wire);
+    return open_;
+}
+
+void TcpSerialPort::WriteWire(const QByteArray& bytes) {
+    if (!open_ || bytes.isEmpty()) return;
+    if (socket_.write(bytes) != bytes.size())
+        Fail(QStringLiteral("%1: %2").arg(Target(), socket_.errorString()));
+}
+
+void TcpSerialPort::SetReady() {
+    if (!open_) return;
+    connectTimer_.stop();
+    ready_ = true;
+    if (!pending_.isEmpty()) {
+        const QByteArray held = std::exchange(pending_, QByteArray());
+        WriteWire(held);
+    }
+}
+
+void TcpSerialPort::DeliverData(const QByteArray& data) {
+    if (data.isEmpty()) return;
+    buffer_.append(data);
+    if (events_) events_->OnTrigger(TriggerKind::Data, 0, InBufferCount());
+}
+
+int TcpSerialPort::GetChar() {
+    if (readPos_ >= buffer_.size()) return -1;
+    const int c = static_cast<unsigned char>(buffer_.at(readPos_++));
+    if (readPos_ == buffer_.size()) {
+        buffer_.clear();
+        readPos_ = 0;
+    }
+    return c;
+}
+
+void TcpSerialPort::FlushInBuffer() {
+    buffer_.clear();
+    readPos_ = 0;
+}
+
+}  // namespace krv

@@ -1,0 +1,105 @@
+#include "serial_server_fixture.h"
+
+#include <QFile>
+#include <QTcpServer>
+
+namespace krv::test {
+
+namespace {
+
+quint16 FreePort(quint16 avoid) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) continue;
+        const quint16 port = probe.serverPort();
+        if (port != avoid) return port;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool Listening(quint16 port) {
+    // The kernel's table of TCP sockets: local address 0100007F:PORT in state 0A (listen).
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local =
+        QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper().toLatin1();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 3 && f[1] == local && f[3] == "0A") return true;
+    }
+    return false;
+}
+
+bool Ser2NetProcess::Start(const QString& device, const QString& lineSpec) {
+    Stop();
+    if (!dir_.isValid()) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (rawPort_ == 0 || attempt > 0) {
+            rawPort_ = FreePort(0);
+            rfcPort_ = FreePort(rawPort_);
+        }
+        if (rawPort_ == 0 || rfcPort_ == 0) return false;
+        const QString config = dir_.path() + QStringLiteral("/ser2net.yaml");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        // "local": a pseudo-terminal has no modem lines to wait for.
+        const QString connector = QStringLiteral("serialdev,%1,%2,local").arg(device, lineSpec);
+        file.write(QStringLiteral("connection: &raw\n"
+                                  "    accepter: tcp,127.0.0.1,%1\n"
+                                  "    connector: %3\n"
+                                  "connection: &rfc2217\n"
+                                  "    accepter: telnet(rfc2217),tcp,127.0.0.1,%2\n"
+                                  "    connector: %3\n")
+                       .arg(rawPort_)
+                       .arg(rfcPort_)
+                       .arg(connector)
+                       .toUtf8());
+        file.close();
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->start(
+            QStringLiteral("ser2net"),
+            {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-u"), QStringLiteral("-P"),
+             dir_.path() + QStringLiteral("/ser2net.pid"), QStringLiteral("-c"), config});
+        if (!process_->waitForStarted(5000)) return false;
+        if (WaitFor([this] { return !Running() || (Listening(rawPort_) && Listening(rfcPort_)); }, 5000) &&
+            Running())
+            return true;
+        Stop();  // a port was taken after all: try others
+    }
+    return false;
+}
+
+void Ser2NetProcess::Stop() {
+    if (!process_) return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(3000)) {
+            process_->kill();
+            process_->waitForFinished(2000);
+        }
+    }
+    out_ += QString::fromLocal8Bit(process_->readAll());
+    process_.reset();
+}
+
+QString Ser2NetProcess::Output() const {
+    if (process_) out_ += QString::fromLocal8Bit(process_->readAll());
+    return out_;
+}
+
+QString ServerFixture::Entry() const {
+    return kind_ == PortKind::Rfc2217 ? QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.Rfc2217Port())
+                                      : QStringLiteral("tcp://127.0.0.1:%1").arg(server.RawPort());
+}
+
+bool ServerFixture::Start(const QStringList& simOptions) {
+    // ser2net opens the terminal only when a client connects, so it may come first.
+    if (!server.Start(Terminal())) return false;
+    app.com1 = Entry();
+    return app.Start(simOptions);
+}
+
+}  // namespace krv::test

@@ -1,0 +1,277 @@
+// The TCP and RFC 2217 ports against a scripted server in the same process: what goes on the
+// connection, what the link is told, and how the ports end when the server refuses, misbehaves or goes.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+
+#include "link/rfc2217_serial_port.h"
+#include "link/tcp_serial_port.h"
+#include "link/telnet_codec.h"
+
+namespace krv {
+namespace {
+
+using namespace telnet;
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+QByteArray Bytes(std::initializer_list<int> b) {
+    QByteArray s;
+    for (int v : b)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+QByteArray Q(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+struct Recorder : SerialPortEvents {
+    void OnTrigger(TriggerKind kind, int, int) override {
+        if (kind == TriggerKind::Data) ++dataEvents;
+    }
+    void OnPortClose() override { ++closes; }
+    void OnPortFailure(const QString& reason) override { failures << reason; }
+    int dataEvents = 0;
+    int closes = 0;
+    QStringList failures;
+};
+
+// One client at a time; everything it sends is kept.
+class ScriptedServer {
+public:
+    ScriptedServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            peer_.reset(server_.nextPendingConnection());
+            QObject::connect(peer_.get(), &QTcpSocket::readyRead, [this] { received += peer_->readAll(); });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    bool Connected() const { return peer_ && peer_->state() == QAbstractSocket::ConnectedState; }
+    void Send(const QByteArray& bytes) {
+        peer_->write(bytes);
+        peer_->flush();
+    }
+    void Drop() { peer_->close(); }
+    void StopListening() { server_.close(); }
+    // Waits until the client has sent what ends with tail; what came before it is consumed too.
+    bool Expect(const QByteArray& tail) {
+        if (!WaitFor([&] { return received.contains(tail); })) return false;
+        received = received.mid(received.indexOf(tail) + tail.size());
+        return true;
+    }
+
+    QByteArray received;
+
+private:
+    QTcpServer server_;
+    std::unique_ptr<QTcpSocket> peer_;
+};
+
+LineSettings Line19200_7E2() {
+    LineSettings line;
+    line.portNumber = 5;
+    line.baud = 19200;
+    line.dataBits = 7;
+    line.parity = Parity::Even;
+    line.stopBits = 2;
+    return line;
+}
+
+std::string TakeAll(SerialPort& port) {
+    std::string out;
+    for (int c = port.GetChar(); c >= 0; c = port.GetChar())
+        out.push_back(static_cast<char>(c));
+    return out;
+}
+
+TEST(TcpSerialPort, RequestsPutWhileConnectingGoOutInOrderAndRepliesComeBackAsTheyAre) {
+    ScriptedServer server;
+    TcpSerialPort port;
+    Recorder events;
+    port.SetEvents(&events);
+    port.SetAddress(QStringLiteral("127.0.0.1"), server.Port());
+    ASSERT_TRUE(port.Open());
+    EXPECT_TRUE(port.IsOpen());
+    ASSERT_TRUE(port.PutString(std::string("\x01\x03\xFF", 3)));
+    ASSERT_TRUE(port.PutString(std::string("\x00\x0D", 2)));
+    ASSERT_TRUE(server.Expect(Bytes({1, 3, 255, 0, 13})));
+    server.Send(Bytes({1, 3, 2, 255, 255}));
+    ASSERT_TRUE(WaitFor([&] { return port.InBufferCount() == 5; }));
+    EXPECT_GE(events.dataEvents, 1);
+    EXPECT_EQ(TakeAll(port), std::string("\x01\x03\x02\xFF\xFF", 5));
+    EXPECT_TRUE(events.failures.isEmpty());
+
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.PutString("x"));
+    EXPECT_TRUE(WaitFor([&] { return events.closes == 1 && !server.Connected(); }));
+    EXPECT_TRUE(events.failures.isEmpty()) << "a close is no failure";
+}
+
+TEST(TcpSerialPort, TheServerDroppingTheConnectionIsAFailureWithTheReasonAndItOpensAgain) {
+    ScriptedServer server;
+    TcpSerialPort port;
+    Recorder events;
+    port.SetEvents(&events);
+    port.SetAddress(QStringLiteral("127.0.0.1"), server.Port());
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(WaitFor([&] { return server.Connected() && port.LineReady(); }));
+    server.Drop();
+    ASSERT_TRUE(WaitFor([&] { return !events.failures.isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(events.failures.size(), 1);
+    EXPECT_EQ(events.failures[0],
+              QStringLiteral("tcp://127.0.0.1:%1: the server closed the connection").arg(server.Port()));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.PutString("x"));
+    EXPECT_EQ(events.closes, 0);
+
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(port.PutString("again"));
+    EXPECT_TRUE(server.Expect("again"));
+}
+
+TEST(TcpSerialPort, ARefusedConnectionEndsWithTheReason) {
+    quint16 closedPort = 0;
+    {
+        ScriptedServer gone;
+        closedPort = gone.Port();
+    }
+    TcpSerialPort port;
+    Recorder events;
+    port.SetEvents(&events);
+    port.SetAddress(QStringLiteral("127.0.0.1"), closedPort);
+    // The refusal may be known before Open returns, or come as the port's failure.
+    const bool opened = port.Open();
+    if (opened) {
+        ASSERT_TRUE(WaitFor([&] { return !events.failures.isEmpty(); }));
+    }
+    const QString reason = opened ? events.failures.value(0) : port.LastError();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("tcp://127.0.0.1:%1: ").arg(closedPort)))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << reason.toStdString();
+    EXPECT_FALSE(port.IsOpen());
+
+    TcpSerialPort nowhere;
+    EXPECT_FALSE(nowhere.Open()) << "no address";
+}
+
+// An RFC 2217 client connected to the scripted server, past the server's DO COM-PORT-OPTION.
+class Rfc2217Session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port.SetEvents(&events);
+        port.SetAddress(QStringLiteral("127.0.0.1"), server.Port());
+        port.SetLine(Line19200_7E2());
+        port.SetConnectTimeoutMs(400);
+        ASSERT_TRUE(port.Open());
+        ASSERT_TRUE(server.Expect(Q(Negotiator().Start())));
+    }
+    // The four settings of the line, as the client must send them once port control is agreed.
+    static QByteArray SettingsOf19200_7E2() {
+        return Q(SetBaudRate(19200) + SetDataSize(7) + SetParity(comport::kParityEven) +
+                 SetStopSize(comport::kStopTwo));
+    }
+    static QByteArray Answer(std::initializer_list<int> payload) {
+        std::string p;
+        for (int v : payload)
+            p.push_back(static_cast<char>(v));
+        return Q(Subnegotiation(kOptComPort, p));
+    }
+    static QByteArray ConfirmAll() {
+        return Answer({101, 0, 0, 0x4B, 0x00}) + Answer({102, 7}) + Answer({103, 3}) + Answer({104, 2});
+    }
+
+    ScriptedServer server;
+    Rfc2217SerialPort port;
+    Recorder events;
+};
+
+TEST_F(Rfc2217Session, TheLineIsSetFirstAndDataIsEscapedBothWays) {
+    ASSERT_TRUE(port.PutString(std::string("\x01\x06\xFF\x00", 4)));
+    server.Send(Bytes({kIac, kDo, kOptComPort, kIac, kWill, 1}));
+    ASSERT_TRUE(server.Expect(SettingsOf19200_7E2() + Bytes({kIac, kDont, 1})));
+    // Three of four confirmed: the request still waits.
+    server.Send(Answer({101, 0, 0, 0x4B, 0x00}) + Answer({102, 7}) + Answer({103, 3}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(WaitFor([&] { return !server.received.isEmpty(); }, 200))
+        << server.received.toHex().toStdString();
+    server.Send(Answer({104, 2}));
+    ASSERT_TRUE(server.Expect(Bytes({1, 6, 255, 255, 0})));
+    EXPECT_TRUE(port.LineReady());
+
+    // A reply with a 255 in it, a modem state notice in its middle.
+    server.Send(Bytes({1, 6, kIac, kIac}) + Answer({107, 0x30}) + Bytes({0x0D}));
+    ASSERT_TRUE(WaitFor([&] { return port.InBufferCount() == 4; }));
+    EXPECT_EQ(TakeAll(port), std::string("\x01\x06\xFF\x0D", 4));
+    ASSERT_TRUE(port.PutString(std::string("\xFF", 1)));
+    EXPECT_TRUE(server.Expect(Bytes({255, 255})));
+    EXPECT_TRUE(events.failures.isEmpty()) << events.failures.join(",").toStdString();
+}
+
+TEST_F(Rfc2217Session, FlowControlFromTheServerHoldsRequestsUntilItResumes) {
+    server.Send(Bytes({kIac, kDo, kOptComPort}));
+    ASSERT_TRUE(server.Expect(SettingsOf19200_7E2()));
+    server.Send(ConfirmAll());
+    ASSERT_TRUE(WaitFor([&] { return port.LineReady(); }));
+    server.Send(Answer({108}));
+    ASSERT_TRUE(WaitFor([&] { return !port.LineReady(); }));
+    ASSERT_TRUE(port.PutString("held"));
+    EXPECT_FALSE(WaitFor([&] { return server.received.contains("held"); }, 200));
+    server.Send(Answer({109}));
+    EXPECT_TRUE(server.Expect("held"));
+}
+
+TEST_F(Rfc2217Session, ServerThatRefusesOrSetsTheLineOtherwiseEndsTheConnection) {
+    // Each case on a fresh session; the first is the one SetUp opened.
+    struct Case {
+        QByteArray script;  // after the client's opening
+        const char* reason;
+    };
+    const Case cases[] = {
+        {Bytes({kIac, kDont, kOptComPort}), "the server refuses serial port control"},
+        {Bytes({kIac, kDo, kOptComPort}) + Answer({101, 0, 0, 0x25, 0x80}),
+         "the server set its port to 9600 baud, not 19200"},
+        {Bytes({kIac, kDo, kOptComPort}) + Answer({101, 0, 0, 0x4B, 0x00}) + Answer({102, 8}),
+         "the server set its port to 8 data bits, not 7"},
+        {Bytes({kIac, kDo, kOptComPort}) + Answer({103, 2}),
+         "the server set its port to odd parity, not even"},
+        {Bytes({kIac, kDo, kOptComPort}) + Answer({104, 1}), "stop size 1, not 2 stop bits"},
+        {Bytes({kIac, kDo, kOptComPort}), "the server did not take up the line settings within 400 ms"},
+        {QByteArray(), "the server did not take up the line settings within 400 ms"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (!first) {
+            events.failures.clear();
+            ASSERT_TRUE(port.Open());
+            ASSERT_TRUE(server.Expect(Q(Negotiator().Start())));
+        }
+        first = false;
+        ASSERT_TRUE(port.PutString("data"));
+        if (!c.script.isEmpty()) server.Send(c.script);
+        ASSERT_TRUE(WaitFor([&] { return !events.failures.isEmpty(); }));
+        EXPECT_TRUE(events.failures[0].contains(QLatin1String(c.reason))) << events.failures[0].toStdString();
+        EXPECT_TRUE(events.failures[0].startsWith(QStringLiteral("rfc2217://127.0.0.1:")));
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_FALSE(server.received.contains("data")) << "nothing went out on a line not set";
+        ASSERT_TRUE(WaitFor([&] { return !server.Connected(); }));
+    }
+}
+
+}  // namespace
+}  // namespace krv
