@@ -114,6 +114,7 @@ Application::Application(const AppOptions& options) {
     schedule_ = std::make_unique<PollSchedule>(state_, *link_, mainFields, *hooks_);
     link_->SetSchedule(schedule_.get());
     link_->SetHooks(hooks_.get());
+    link_->SetNotes(&main_->Notes());
     SerialLink* link = link_.get();
     timer1_->onTimeout = [link] { link->Timer1Timer(); };
     timer2_->onTimeout = [link] { link->Timer2Timer(); };

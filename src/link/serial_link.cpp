@@ -5,6 +5,7 @@
 #include "link/modbus_frame.h"
 #include "link/poll_schedule.h"
 #include "model/Colours.h"
+#include "model/StatusNotes.h"
 
 Q_LOGGING_CATEGORY(lcLink, "krv.link", QtWarningMsg)
 
@@ -137,7 +138,7 @@ bool SerialLink::Connect() {
     if (!ok) {
         const QString reason = port_.LastError();
         port_.Close();
-        if (!reason.isEmpty()) main_.SetText(QStringLiteral("ErrMessage"), reason);
+        TellPortMissing(reason);
         prompts_.Message(kPortMissing, kWarning);
     }
     return ok;
@@ -191,8 +192,14 @@ void SerialLink::OnPortFailure(const QString& reason) {
     if (!s_.link.bConnected) return;
     s_.link.bResetOnPortClose = false;
     Disconnect();
-    main_.SetText(QStringLiteral("ErrMessage"), reason);
+    TellPortMissing(reason);
     prompts_.Message(kPortMissing, kWarning);
+}
+
+void SerialLink::TellPortMissing(const QString& reason) {
+    if (reason.isEmpty()) return;
+    main_.SetText(QStringLiteral("ErrMessage"), reason);
+    if (notes_) notes_->Tell(kPortMissing + QStringLiteral(": ") + reason);
 }
 
 void SerialLink::ShowLiveDisplay(bool visible) {

@@ -8,6 +8,8 @@
 #include "link/serial_link.h"
 #include "serial_server_fixture.h"
 #include "soak_simlog_fixture.h"
+#include "ui/Main.h"
+#include "ui/status_line.h"
 
 namespace krv {
 // Named in test messages, not shown as bytes.
@@ -54,6 +56,8 @@ void ExpectEndedBecauseTheServerWent(ServerFixture& s) {
     EXPECT_TRUE(reason.startsWith(s.Entry())) << reason;
     EXPECT_TRUE(reason.contains(QStringLiteral("closed")) || reason.contains(QStringLiteral("reset")))
         << reason;
+    EXPECT_TRUE(f.app->Main().Status().Message().contains(QStringLiteral("通讯埠不存在: ") + reason))
+        << f.app->Main().Status().Message();
 }
 
 TEST_P(OverServer, FirstPassReadsVersionLiveValuesAndParameters) {
@@ -277,6 +281,8 @@ TEST_P(OverServer, NoServerThereEndsTheConnectWithTheReason) {
     const QString reason = f.Main().Text("ErrMessage");
     EXPECT_TRUE(reason.startsWith(s.Entry())) << reason;
     EXPECT_TRUE(reason.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << reason;
+    EXPECT_TRUE(f.app->Main().Status().Message().contains(QStringLiteral("通讯埠不存在: ") + reason))
+        << f.app->Main().Status().Message();
 
     ASSERT_TRUE(s.RestartServer());
     EXPECT_TRUE(f.Connect()) << f.Main().Text("ErrMessage");
