@@ -114,7 +114,6 @@ Application::Application(const AppOptions& options) {
     schedule_ = std::make_unique<PollSchedule>(state_, *link_, mainFields, *hooks_);
     link_->SetSchedule(schedule_.get());
     link_->SetHooks(hooks_.get());
-    link_->SetNotes(&main_->Notes());
     SerialLink* link = link_.get();
     timer1_->onTimeout = [link] { link->Timer1Timer(); };
     timer2_->onTimeout = [link] { link->Timer2Timer(); };
@@ -162,7 +161,7 @@ Application::Application(const AppOptions& options) {
     StatusFeed* feed = statusFeed_.get();
     port_->onProblem = [feed](const PortProblem& problem) { feed->TellPortProblem(problem.Text()); };
     TrafficMonitor* monitor = monitor_.get();
-    QtSerialPortAdapter* port = port_.get();
+    PortSwitch* port = port_.get();
     hooks_->onConnectionStarting = [monitor, port, feed] {
         const LineSettings line = port->Line();
         monitor->ConnectionOpened(

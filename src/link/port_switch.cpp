@@ -2,7 +2,30 @@
 
 namespace krv {
 
-PortSwitch::PortSwitch(PortAssignment ports) : ports_(ports), device_(std::move(ports)) {}
+PortSwitch::PortSwitch(PortAssignment ports) : ports_(ports), device_(std::move(ports)) {
+    auto tell = [this](const PortProblem& problem) {
+        if (onProblem) onProblem(problem);
+    };
+    device_.onProblem = tell;
+    tcp_.onProblem = tell;
+    rfc2217_.onProblem = tell;
+}
+
+QString PortSwitch::DevicePath(int number) const {
+    return number >= 1 && number <= 20 && ports_.present[number] ? ports_.paths[number] : QString();
+}
+
+PortProblem PortSwitch::LastProblem() const {
+    switch (kind_) {
+        case PortKind::Device:
+            return device_.LastProblem();
+        case PortKind::Tcp:
+            return tcp_.LastProblem();
+        case PortKind::Rfc2217:
+            return rfc2217_.LastProblem();
+    }
+    return {};
+}
 
 void PortSwitch::SetEvents(SerialPortEvents* events) {
     device_.SetEvents(events);
@@ -14,9 +37,12 @@ bool PortSwitch::Open() {
     if (current_->IsOpen()) current_->Close();
     error_.clear();
     const int n = line_.portNumber;
-    const QString entry = n >= 1 && n <= 20 && ports_.present[n] ? ports_.paths[n] : QString();
+    const QString entry = DevicePath(n);
     PortTarget target;
-    if (!entry.isEmpty() && !ParsePortTarget(entry, &target, &error_)) return false;
+    if (!entry.isEmpty() && !ParsePortTarget(entry, &target, &error_)) {
+        if (onProblem) onProblem(PortProblem{PortProblemKind::Other, entry, error_, false});
+        return false;
+    }
     kind_ = entry.isEmpty() ? PortKind::Device : target.kind;
     switch (kind_) {
         case PortKind::Device:

@@ -3,6 +3,7 @@
 // each open, so the drop-down may mix them.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "link/QtSerialPortAdapter.h"
@@ -34,7 +35,13 @@ public:
 
     // Why the last open failed, in the words of the port that tried.
     QString LastError() const override;
+    // Why the last open failed or the port was lost, whichever kind it was; also told to onProblem.
+    PortProblem LastProblem() const;
+    std::function<void(const PortProblem&)> onProblem;
+    // What the COM number stands for: a device path or a server's address.
+    QString DevicePath(int number) const;
     PortKind Kind() const { return kind_; }
+    QtSerialPortAdapter& Device() { return device_; }
     TcpSerialPort& Tcp() { return tcp_; }
     Rfc2217SerialPort& Rfc2217() { return rfc2217_; }
 

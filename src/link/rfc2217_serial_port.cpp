@@ -72,8 +72,7 @@ void Rfc2217SerialPort::OnReceived(const QByteArray& bytes) {
         if (c.kind == Command::Kind::Negotiation) {
             WriteText(negotiator_.Answer(c.verb, c.option));
             if (negotiator_.ComPortRefused()) {
-                Fail(QStringLiteral("%1: the server refuses serial port control (RFC 2217 COM-PORT-OPTION)")
-                         .arg(Target()));
+                Fail(QStringLiteral("the server refuses serial port control (RFC 2217 COM-PORT-OPTION)"));
                 return;
             }
             if (negotiator_.ComPortAccepted() && !settingsSent_) SendLineSettings();
@@ -124,7 +123,7 @@ void Rfc2217SerialPort::OnComPort(const std::string& payload) {
             return;
     }
     if (!wrong.isEmpty()) {
-        Fail(QStringLiteral("%1: the server set its port to %2").arg(Target(), wrong));
+        Fail(QStringLiteral("the server set its port to %1").arg(wrong));
         return;
     }
     confirmedSettings_ |= 1u << (code - comport::kServerOffset - comport::kSetBaudRate);

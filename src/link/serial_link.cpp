@@ -5,7 +5,6 @@
 #include "link/modbus_frame.h"
 #include "link/poll_schedule.h"
 #include "model/Colours.h"
-#include "model/StatusNotes.h"
 
 Q_LOGGING_CATEGORY(lcLink, "krv.link", QtWarningMsg)
 
@@ -138,7 +137,7 @@ bool SerialLink::Connect() {
     if (!ok) {
         const QString reason = port_.LastError();
         port_.Close();
-        TellPortMissing(reason);
+        if (!reason.isEmpty()) main_.SetText(QStringLiteral("ErrMessage"), reason);
         prompts_.Message(kPortMissing, kWarning);
     }
     return ok;
@@ -192,14 +191,8 @@ void SerialLink::OnPortFailure(const QString& reason) {
     if (!s_.link.bConnected) return;
     s_.link.bResetOnPortClose = false;
     Disconnect();
-    TellPortMissing(reason);
-    prompts_.Message(kPortMissing, kWarning);
-}
-
-void SerialLink::TellPortMissing(const QString& reason) {
-    if (reason.isEmpty()) return;
     main_.SetText(QStringLiteral("ErrMessage"), reason);
-    if (notes_) notes_->Tell(kPortMissing + QStringLiteral(": ") + reason);
+    prompts_.Message(kPortMissing, kWarning);
 }
 
 void SerialLink::ShowLiveDisplay(bool visible) {

@@ -21,7 +21,6 @@ namespace krv {
 
 class PollSchedule;
 class ScheduleHooks;
-class StatusNotes;
 
 class SerialLink : public SerialPortEvents {
 public:
@@ -30,8 +29,6 @@ public:
 
     void SetSchedule(PollSchedule* schedule) { schedule_ = schedule; }
     void SetHooks(ScheduleHooks* hooks) { hooks_ = hooks; }
-    // Where a lost or unopened port is told with its reason (the status line).
-    void SetNotes(StatusNotes* notes) { notes_ = notes; }
 
     // Fills ComPort with "COM" + number for each present port 1..20, ascending; selects item 0.
     void FillPortList(const std::array<bool, 21>& present);
@@ -67,8 +64,6 @@ private:
     TimerSeam& timer2_;
     PollSchedule* schedule_ = nullptr;
     ScheduleHooks* hooks_ = nullptr;
-    StatusNotes* notes_ = nullptr;
-    void TellPortMissing(const QString& reason);
 };
 
 // Baud rate of each ComBaudrate index.

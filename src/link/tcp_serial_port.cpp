@@ -25,10 +25,9 @@ TcpSerialPort::TcpSerialPort(QObject* parent) : QObject(parent) {
     connectTimer_.setSingleShot(true);
     connect(&connectTimer_, &QTimer::timeout, this, [this] {
         Fail(socket_.state() == QAbstractSocket::ConnectedState
-                 ? QStringLiteral("%1: the server did not take up the line settings within %2 ms")
-                       .arg(Target())
+                 ? QStringLiteral("the server did not take up the line settings within %1 ms")
                        .arg(connectTimeoutMs_)
-                 : QStringLiteral("%1: no connection within %2 ms").arg(Target()).arg(connectTimeoutMs_));
+                 : QStringLiteral("no connection within %1 ms").arg(connectTimeoutMs_));
     });
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         if (!open_) return;
@@ -50,7 +49,7 @@ TcpSerialPort::TcpSerialPort(QObject* parent) : QObject(parent) {
     });
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpSerialPort::OnSocketError);
     connect(&socket_, &QTcpSocket::disconnected, this, [this] {
-        if (open_) Fail(QStringLiteral("%1: the server closed the connection").arg(Target()));
+        if (open_) Fail(QStringLiteral("the server closed the connection"));
     });
 }
 
@@ -80,7 +79,9 @@ bool TcpSerialPort::Open() {
     readPos_ = 0;
     pending_.clear();
     ready_ = false;
+    wasReady_ = false;
     lastError_.clear();
+    problem_ = PortProblem();
     open_ = true;
     opening_ = true;
     connectTimer_.start(connectTimeoutMs_);
@@ -89,6 +90,7 @@ bool TcpSerialPort::Open() {
     // Qt may find a refusal (or a bad address) before returning; then the port did not open.
     if (!open_ || socket_.state() == QAbstractSocket::UnconnectedState) {
         if (lastError_.isEmpty()) lastError_ = QStringLiteral("%1: %2").arg(Target(), socket_.errorString());
+        if (problem_.kind == PortProblemKind::None) Report(PortProblemKind::Other, socket_.errorString());
         Shut();
         return false;
     }
@@ -121,17 +123,22 @@ void TcpSerialPort::Close() {
 
 void TcpSerialPort::OnSocketError(QAbstractSocket::SocketError error) {
     if (!open_) return;
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        Fail(QStringLiteral("%1: the server closed the connection").arg(Target()));
-        return;
-    }
-    Fail(QStringLiteral("%1: %2").arg(Target(), socket_.errorString()));
+    Fail(error == QAbstractSocket::RemoteHostClosedError ? QStringLiteral("the server closed the connection")
+                                                         : socket_.errorString());
 }
 
-void TcpSerialPort::Fail(const QString& reason) {
+void TcpSerialPort::Report(PortProblemKind kind, const QString& detail) {
+    problem_ = PortProblem{kind, Target(), detail, false};
+    if (onProblem) onProblem(problem_);
+}
+
+void TcpSerialPort::Fail(const QString& detail) {
     if (!open_) return;
+    const QString reason = QStringLiteral("%1: %2").arg(Target(), detail);
     lastError_ = reason;
+    const bool lost = wasReady_;
     Shut();
+    Report(lost ? PortProblemKind::Lost : PortProblemKind::Other, detail);
     // While opening, the failure is the answer of Open itself.
     if (events_ && !opening_) events_->OnPortFailure(reason);
 }
@@ -156,14 +163,14 @@ bool TcpSerialPort::PutString(const std::string& bytes) {
 
 void TcpSerialPort::WriteWire(const QByteArray& bytes) {
     if (!open_ || bytes.isEmpty()) return;
-    if (socket_.write(bytes) != bytes.size())
-        Fail(QStringLiteral("%1: %2").arg(Target(), socket_.errorString()));
+    if (socket_.write(bytes) != bytes.size()) Fail(socket_.errorString());
 }
 
 void TcpSerialPort::SetReady() {
     if (!open_) return;
     connectTimer_.stop();
     ready_ = true;
+    wasReady_ = true;
     if (!pending_.isEmpty()) {
         const QByteArray held = std::exchange(pending_, QByteArray());
         WriteWire(held);

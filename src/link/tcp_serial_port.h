@@ -10,8 +10,10 @@
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 
 #include "link/SerialPort.h"
+#include "link/port_reason.h"
 
 namespace krv {
 
@@ -46,6 +48,10 @@ public:
     QString Target() const;
     // Connected and, for a port that negotiates, agreed: requests go out at once.
     bool LineReady() const { return ready_; }
+    // Why the last open failed or the connection was lost, for the status line and the monitor; also
+    // told to onProblem. Its device is Target().
+    PortProblem LastProblem() const { return problem_; }
+    std::function<void(const PortProblem&)> onProblem;
 
 protected:
     virtual QString Scheme() const { return QStringLiteral("tcp"); }
@@ -65,10 +71,12 @@ protected:
     void SetReady();
     // Line data is held back (flow control from the server) until SetReady.
     void HoldData() { ready_ = false; }
-    void Fail(const QString& reason);
+    // detail: what went wrong, without the address (it is put in front).
+    void Fail(const QString& detail);
 
 private:
     void OnSocketError(QAbstractSocket::SocketError error);
+    void Report(PortProblemKind kind, const QString& detail);
     void Shut();
 
     QString host_;
@@ -83,6 +91,8 @@ private:
     QByteArray pending_;  // put while the line was not ready
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
+    PortProblem problem_;
+    bool wasReady_ = false;  // this connection has carried requests
     bool open_ = false;
     bool ready_ = false;
     bool opening_ = false;

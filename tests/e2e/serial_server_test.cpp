@@ -56,15 +56,16 @@ void ExpectEndedBecauseTheServerWent(ServerFixture& s) {
     EXPECT_TRUE(reason.startsWith(s.Entry())) << reason;
     EXPECT_TRUE(reason.contains(QStringLiteral("closed")) || reason.contains(QStringLiteral("reset")))
         << reason;
-    EXPECT_TRUE(f.app->Main().Status().Message().contains(QStringLiteral("通讯埠不存在: ") + reason))
+    // The status line says what became of the server's connection.
+    EXPECT_TRUE(f.app->Main().Status().Message().contains(s.Entry() + QStringLiteral(" 通讯中断: ")))
         << f.app->Main().Status().Message();
 }
 
 TEST_P(OverServer, FirstPassReadsVersionLiveValuesAndParameters) {
     ServerFixture s(GetParam());
-    ASSERT_TRUE(s.Start(kRtu));
+    ASSERT_TRUE(s.Start(kAscii));
     AppFixture& f = s.app;
-    f.SetLinkBar(4, 1, 0, 0, false, 1);
+    f.SetLinkBar(4, 1, 0, 0, true, 1);
     ASSERT_TRUE(f.Connect()) << f.prompts.Messages().join(",") << " " << f.Main().Text("ErrMessage");
     EXPECT_EQ(f.Main().Text("Version"), "1.90");
     ASSERT_TRUE(
@@ -75,7 +76,6 @@ TEST_P(OverServer, FirstPassReadsVersionLiveValuesAndParameters) {
         EXPECT_TRUE(ok) << "PV" << c << " = " << f.Main().Text(QStringLiteral("PV%1").arg(c));
     }
     EXPECT_EQ(f.Main().Text("InputSV1"), "100.0");
-    // Every RTU reply found its end by its length, through the server's own pacing of the bytes.
     EXPECT_EQ(f.State().link.iRepliesRefused, 0);
     EXPECT_EQ(f.State().link.iTimeouts, 0);
     EXPECT_GE(f.State().link.iRepliesAccepted, 1 + 7 + 36);
@@ -281,7 +281,7 @@ TEST_P(OverServer, NoServerThereEndsTheConnectWithTheReason) {
     const QString reason = f.Main().Text("ErrMessage");
     EXPECT_TRUE(reason.startsWith(s.Entry())) << reason;
     EXPECT_TRUE(reason.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << reason;
-    EXPECT_TRUE(f.app->Main().Status().Message().contains(QStringLiteral("通讯埠不存在: ") + reason))
+    EXPECT_TRUE(f.app->Main().Status().Message().contains(s.Entry() + QStringLiteral(" 无法打开: ")))
         << f.app->Main().Status().Message();
 
     ASSERT_TRUE(s.RestartServer());
