@@ -3,9 +3,11 @@
 // painted, counted from the start of the process. Optionally it then presses the connect button, lets
 // the program poll a controller and measures the CPU time and the share of one core it takes per 1,000
 // transactions, and the peak resident memory. The settings file of the working directory gives the
-// link bar its line settings, as it does for krvset.
+// link bar its line settings, as it does for krvset. With --monitor 1 the traffic monitor's window is
+// open while polling, and the CPU time spent in its window's events (refresh, table paint) is counted
+// apart.
 //
-//   krv_bench_app --port /dev/pts/N [--launched-ns NS] [--transactions N] [--warmup N]
+//   krv_bench_app --port /dev/pts/N [--launched-ns NS] [--transactions N] [--warmup N] [--monitor 1]
 #include <time.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@
 #include <functional>
 
 #include "app/Application.h"
+#include "monitor/monitor_window.h"
+#include "monitor/traffic_monitor.h"
 #include "ui/DesignLook.h"
 #include "ui/Main.h"
 
@@ -78,16 +82,44 @@ public:
     std::function<void()> onPainted;
 };
 
+// Thread CPU time spent delivering events to the widgets under `watched` (and its own timer).
+class ProbeApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        // Only the outermost delivery counts: a window paints its children inside its own event.
+        if (!watched || depth_ > 0 || !Inside(receiver)) return QApplication::notify(receiver, event);
+        const int64_t t0 = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+        ++depth_;
+        const bool r = QApplication::notify(receiver, event);
+        --depth_;
+        if (counting) watchedNs += ClockNs(CLOCK_THREAD_CPUTIME_ID) - t0;
+        return r;
+    }
+    QObject* watched = nullptr;
+    bool counting = false;
+    int64_t watchedNs = 0;
+
+private:
+    int depth_ = 0;
+    bool Inside(QObject* o) const {
+        for (; o; o = o->parent())
+            if (o == watched) return true;
+        return false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ProbeApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("krvset"));
     krv::ApplyDesignLook(app);
 
     QString port;
     int64_t launchedNs = 0;
     long transactions = 0, warmup = 200;
+    bool monitor = false;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == "--port")
@@ -98,10 +130,13 @@ int main(int argc, char** argv) {
             transactions = a[i + 1].toLong();
         else if (a[i] == "--warmup")
             warmup = a[i + 1].toLong();
+        else if (a[i] == "--monitor")
+            monitor = a[i + 1] == "1";
         else {
             std::fprintf(
                 stderr,
-                "usage: krv_bench_app --port PATH [--launched-ns NS] [--transactions N] [--warmup N]\n");
+                "usage: krv_bench_app --port PATH [--launched-ns NS] [--transactions N] [--warmup N] "
+                "[--monitor 1]\n");
             return 2;
         }
     }
@@ -135,6 +170,7 @@ int main(int argc, char** argv) {
             cpu0 = CpuTicks();
             procCpu0 = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
             wall0 = ClockNs(CLOCK_MONOTONIC);
+            app.counting = true;
             return;
         }
         if (n < count0 + transactions) return;
@@ -142,6 +178,7 @@ int main(int argc, char** argv) {
         const int64_t procCpu1 = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
         const int64_t wall1 = ClockNs(CLOCK_MONOTONIC);
         watch.stop();
+        app.counting = false;
         const double done = static_cast<double>(n - count0);
         const double tick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
         const double cpuMs = static_cast<double>(cpu1 - cpu0) * tick;
@@ -160,6 +197,16 @@ int main(int argc, char** argv) {
             "cpu_per_1000_ms=%.2f core_share_pct=%.3f refused=%ld timeouts=%ld\n",
             done, wallMs, 1000.0 * done / wallMs, cpuMs, procCpuMs, 1000.0 * cpuMs / done,
             100.0 * cpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
+        if (monitor) {
+            const double windowMs = static_cast<double>(app.watchedNs) / 1e6;
+            const auto& m = program.Monitor();
+            std::printf(
+                "  monitor open: %zu frames in its ring; its window's events %.1f ms CPU (%.3f %% of one "
+                "core)\n",
+                m.Ring().Size(), windowMs, 100.0 * windowMs / wallMs);
+            std::printf("RESULT label=app_monitor window_cpu_ms=%.2f window_core_pct=%.4f frames=%zu\n",
+                        windowMs, 100.0 * windowMs / wallMs, m.Ring().Size());
+        }
         pressConnect();  // disconnect
         QTimer::singleShot(100, &app, [&app] { app.quit(); });
     });
@@ -192,6 +239,10 @@ int main(int argc, char** argv) {
             rc = 1;
             app.quit();
             return;
+        }
+        if (monitor) {
+            program.MonitorView().show();
+            app.watched = &program.MonitorView();
         }
         watch.start();
     };

@@ -159,13 +159,13 @@ Application::Application(const AppOptions& options) {
     shortcut->setContext(Qt::ApplicationShortcut);
     QObject::connect(shortcut, &QShortcut::activated, shortcut, showMonitor);
     StatusFeed* feed = statusFeed_.get();
+    // Whatever kind of port it is, why it would not open or was lost: status line and monitor.
     port_->onProblem = [feed](const PortProblem& problem) { feed->TellPortProblem(problem.Text()); };
     TrafficMonitor* monitor = monitor_.get();
     PortSwitch* port = port_.get();
     hooks_->onConnectionStarting = [monitor, port, feed] {
-        const LineSettings line = port->Line();
-        monitor->ConnectionOpened(
-            QStringLiteral("COM%1 %2").arg(line.portNumber).arg(port->DevicePath(line.portNumber)));
+        const int n = port->Line().portNumber;
+        monitor->ConnectionOpened(QStringLiteral("COM%1 %2").arg(n).arg(port->DevicePath(n)));
         feed->ConnectionOpened();
     };
 

@@ -134,6 +134,8 @@ void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error) {
 
 void QtSerialPortAdapter::Report(PortProblem problem) {
     problem_ = std::move(problem);
+    // The link tells this text with the port-missing message: the reason, not QSerialPort's vague error.
+    lastError_ = problem_.Text();
     if (onProblem) onProblem(problem_);
 }
 
@@ -145,7 +147,7 @@ void QtSerialPortAdapter::Fail(const QString& reason) {
     Report(ExplainLoss(DevicePath(line_.portNumber), reason));
     buffer_.clear();
     readPos_ = 0;
-    if (events_) events_->OnPortFailure(reason);
+    if (events_) events_->OnPortFailure(lastError_);
 }
 
 }  // namespace krv

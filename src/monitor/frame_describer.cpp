@@ -148,8 +148,15 @@ QString DescribeFrame(const FrameRecord& record) {
     switch (record.direction) {
         case FrameDirection::Sent:
             return DescribeRequest(record.bytes, record.ascii);
-        case FrameDirection::Received:
-            return DescribeReply(record.request, record.bytes, record.ascii);
+        case FrameDirection::Received: {
+            const QString text = DescribeReply(record.request, record.bytes, record.ascii);
+            if (record.why.empty()) return text;
+            // What did not match may quote an echoed value: never that of a secret.
+            const Unit req = UnitOf(record.request, record.ascii);
+            const bool secret = req.function == 6 && IsSecretWriteRegister(Word(req.data, 0));
+            return text + QStringLiteral(" — ") +
+                   (secret ? QStringLiteral("回显与请求不符") : QString::fromStdString(record.why));
+        }
         case FrameDirection::Port:
             break;
     }

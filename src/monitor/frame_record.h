@@ -35,10 +35,11 @@ struct FrameRecord {
     bool ascii = true;
     FrameOutcome outcome = FrameOutcome::Pending;
     int exceptionCode = 0;   // with Exception
-    double responseMs = -1;  // received: time from the end of sending the request; -1 when unknown
+    double responseMs = -1;  // received: time since the request was put on the line; -1 when unknown
     int step = -1;           // poll step of the request, -1 for a write or when unknown
     std::string bytes;       // as on the line (ASCII text or RTU bytes); Port: the reason text, UTF-8
     std::string request;     // received: the request it answers, to describe and mask it
+    std::string why;         // received and refused: what did not match the request
 };
 
 }  // namespace krv

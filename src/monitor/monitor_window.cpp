@@ -59,7 +59,11 @@ bool OutcomeFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
 }
 
 MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), monitor_(monitor), prompts_(prompts), model_(monitor) {
+    : QWidget(parent, Qt::Window),
+      monitor_(monitor),
+      prompts_(prompts),
+      model_(monitor),
+      refresh_(new QTimer(this)) {
     setObjectName(QStringLiteral("TrafficMonitor"));
     setWindowTitle(kTitle);
     filter_.setSourceModel(&model_);
@@ -117,21 +121,21 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
     connect(save, &QPushButton::clicked, this, [this] { SaveToFile(); });
     connect(filterBox_, &QComboBox::currentIndexChanged, this, [this](int i) { ChooseFilter(i); });
 
-    refresh_.setInterval(kRefreshMs);
-    connect(&refresh_, &QTimer::timeout, this, [this] { Refresh(); });
+    refresh_->setInterval(kRefreshMs);
+    connect(refresh_, &QTimer::timeout, this, [this] { Refresh(); });
     resize(110 * em, 48 * fontMetrics().height());
 }
 
 void MonitorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     monitor_.SetCapturing(!paused_);
-    refresh_.start();
+    refresh_->start();
     Refresh();
 }
 
 void MonitorWindow::hideEvent(QHideEvent* event) {
     // Closed, the monitor costs nothing: no frames kept, no refresh.
-    refresh_.stop();
+    refresh_->stop();
     monitor_.SetCapturing(false);
     QWidget::hideEvent(event);
 }

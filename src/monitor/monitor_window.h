@@ -67,7 +67,7 @@ private:
     OperatorPrompts& prompts_;
     TrafficModel model_;
     OutcomeFilter filter_;
-    QTimer refresh_;
+    QTimer* refresh_;  // a child, so that its ticks count as the window's own
     QTableView* table_ = nullptr;
     QPushButton* pause_ = nullptr;
     QComboBox* filterBox_ = nullptr;

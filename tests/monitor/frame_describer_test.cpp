@@ -108,6 +108,11 @@ TEST(FrameDescriber, SecretsAreMaskedInMeaningAndBytes) {
         echo.bytes = Reply({1, 6, 0x46, 0x43, 0x5A, 0x5A}, ascii);
         EXPECT_EQ(DescribeFrame(echo), QStringLiteral("写确认 0x4643 := ****"));
         EXPECT_FALSE(FrameBytesText(echo).contains(QStringLiteral("5A")));
+        // What did not match is told, but never with the secret it quotes.
+        echo.why = "echo 4643=5A5B, sent 4643=5A5A";
+        EXPECT_FALSE(DescribeFrame(echo).contains(QStringLiteral("5A5")))
+            << DescribeFrame(echo).toStdString();
+        echo.why.clear();
 
         FrameRecord codes;
         codes.ascii = ascii;
@@ -117,9 +122,14 @@ TEST(FrameDescriber, SecretsAreMaskedInMeaningAndBytes) {
         EXPECT_EQ(DescribeFrame(codes), QStringLiteral("回复数值 **** ****"));
         EXPECT_FALSE(FrameBytesText(codes).contains(QStringLiteral("57")));
 
-        // An ordinary write keeps its value in view.
+        // An ordinary write keeps its value in view, and so does what did not match in its echo.
         write.bytes = modbus::BuildWrite(1, 0x1008, code, ascii);
         EXPECT_EQ(DescribeFrame(write), QStringLiteral("写 0x1008 := 23130"));
+        echo.request = write.bytes;
+        echo.bytes = Reply({1, 6, 0x10, 0x08, 0x5A, 0x5B}, ascii);
+        echo.why = "echo 1008=5A5B, sent 1008=5A5A";
+        EXPECT_EQ(DescribeFrame(echo),
+                  QStringLiteral("写确认 0x1008 := 23131 — echo 1008=5A5B, sent 1008=5A5A"));
     }
 }
 

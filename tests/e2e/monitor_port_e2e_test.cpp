@@ -1,0 +1,75 @@
+// Why the port would not open or was lost, as the operator sees it with the whole program: the message
+// box stays as it always was, and the system's reason is in the status line and the traffic monitor.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "app_fixture.h"
+#include "link/serial_link.h"
+#include "monitor/monitor_window.h"
+#include "monitor/traffic_monitor.h"
+#include "ui/Main.h"
+#include "ui/status_line.h"
+
+// What QtTest uses to deliver a key press through the shortcut map (exported by QtGui).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace krv::test {
+namespace {
+
+TEST(MonitorPortE2E, ControllerGoneWhileOpenAndThenNotThereAtConnect) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start());
+    f.app->MonitorView().show();
+    ASSERT_TRUE(f.Connect());
+    const StatusLine& status = f.app->Main().Status();
+
+    // The simulator ends: its terminal and the link to it go away under the open port.
+    f.sim.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
+    EXPECT_EQ(f.prompts.Messages(), QStringList{QStringLiteral("通讯埠不存在")});
+    const QString lost = f.simPath + QStringLiteral(" 在通讯中被移除 (设备被拔出或关闭)");
+    EXPECT_TRUE(status.Message().endsWith(lost)) << status.Message().toStdString();
+    EXPECT_EQ(f.app->Monitor().LastPortProblem(), lost);
+    f.app->MonitorView().Refresh();
+    EXPECT_TRUE(f.app->MonitorView().StatisticsText().contains(lost));
+    const TrafficModel& model = f.app->MonitorView().Model();
+    ASSERT_GT(model.rowCount(), 0);
+    const FrameRecord* last = model.Record(model.rowCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->direction, FrameDirection::Port);
+
+    // Connecting again with nothing there: the same box, and why.
+    f.prompts.log.clear();
+    f.app->Link().StartBtClick();
+    EXPECT_FALSE(f.State().link.bConnected);
+    EXPECT_EQ(f.prompts.Messages(), QStringList{QStringLiteral("通讯埠不存在")});
+    EXPECT_TRUE(status.Message().endsWith(f.simPath + QStringLiteral(" 不存在: 设备没有接上或路径有误")))
+        << status.Message().toStdString();
+
+    // The controller back: the connection starts its statistics afresh and the old reason is gone.
+    ASSERT_TRUE(f.StartSim({}));
+    ASSERT_TRUE(f.Connect());
+    EXPECT_TRUE(status.Message().isEmpty()) << status.Message().toStdString();
+    EXPECT_TRUE(f.app->Monitor().LastPortProblem().isEmpty());
+    EXPECT_LT(f.app->Monitor().Statistics().Transactions(), 200);
+}
+
+TEST(MonitorPortE2E, MonitorButtonAndCtrlMOpenTheWindow) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start());
+    MonitorWindow& window = f.app->MonitorView();
+    EXPECT_FALSE(window.isVisible());
+    f.MainWindow().Click(QStringLiteral("MonitorBt"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("通讯监视"));
+    window.hide();
+    // Ctrl+M pressed in the main window, through the shortcut map as a real key press goes.
+    EXPECT_TRUE(qt_sendShortcutOverrideEvent(f.app->Main().Window(), 0, Qt::Key_M, Qt::ControlModifier,
+                                             QString(), false, 1));
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace krv::test
