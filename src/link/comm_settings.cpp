@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "link/bounded_file.h"
+
 namespace krv {
 
 namespace {
 
 constexpr int kSevenDataBitsFlag = 128;
+// The file holds one short line; more than this before the first line end is no settings word.
+constexpr qsizetype kSettingsLineLimit = 4096;
 
 int ClampIndex(int index, int count) {
     return std::clamp(index, 0, count - 1);
@@ -55,14 +59,21 @@ CommSettingsFile::CommSettingsFile(QString path) : path_(std::move(path)) {}
 
 CommSettingsFileRead CommSettingsFile::Read() const {
     CommSettingsFileRead result;
-    QFile file(path_);
-    if (!file.exists()) return result;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const BoundedRead file = ReadFileStart(path_, kSettingsLineLimit);
+    if (file.status == BoundedRead::Status::Missing) return result;
+    if (file.status != BoundedRead::Status::Ok) {
         result.diagnostic =
-            QStringLiteral("%1 cannot be read (%2); default settings used").arg(path_, file.errorString());
+            QStringLiteral("%1 cannot be read (%2); default settings used").arg(path_, file.reason);
         return result;
     }
-    const QString line = QString::fromLatin1(file.readLine()).trimmed();
+    const qsizetype end = file.bytes.indexOf('\n');
+    if (end < 0 && file.more) {
+        result.diagnostic =
+            QStringLiteral("%1 holds a first line too long for a settings word; default settings used")
+                .arg(path_);
+        return result;
+    }
+    const QString line = QString::fromLatin1(end < 0 ? file.bytes : file.bytes.left(end + 1)).trimmed();
     bool ok = false;
     const int word = line.toInt(&ok, 10);
     if (!ok) {
@@ -81,6 +92,14 @@ int CommSettingsFile::CurrentWord() const {
 }
 
 bool CommSettingsFile::Write(int word, QString* error) const {
+    // A link planted in the file's place would have its target replaced, and a FIFO or device there is
+    // no file of ours: both are left alone.
+    QString refusal = WhyNotReplaceable(path_);
+    if (!refusal.isEmpty()) {
+        refusal[0] = refusal[0].toUpper();
+        if (error) *error = CreateError(path_, refusal + QStringLiteral("; nothing was written."));
+        return false;
+    }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = CreateError(path_, file.errorString());

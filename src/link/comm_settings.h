@@ -51,11 +51,13 @@ public:
     explicit CommSettingsFile(QString path = QString::fromLatin1(kFileName));
 
     const QString& Path() const { return path_; }
-    // Only the first line counts; a line that is not a decimal integer gives the defaults.
+    // Only the first line counts; a line that is not a decimal integer gives the defaults. Only a
+    // regular file is read (a FIFO or device in its place is not opened), and only its start.
     CommSettingsFileRead Read() const;
     // The word the file holds now, or -1 when there is none that can be used.
     int CurrentWord() const;
-    // Writes the word as the only line, CR LF ended. On failure error gets the message to show.
+    // Writes the word as the only line, CR LF ended. A symbolic link or anything but a regular file in
+    // the file's place is refused, not written through. On failure error gets the message to show.
     bool Write(int word, QString* error) const;
     bool Remove(QString* error) const;
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "link/bounded_file.h"
 #include "patterns/PatternGrid.h"
 #include "patterns/PatternTexts.h"
 #include "patterns/ProgramFile.h"
@@ -14,6 +15,8 @@ namespace {
 
 const QString kFilter = QStringLiteral("Text files (*.txt)");
 const QString kSuffix = QStringLiteral("txt");
+// A written set takes about a kilobyte; sixty-four leave room for any spacing an editor adds.
+constexpr qsizetype kProgramFileLimit = 64 * 1024;
 
 }  // namespace
 
@@ -69,11 +72,12 @@ void ProgramFileCommands::LoadProgFile() {
         prog_.SetEnabled(QString::fromLatin1(button), false);
     prog::ShowTransfer(prog_, info.fileName());
 
-    QFile file(path);
-    // A file that cannot be read holds no numbers.
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const bool readWhole = file.error() == QFileDevice::NoError;
-    const prog::ProgramFileData data = readWhole ? prog::ParseProgramFile(bytes) : prog::ProgramFileData{};
+    // A file that cannot be read holds no numbers; nor does a FIFO or device picked by mistake (it is
+    // not opened), nor a file far larger than any pattern set is written as.
+    const BoundedRead file = ReadFileStart(path, kProgramFileLimit);
+    const bool readWhole = file.status == BoundedRead::Status::Ok && !file.more;
+    const prog::ProgramFileData data =
+        readWhole ? prog::ParseProgramFile(file.bytes) : prog::ProgramFileData{};
 
     if (data.ok) {
         const int startPattern = prog::ApplyProgramFile(data, state_.patterns);

@@ -1,14 +1,29 @@
 // The program-file parser given what an operator may pick by mistake: nothing, a binary file, a file
 // cut off anywhere, a huge file and tokens that are no whole number. Nothing crashes, and only a file
-// of exactly 153 whole numbers is accepted.
+// of exactly 153 whole numbers is accepted. And the load itself given a FIFO, a device or a file of
+// gigabytes: it neither waits nor runs out of memory, and changes nothing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "patterns/PatternGrid.h"
 #include "patterns/ProgramFile.h"
+#include "patterns/ProgramFileCommands.h"
+#include "support/RecordFields.h"
+#include "support/RecordPrompts.h"
 
 namespace krv::test {
 namespace {
@@ -166,6 +181,92 @@ TEST(BadProgramFile, HugeFiles) {
     const ProgramFileData late = ParseProgramFile(padded);
     EXPECT_TRUE(late.ok);
     EXPECT_EQ(late.numbers, ParseProgramFile(WrittenFile()).numbers);
+}
+
+// The editor's load given what is no program file to read: the operator hears that the file holds no
+// set, the tables and cells stay as they were, and the dialog is idle again. A FIFO is not waited on
+// (after the grace time a writer is opened on it so that a waiting load goes on and the test fails).
+TEST(BadProgramFile, TheLoadReadsOnlyARegularFileOfAPatternSetsSize) {
+    QTemporaryDir dir;
+    AppState state;
+    test::RecordFields prog;
+    test::RecordPrompts prompts;
+    ProgramFileCommands commands(state, prog, prompts);
+    const QByteArray written = WrittenFile();
+    const ProgramFileData known = ParseProgramFile(written);
+    ASSERT_TRUE(known.ok);
+    prog::FillProgTable(state.patterns, prog);
+
+    const auto path = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromLatin1(name)); };
+    const auto write = [&](const char* name, const QByteArray& bytes, qint64 size = -1) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        if (size >= 0) {
+            EXPECT_TRUE(file.resize(size));
+        }
+        return file.fileName();
+    };
+    constexpr qint64 kLimit = 64 * 1024;
+    // A whole set padded with blanks up to the limit still loads; one byte more and it does not.
+    const QByteArray atLimit = written + QByteArray(kLimit - written.size(), ' ');
+    struct Case {
+        const char* name;
+        std::function<QString()> plant;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [&] {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0600), 0);
+             return path("fifo.txt");
+         },
+         false},
+        {"/dev/zero", [] { return QStringLiteral("/dev/zero"); }, false},
+        {"a link to /dev/zero",
+         [&] {
+             EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.txt")));
+             return path("zero.txt");
+         },
+         false},
+        {"a sparse file of 1.5 GB", [&] { return write("huge.txt", written, 1536LL * 1024 * 1024); }, false},
+        {"a set padded one byte beyond 64 KB", [&] { return write("over.txt", atLimit + ' '); }, false},
+        {"a set padded to 64 KB", [&] { return write("limit.txt", atLimit); }, true},
+        {"a link to a written set",
+         [&] {
+             EXPECT_TRUE(QFile::link(write("set.txt", written), path("link.txt")));
+             return path("link.txt");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PatternState before = state.patterns;
+        const QString file = c.plant();
+        prompts.log.clear();
+        prompts.fileAnswers.push_back(file);
+        auto load = std::async(std::launch::async, [&] { commands.ReadFBtClick(); });
+        const bool waited = load.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+        if (waited) {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        load.get();
+        EXPECT_FALSE(waited) << "the load waited on the file";
+        ASSERT_EQ(prompts.Messages(), QStringList{c.loads ? QStringLiteral("加载档案资料成功")
+                                                          : QStringLiteral("资料长度错误 !")});
+        if (c.loads) {
+            EXPECT_EQ(state.patterns.ProgSV[7][7], known.numbers[25 + 63]);
+            EXPECT_EQ(state.patterns.ProgTime[7][7], known.numbers[89 + 63]);
+            state.patterns = before;
+        } else {
+            EXPECT_EQ(state.patterns.ProgSV, before.ProgSV);
+            EXPECT_EQ(state.patterns.ProgTime, before.ProgTime);
+            EXPECT_EQ(state.patterns.ProgMaxStep, before.ProgMaxStep);
+        }
+        EXPECT_FALSE(prog["UpLoadLabelP"].visible);
+        EXPECT_TRUE(prog["ReadFBt"].enabled);
+    }
 }
 
 }  // namespace

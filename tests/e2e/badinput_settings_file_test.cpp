@@ -1,13 +1,21 @@
 // The settings file "SETHVX.$$$" holding what it should not: nothing, binary bytes, a cut-off word,
-// ten megabytes, words that are no decimal integer or lie beyond a register. Only the first line
+// ten megabytes, words that are no decimal integer or lie beyond a register; or not being a file at
+// all: a FIFO, a device, a link planted in its place, a sparse file of gigabytes. Only the first line
 // counts; a line that is no decimal integer gives the defaults, a decimal integer is used as the word
 // and unpacked into choices each list can show.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -130,6 +138,99 @@ TEST_F(BadSettingsFile, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(CommSettingsFile(nowhere).Read().found);
     EXPECT_TRUE(CommSettingsFile(nowhere).Read().diagnostic.isEmpty()) << "a missing file is no fault";
+}
+
+// Reads the file on a thread of its own, so that a read that waits on a FIFO fails the test instead of
+// hanging it: after the grace time a writer is opened on the FIFO, which lets the read go on.
+CommSettingsFileRead ReadWithin(const QString& path, bool* waited) {
+    auto read = std::async(std::launch::async, [path] { return CommSettingsFile(path).Read(); });
+    *waited = read.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    if (*waited) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    return read.get();
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+// What is no regular file is never opened for its settings, and nothing is written through it or over
+// it: the operator is told, the target of a planted link keeps its contents.
+TEST_F(BadSettingsFile, WhatStandsInTheFilesPlaceIsNeitherWaitedOnNorWrittenThrough) {
+    const QString target = dir_.filePath(QStringLiteral("elsewhere.txt"));
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> plant;
+        bool readFound;            // the read gives the word of the link's target
+        bool readDiagnostic;       // the read says why the defaults are used
+        QString targetAfterWrite;  // what the link's target holds after the refused write
+    };
+    const auto writeTarget = [&] {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("4384\r\n");
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); }, false,
+         true, QStringLiteral("(no file)")},
+        {"a link to /dev/zero",
+         [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }, false,
+         true, QStringLiteral("(no file)")},
+        {"a link to a regular file",
+         [&](const QString& path) {
+             writeTarget();
+             ASSERT_TRUE(QFile::link(target, path));
+         },
+         true, false, QStringLiteral("4384\r\n")},
+        {"a dangling link", [&](const QString& path) { ASSERT_TRUE(QFile::link(target, path)); }, false,
+         false, QStringLiteral("(no file)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path());
+        QFile::remove(target);
+        c.plant(Path());
+        bool waited = false;
+        const CommSettingsFileRead read = ReadWithin(Path(), &waited);
+        EXPECT_FALSE(waited) << "the read waited on the file";
+        EXPECT_EQ(read.found, c.readFound);
+        EXPECT_EQ(read.word, c.readFound ? 4384 : kDefaultCommSettingsWord);
+        EXPECT_EQ(read.diagnostic.isEmpty(), !c.readDiagnostic) << read.diagnostic.toStdString();
+
+        QString error;
+        EXPECT_FALSE(CommSettingsFile(Path()).Write(63339, &error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(CommSettingsFile::kFileName))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("nothing was written"))) << error.toStdString();
+        EXPECT_EQ(QString::fromLatin1(Contents(target)), c.targetAfterWrite);
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(Path()).constData(), &st), 0) << "what was planted stays";
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+}
+
+// A file of gigabytes costs no more than its first line: sparse files, so that the test itself is
+// cheap, of 3 GB with and without a word in front.
+TEST_F(BadSettingsFile, AHugeFileIsReadNoFurtherThanItsFirstLine) {
+    const qint64 size = 3LL * 1024 * 1024 * 1024;
+    for (const QByteArray& head : {QByteArray(), QByteArray("4384\r\n")}) {
+        SCOPED_TRACE(head.isEmpty() ? "no line end in front" : "a word in front");
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(head);
+        ASSERT_TRUE(file.resize(size));
+        file.close();
+        const CommSettingsFileRead read = CommSettingsFile(Path()).Read();
+        EXPECT_EQ(read.found, !head.isEmpty());
+        EXPECT_EQ(read.word, head.isEmpty() ? kDefaultCommSettingsWord : 4384);
+        EXPECT_EQ(read.diagnostic.isEmpty(), !head.isEmpty()) << read.diagnostic.toStdString();
+    }
+    // A regular file is replaced as before.
+    QString error;
+    EXPECT_TRUE(CommSettingsFile(Path()).Write(453, &error)) << error.toStdString();
+    EXPECT_EQ(Contents(Path()), "453\r\n");
 }
 
 }  // namespace
