@@ -63,11 +63,29 @@ TEST(EntriesE2E, SetValuePidAlarmModeMethodAndOutputModesReachTheControllerAndCo
     const Entry entries[] = {
         {"InputSV1", "123.45", "123.4"}, {"PB1", "12.34", "12.3"}, {"TI2", "99.9", "99"}};
     for (const Entry& e : entries) {
+        // The field keeps the typed text until the controller's comes: every text it shows on the way
+        // is the one or the other, never the value from before the entry.
         op.Enter(e.field, e.typed);
-        ASSERT_TRUE(Sent(f)) << e.field;
-        EXPECT_EQ(w.Text(e.field), e.typed) << "the field keeps the typed text until the controller's comes";
-        ASSERT_TRUE(f.WaitParamsRead());
-        EXPECT_EQ(w.Text(e.field), e.held);
+        QStringList shown;
+        const auto note = [&] {
+            const QString text = w.Text(e.field);
+            if (shown.isEmpty() || shown.last() != text) shown << text;
+        };
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                note();
+                return !f.State().slot.bWritePending;
+            },
+            3000))
+            << e.field;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                note();
+                return f.WaitParamsRead(0);
+            },
+            10000));
+        note();
+        EXPECT_EQ(shown, (QStringList{e.typed, e.held})) << e.field;
     }
     op.Choose("ALM1Mode3", 3);
     ASSERT_TRUE(Sent(f));
@@ -160,7 +178,9 @@ TEST(EntriesE2E, NewCommunicationSettingsTakeEffectOnBothSidesAfterTheAcknowledg
     EXPECT_TRUE(w.IsChecked("ComProtocol"));
 
     ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
-    EXPECT_EQ(w.Text("StartBt"), "通讯连接");
+    // The caption follows the port's closing, which comes as its own event.
+    EXPECT_TRUE(WaitFor([&] { return w.Text("StartBt") == "通讯连接"; }, 3000))
+        << w.Text("StartBt").toStdString();
     EXPECT_EQ(w.SelectedIndex("ComBaudrate"), 6);
     EXPECT_EQ(w.SelectedIndex("ComDataLen"), 1);
     EXPECT_EQ(w.SelectedIndex("ComParity"), 0);

@@ -241,8 +241,10 @@ TEST(MainWindowE2E, WhatTheControllerChangesByItselfReachesTheWindow) {
         [&] { return w.Text("PB2") == "40.0" && w.Text("TI2") == "330" && w.Text("TD2") == "41"; }, 5000))
         << w.Text("PB2").toStdString() << " " << w.Text("TI2").toStdString() << " "
         << w.Text("TD2").toStdString();
+    // The AT panel (register 0x47E0) and the lamp flag (the lamp word) are read at different steps of
+    // the pass, so the one may clear a pass before the other: wait for each.
     EXPECT_TRUE(WaitFor([&] { return op.Background("AT2") == colour::kGray; }, 3000));
-    EXPECT_EQ(f.State().link.AtFlags[2], 0);
+    EXPECT_TRUE(WaitFor([&] { return f.State().link.AtFlags[2] == 0; }, 3000));
     EXPECT_EQ(w.Text("PB1"), "30.0") << "only the tuned channel changes";
 }
 

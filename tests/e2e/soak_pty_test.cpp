@@ -117,7 +117,9 @@ public:
             return;
         }
         EXPECT_FALSE(refusedOne) << "the refused register was written";
-        Run(120000, [&] { return !f_.State().poll.bScanParams; });
+        // Until the parameters are read again after the write: a read that went out before it may
+        // still bring the old value, and a first pass also reads the calibration block.
+        Run(120000, [&] { return f_.WaitParamsRead(0); });
         const QString shown = f_.Main().Text(name);
         if (shown == typed + QLatin1Char('0'))
             ++o.shown;

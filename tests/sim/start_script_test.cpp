@@ -1,6 +1,5 @@
 // scripts/start-krvset.sh with a stand-in for krvset that records how it was started and asks the
 // controller on the port it was given for its firmware version.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -44,8 +43,15 @@ protected:
         const fs::path stub = root_ / "build" / "src" / "krvset";
         std::ofstream out(stub);
         // The simulator keeps 7E1; the line check looks at baud rate and stop bits, which 8N1 shares.
+        // The stub also notes the simulator it was started beside (a child of the script, as krvset
+        // is): its process id and start time, which together name that one process.
         out << "#!/bin/sh\n"
             << "echo \"$@\" > " << (root_ / "args") << "\n"
+            << "(for s in /proc/[0-9]*/stat; do\n"
+            << "  set -- $(cat \"$s\" 2>/dev/null)\n"
+            << "  [ \"$2\" = '(krvsim)' ] && [ \"$4\" = \"$PPID\" ] && echo \"$1 ${22}\" > "
+            << (root_ / "sim") << "\n"
+            << "done)\n"
             << "port=$(echo \"$2\" | sed 's/^COM1=//')\n"
             << "[ \"$1\" = --port ] && timeout 20 /usr/bin/python3 "
             << (fs::path(simtest::SourceDir()) / "tests" / "sim" / "modbus_peer.py")
@@ -78,10 +84,19 @@ TEST_F(StartScript, StartsTheSimulatorWhenNoControllerIsAttached) {
     ASSERT_EQ(args.rfind("--port COM1=/dev/pts/", 0), 0u) << args;
     EXPECT_NE(args.find(" extra"), std::string::npos) << args;
     EXPECT_EQ(ReadFile(root_ / "peer"), "ok 400\n");
-    // The simulator went with krvset: its terminal is gone.
-    const std::string path = args.substr(std::string("--port COM1=").size(), args.find(' ', 12) - 12);
-    struct stat st {};
-    EXPECT_NE(stat(path.c_str(), &st), 0) << path;
+    // The simulator went with krvset: the process the stub saw beside it is gone (a terminal's number
+    // is reused at once by a parallel test, a process id with its start time is not).
+    std::istringstream sim(ReadFile(root_ / "sim"));
+    std::string pid, started;
+    ASSERT_TRUE(sim >> pid >> started) << "the stub found no krvsim beside it";
+    const std::string now = ReadFile(fs::path("/proc") / pid / "stat");
+    const auto name = now.rfind(')');
+    std::istringstream fields(name == std::string::npos ? std::string() : now.substr(name + 1));
+    std::string field, startedNow;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22) startedNow = field;
+    }
+    EXPECT_NE(startedNow, started) << "krvsim " << pid << " still runs: " << now;
 }
 
 TEST_F(StartScript, RunsKrvsetAloneWhenAPortIsConfigured) {
