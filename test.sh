@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target briefly.
+# Installs what is missing, checks that every tool and module the tests use is there, builds, and runs
+# every test: the normal build, then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzz target briefly.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$root"
 scripts/install-deps.sh test
+scripts/check-tools.sh test
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,9 +2,16 @@
 # Installs the Debian packages that building, running and testing krvset need; only what is missing.
 # Every package is named here: apt-get runs with --no-install-recommends, so nothing may be relied on
 # as a Recommends of another package (python3-serial-asyncio is only a Recommends of pymodbus).
-# Usage: scripts/install-deps.sh [run|test]
+# Usage: scripts/install-deps.sh [run|test|fresh]   (fresh: what scripts/fresh-check.sh needs on the host)
 set -euo pipefail
 what=${1:-test}
+case "$what" in
+    run | test | fresh) ;;
+    *)
+        echo "usage: $0 [run|test|fresh]" >&2
+        exit 2
+        ;;
+esac
 
 # Building and running the program.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
@@ -21,6 +28,10 @@ if [ "$what" = test ]; then
 fi
 if [ "$what" = run ]; then
     packages+=(xvfb xauth)
+fi
+if [ "$what" = fresh ]; then
+    # A minimal Debian root built from the packages, and the clean clone put into it.
+    packages=(debootstrap git)
 fi
 
 missing=()

@@ -4,9 +4,12 @@
 # pseudo-terminal, hands that to krvset as COM1 and stops the simulator when krvset ends.
 # Without a display, krvset runs under xvfb-run.
 #
-#   scripts/start-krvset.sh BUILD_DIR [krvset arguments...]
+#   scripts/start-krvset.sh BUILD_DIR [--unpaced] [krvset arguments...]
 #
-# KRVSIM_ARGS adds options for the simulator (for example KRVSIM_ARGS="--speed 10 --channels 4").
+# The simulator answers at the pace of the line its settings give, as a controller would; --unpaced (or
+# KRVSIM_UNPACED=1) lets it answer as fast as the pseudo-terminal carries, which also makes krvset poll
+# as fast as it can. KRVSIM_ARGS adds options for the simulator (for example
+# KRVSIM_ARGS="--speed 10 --channels 4"). Its log stays in a private temporary folder of its own.
 # A SETHVX.$$$ in the working directory gives the simulator the settings krvset will connect with.
 set -euo pipefail
 
@@ -16,6 +19,12 @@ if [ $# -lt 1 ]; then
 fi
 build=$1
 shift
+unpaced=${KRVSIM_UNPACED:-0}
+[ "$unpaced" = 1 ] || unpaced=0
+if [ "${1:-}" = --unpaced ]; then
+    unpaced=1
+    shift
+fi
 krvset="$build/src/krvset"
 krvsim="$build/sim/krvsim"
 if [ ! -x "$krvset" ]; then
@@ -64,6 +73,9 @@ if [ ! -x "$krvsim" ]; then
 fi
 
 sim_args=()
+if [ "$unpaced" = 0 ]; then
+    sim_args+=(--pace)
+fi
 settings_file='SETHVX.$$$'
 if [ -r "$settings_file" ]; then
     word=$(head -n 1 "$settings_file" | tr -d '\r \t')
@@ -86,7 +98,6 @@ cleanup() {
         wait "$sim_pid" 2>/dev/null || true
     fi
     rm -f "$work/path"
-    rmdir "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -112,14 +123,17 @@ if [ -z "$path" ]; then
     cat "$log" >&2
     exit 1
 fi
-echo "start-krvset: no controller attached; krvsim simulates one on $path (log: $log)" >&2
+if [ "$unpaced" = 0 ]; then
+    pace="paced at the line's speed (--unpaced or KRVSIM_UNPACED=1: as fast as it can)"
+else
+    pace="unpaced: as fast as the pseudo-terminal carries"
+fi
+echo "start-krvset: no controller attached; krvsim simulates one on $path, $pace (log: $log)" >&2
 
 set +e
 run_krvset --port "COM1=$path" "$@"
 status=$?
 set -e
-# Keep the simulator's log for a look afterwards.
-kept="${TMPDIR:-/tmp}/krvsim-last.log"
-cp "$log" "$kept" 2>/dev/null && echo "start-krvset: simulator log kept in $kept" >&2
-rm -f "$log"
+# The log stays where it was written, in the folder mktemp made for this run alone.
+echo "start-krvset: simulator log kept in $log" >&2
 exit $status

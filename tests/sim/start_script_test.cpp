@@ -50,7 +50,7 @@ protected:
             << "(for s in /proc/[0-9]*/stat; do\n"
             << "  set -- $(cat \"$s\" 2>/dev/null)\n"
             << "  [ \"$2\" = '(krvsim)' ] && [ \"$4\" = \"$PPID\" ] && echo \"$1 ${22}\" > "
-            << (root_ / "sim") << "\n"
+            << (root_ / "sim") << " && tr '\\0' ' ' < /proc/$1/cmdline > " << (root_ / "sim-args") << "\n"
             << "done)\n"
             << "port=$(echo \"$2\" | sed 's/^COM1=//')\n"
             << "[ \"$1\" = --port ] && timeout 20 /usr/bin/python3 "
@@ -59,18 +59,21 @@ protected:
             << "exit 3\n";
         out.close();
         fs::permissions(stub, fs::perms::owner_all);
+        fs::create_directories(root_ / "tmp");
     }
 
     void TearDown() override {
         if (!root_.empty()) fs::remove_all(root_);
     }
 
-    // Runs the script in the temporary tree; its exit status.
-    int Run() {
-        const std::string command = "cd " + root_.string() +
-                                    " && XDG_CONFIG_HOME=" + (root_ / "config").string() +
-                                    " DISPLAY=:0 timeout 60 " + simtest::SourceDir() +
-                                    "/scripts/start-krvset.sh build extra >/dev/null 2>&1";
+    // Runs the script in the temporary tree, with its own temporary folder; its exit status. What it
+    // says goes to the file "said".
+    int Run(const std::string& environment = "", const std::string& arguments = "extra") {
+        const std::string command =
+            "cd " + root_.string() + " && XDG_CONFIG_HOME=" + (root_ / "config").string() +
+            " TMPDIR=" + (root_ / "tmp").string() + " DISPLAY=:0 " + environment + " timeout 60 " +
+            simtest::SourceDir() + "/scripts/start-krvset.sh build " + arguments + " >/dev/null 2>" +
+            (root_ / "said").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -97,6 +100,48 @@ TEST_F(StartScript, StartsTheSimulatorWhenNoControllerIsAttached) {
         if (i == 22) startedNow = field;
     }
     EXPECT_NE(startedNow, started) << "krvsim " << pid << " still runs: " << now;
+}
+
+// The simulator answers at the line's pace unless asked otherwise, and says which; its log stays in a
+// folder of its own run, and a link planted where a shared log name would be is not followed.
+TEST_F(StartScript, TheSimulatorIsPacedUnlessAskedAndItsLogStaysPrivate) {
+    fs::create_symlink(root_ / "victim", root_ / "tmp" / "krvsim-last.log");
+    struct Case {
+        const char* name;
+        std::string environment;
+        std::string arguments;
+        bool paced;
+    };
+    const Case cases[] = {
+        {"by default", "", "extra", true},
+        {"KRVSIM_UNPACED=1", "KRVSIM_UNPACED=1", "extra", false},
+        {"--unpaced", "", "--unpaced extra", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root_ / "sim-args");
+        EXPECT_EQ(Run(c.environment, c.arguments), 3);
+        const std::string args = ReadFile(root_ / "args");
+        EXPECT_EQ(args.rfind("--port COM1=/dev/pts/", 0), 0u) << args;
+        EXPECT_EQ(args.substr(args.find(' ', 7)), " extra\n") << "only krvset's own arguments reach it";
+        const std::string simArgs = ReadFile(root_ / "sim-args");
+        ASSERT_FALSE(simArgs.empty()) << "the stub found no krvsim beside it";
+        EXPECT_EQ(simArgs.find(" --pace ") != std::string::npos, c.paced) << simArgs;
+        const std::string said = ReadFile(root_ / "said");
+        EXPECT_NE(said.find(c.paced ? "paced at the line's speed" : "unpaced"), std::string::npos) << said;
+
+        const std::string marker = "simulator log kept in ";
+        const auto at = said.find(marker);
+        ASSERT_NE(at, std::string::npos) << said;
+        const fs::path log = said.substr(at + marker.size(), said.find('\n', at) - at - marker.size());
+        EXPECT_EQ(log.parent_path().parent_path(), root_ / "tmp") << log;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(log))) << log;
+        EXPECT_EQ(
+            fs::status(log.parent_path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none)
+            << "the log's folder is the run's own";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "victim")));
+    }
 }
 
 TEST_F(StartScript, RunsKrvsetAloneWhenAPortIsConfigured) {
