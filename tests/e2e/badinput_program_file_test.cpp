@@ -3,6 +3,7 @@
 // of exactly 153 whole numbers is accepted. And the load itself given a FIFO, a device or a file of
 // gigabytes: it neither waits nor runs out of memory, and changes nothing.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,35 @@ TEST(BadProgramFile, HugeFiles) {
     EXPECT_EQ(late.numbers, ParseProgramFile(WrittenFile()).numbers);
 }
 
+// Caps the memory the test program may take while it lives, so that a load that reads a device to its
+// (never coming) end fails with an exception instead of taking the machine's memory. Not under
+// AddressSanitizer, whose shadow memory counts too; the normal build runs first.
+class MemoryCap {
+public:
+    explicit MemoryCap(rlim_t extraBytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+        getrlimit(RLIMIT_DATA, &old_);
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmData:")) continue;
+            rlimit cap = old_;
+            cap.rlim_cur = line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024 + extraBytes;
+            applied_ = setrlimit(RLIMIT_DATA, &cap) == 0;
+        }
+#else
+        (void)extraBytes;
+#endif
+    }
+    ~MemoryCap() {
+        if (applied_) setrlimit(RLIMIT_DATA, &old_);
+    }
+
+private:
+    rlimit old_{};
+    bool applied_ = false;
+};
+
 // The editor's load given what is no program file to read: the operator hears that the file holds no
 // set, the tables and cells stay as they were, and the dialog is idle again. A FIFO is not waited on
 // (after the grace time a writer is opened on it so that a waiting load goes on and the test fails).
@@ -239,6 +269,7 @@ TEST(BadProgramFile, TheLoadReadsOnlyARegularFileOfAPatternSetsSize) {
          },
          true},
     };
+    const MemoryCap cap(1024LL * 1024 * 1024);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PatternState before = state.patterns;

@@ -167,6 +167,9 @@ TEST_F(BadSettingsFile, WhatStandsInTheFilesPlaceIsNeitherWaitedOnNorWrittenThro
         bool readFound;            // the read gives the word of the link's target
         bool readDiagnostic;       // the read says why the defaults are used
         QString targetAfterWrite;  // what the link's target holds after the refused write
+        // A write is tried, except through a link to one of the machine's devices: a faulty write would
+        // replace the device itself.
+        bool write = true;
     };
     const auto writeTarget = [&] {
         QFile file(target);
@@ -178,7 +181,7 @@ TEST_F(BadSettingsFile, WhatStandsInTheFilesPlaceIsNeitherWaitedOnNorWrittenThro
          true, QStringLiteral("(no file)")},
         {"a link to /dev/zero",
          [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }, false,
-         true, QStringLiteral("(no file)")},
+         true, QStringLiteral("(no file)"), false},
         {"a link to a regular file",
          [&](const QString& path) {
              writeTarget();
@@ -200,6 +203,7 @@ TEST_F(BadSettingsFile, WhatStandsInTheFilesPlaceIsNeitherWaitedOnNorWrittenThro
         EXPECT_EQ(read.word, c.readFound ? 4384 : kDefaultCommSettingsWord);
         EXPECT_EQ(read.diagnostic.isEmpty(), !c.readDiagnostic) << read.diagnostic.toStdString();
 
+        if (!c.write) continue;
         QString error;
         EXPECT_FALSE(CommSettingsFile(Path()).Write(63339, &error));
         EXPECT_TRUE(error.contains(QString::fromLatin1(CommSettingsFile::kFileName))) << error.toStdString();
