@@ -130,8 +130,8 @@ else
     user=root
     home=/root
 fi
-git clone --quiet --no-hardlinks "$repo" "$dir$home/krvset"
-git -C "$dir$home/krvset" checkout --quiet --detach "$commit"
+git clone --quiet --no-hardlinks --no-checkout "$repo" "$dir$home/krvset"
+git -C "$dir$home/krvset" -c advice.detachedHead=false checkout --quiet --detach "$commit"
 chroot "$dir" chown -R "$user:" "$home/krvset"
 
 pin=()
