@@ -30,7 +30,7 @@ pc   Qt6Sql                    qt6-base-dev
 pc   Qt6SerialPort             qt6-serialport-dev
 pc   Qt6Charts                 qt6-charts-dev
 file /usr/lib/*/qt6/plugins/sqldrivers/libqsqlite.so              libqt6sql6-sqlite
-file /usr/lib/*/cmake/Qt6LinguistTools/Qt6LinguistToolsConfig.cmake qt6-l10n-tools
+file /usr/lib/qt6/bin/lrelease                                   qt6-l10n-tools
 file /usr/share/qt6/translations/qtbase_zh_CN.qm                  qt6-translations-l10n
 file /usr/share/fonts/truetype/wqy/wqy-microhei.ttc               fonts-wqy-microhei
 pc   libmosquitto              libmosquitto-dev

@@ -5,14 +5,18 @@
 # unmounted when it ends, however it ends. Not part of ./test.sh: it downloads and installs a few
 # hundred megabytes of Debian packages and takes a while.
 #
-# Usage: scripts/fresh-check.sh [--ref REF] [--cpus N] [--as-user] [--keep] [--dir DIR]
+# Usage: scripts/fresh-check.sh [--ref REF] [--cpus LIST] [--as-user] [--keep] [--dir DIR]
 #   --ref REF   the branch or commit to clone (main)
-#   --cpus N    run on N processors only (test.sh builds and tests with as many jobs as it sees)
+#   --cpus LIST run on these processors only, a taskset list such as 0-3 (test.sh builds and tests
+#               with as many jobs as it sees processors)
 #   --as-user   run as an ordinary user with sudo, instead of as root
 #   --keep      keep the root afterwards (it is removed otherwise)
 #   --dir DIR   build the root in DIR (a new folder under /var/tmp otherwise)
 # The whole output goes to DIR.log beside the root; the last lines say passed or failed, how long it
 # took, and which tests failed. Needs root (it asks sudo when not root).
+# The whole script is one block, read before it runs: an edit of this file during a run (which takes
+# a while) does not change the run.
+{
 set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -29,7 +33,7 @@ while [ $# -gt 0 ]; do
         --keep) keep=1 ;;
         --dir) dir=$2; shift ;;
         *)
-            sed -n '9,15p' "${BASH_SOURCE[0]}" | sed 's/^# //' >&2
+            sed -n '8,14p' "${BASH_SOURCE[0]}" | sed 's/^# //' >&2
             exit 2
             ;;
     esac
@@ -135,8 +139,8 @@ git -C "$dir$home/krvset" -c advice.detachedHead=false checkout --quiet --detach
 chroot "$dir" chown -R "$user:" "$home/krvset"
 
 pin=()
-[ -z "$cpus" ] || pin=(taskset -c "0-$((cpus - 1))")
-say "running ./test.sh as $user${cpus:+ on $cpus processors} (output in $log)"
+[ -z "$cpus" ] || pin=(taskset -c "$cpus")
+say "running ./test.sh as $user${cpus:+ on processors $cpus} (output in $log)"
 test_start=$(date +%s)
 set +e
 # A login shell, so that the path and the environment are those the user would have.
@@ -158,3 +162,4 @@ else
     fi
 fi
 exit "$status"
+}
