@@ -1,0 +1,416 @@
+#include "record/sample_store.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace krv {
+
+namespace {
+
+// SQLite's primary result codes that mean the disk, or the file's own limit, is full; and those that
+// mean the file or its folder cannot be written.
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqlitePerm = 3;
+constexpr int kSqliteIoErr = 10;
+
+const char* const kValueColumns[kRecordedValueCount] = {"pv", "sv", "out1", "out2"};
+constexpr uint16_t kValueFresh[kRecordedValueCount] = {kFreshPv, kFreshSv, kFreshOut1, kFreshOut2};
+
+QVariant Opt(const std::optional<int>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
+}
+
+std::optional<int> ReadOpt(const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
+    return v.toInt();
+}
+
+// The reading of a value when this pass refreshed it, as a summary takes it.
+std::optional<int> FreshValue(const ChannelSample& c, int k) {
+    if (!(c.fresh & kValueFresh[k])) return std::nullopt;
+    switch (k) {
+        case 0:
+            return c.pv;
+        case 1:
+            return c.sv;
+        case 2:
+            return c.out1;
+        default:
+            return c.out2;
+    }
+}
+
+struct Span {
+    std::optional<int> lo, hi;
+    void Take(std::optional<int> v) {
+        if (!v) return;
+        lo = lo ? std::min(*lo, *v) : *v;
+        hi = hi ? std::max(*hi, *v) : *v;
+    }
+};
+
+}  // namespace
+
+QString DefaultDatabasePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/krvset-log.sqlite");
+}
+
+SampleStore::SampleStore() {
+    static QAtomicInt counter;
+    connectionName_ = QStringLiteral("krv-record-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+SampleStore::~SampleStore() {
+    Close();
+}
+
+bool SampleStore::IsOpen() const {
+    return db_.isValid() && db_.isOpen();
+}
+
+void SampleStore::Close() {
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+StoreError SampleStore::Fail(const QSqlError& error) const {
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    StoreFault fault = StoreFault::Other;
+    if (code == kSqliteFull)
+        fault = StoreFault::Full;
+    else if (code == kSqliteReadOnly || code == kSqliteCantOpen || code == kSqlitePerm || code == kSqliteIoErr)
+        fault = StoreFault::Unwritable;
+    return {fault, error.text()};
+}
+
+StoreError SampleStore::Exec(const QString& sql) {
+    QSqlQuery q(db_);
+    if (!q.exec(sql)) return Fail(q.lastError());
+    return {};
+}
+
+StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
+    Close();
+    path_ = path;
+    const QFileInfo file(path);
+    if (!options.readOnly && !QDir().mkpath(file.absolutePath()))
+        return {StoreFault::Unwritable, QStringLiteral("cannot create the folder %1").arg(file.absolutePath())};
+    if (!options.readOnly && file.exists() && !file.isWritable())
+        return {StoreFault::Unwritable, QStringLiteral("%1 is not writable").arg(path)};
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db_.setDatabaseName(path);
+    if (options.readOnly) db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    else db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        const StoreError e = Fail(db_.lastError());
+        Close();
+        return {e.fault == StoreFault::Other ? StoreFault::Unwritable : e.fault, e.detail};
+    }
+    if (options.readOnly) return {};
+
+    // WAL: readers (the trend window) never wait for the recorder; NORMAL sync keeps every committed
+    // transaction through a crash of the program, which is what a killed process needs.
+    const QStringList setup = {
+        QStringLiteral("PRAGMA journal_mode=WAL"),
+        QStringLiteral("PRAGMA synchronous=NORMAL"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS connection(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL,"
+                       " port TEXT, address INTEGER, firmware INTEGER, baud INTEGER, data_bits INTEGER,"
+                       " parity TEXT, stop_bits INTEGER, framing TEXT)"),
+        // One row per channel and recorded pass; the pass is its time.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sample(channel INTEGER NOT NULL, t_ms INTEGER NOT NULL,"
+                       " conn INTEGER NOT NULL, pv INTEGER, pv_status INTEGER, sv INTEGER, out1 INTEGER,"
+                       " out2 INTEGER, lamps INTEGER, run_state INTEGER, method INTEGER, pattern INTEGER,"
+                       " step INTEGER, remain_s INTEGER, fresh INTEGER NOT NULL,"
+                       " PRIMARY KEY(channel, t_ms)) WITHOUT ROWID"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS summary(level INTEGER NOT NULL, channel INTEGER NOT NULL,"
+                       " slot INTEGER NOT NULL, t_ms INTEGER NOT NULL, pv_lo INTEGER, pv_hi INTEGER,"
+                       " sv_lo INTEGER, sv_hi INTEGER, out1_lo INTEGER, out1_hi INTEGER, out2_lo INTEGER,"
+                       " out2_hi INTEGER, PRIMARY KEY(level, channel, slot)) WITHOUT ROWID"),
+    };
+    for (const QString& sql : setup)
+        if (StoreError e = Exec(sql)) {
+            Close();
+            return e;
+        }
+    if (options.maxPageCount > 0)
+        if (StoreError e = Exec(QStringLiteral("PRAGMA max_page_count=%1").arg(options.maxPageCount))) return e;
+    return {};
+}
+
+StoreError SampleStore::BeginConnection(const ConnectionInfo& info, int64_t startedMs, int64_t* id) {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("INSERT INTO connection(started_ms, port, address, firmware, baud, data_bits, parity,"
+                             " stop_bits, framing) VALUES(?,?,?,?,?,?,?,?,?)"));
+    q.addBindValue(QVariant::fromValue<qint64>(startedMs));
+    q.addBindValue(info.port);
+    q.addBindValue(info.address);
+    q.addBindValue(Opt(info.firmware));
+    q.addBindValue(info.baud);
+    q.addBindValue(info.dataBits);
+    q.addBindValue(info.parity);
+    q.addBindValue(info.stopBits);
+    q.addBindValue(info.framing);
+    if (!q.exec()) return Fail(q.lastError());
+    *id = q.lastInsertId().toLongLong();
+    return {};
+}
+
+StoreError SampleStore::SetFirmware(int64_t connection, int firmware) {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("UPDATE connection SET firmware = ? WHERE id = ?"));
+    q.addBindValue(firmware);
+    q.addBindValue(QVariant::fromValue<qint64>(connection));
+    if (!q.exec()) return Fail(q.lastError());
+    return {};
+}
+
+StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>& samples) {
+    if (samples.empty()) return {};
+    if (!db_.transaction()) return Fail(db_.lastError());
+    auto rollback = [this](const QSqlError& e) {
+        const StoreError err = Fail(e);
+        db_.rollback();
+        return err;
+    };
+    QSqlQuery insert(db_);
+    insert.prepare(QStringLiteral("INSERT OR REPLACE INTO sample(channel, t_ms, conn, pv, pv_status, sv, out1, out2,"
+                                  " lamps, run_state, method, pattern, step, remain_s, fresh)"
+                                  " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    // Summaries of this batch first, then merged into what the file holds.
+    using Key = std::tuple<int, int, int64_t>;  // level, channel, slot
+    std::map<Key, std::pair<int64_t, std::array<Span, kRecordedValueCount>>> spans;
+    for (const LiveSample& s : samples) {
+        for (int c = 1; c <= kRecordChannels; ++c) {
+            const ChannelSample& ch = s.channels[c - 1];
+            if (!ch.present) continue;
+            insert.bindValue(0, c);
+            insert.bindValue(1, QVariant::fromValue<qint64>(s.utcMs));
+            insert.bindValue(2, QVariant::fromValue<qint64>(connection));
+            insert.bindValue(3, Opt(ch.pv));
+            insert.bindValue(4, ch.pvStatus ? QVariant(int(*ch.pvStatus)) : QVariant(QMetaType(QMetaType::Int)));
+            insert.bindValue(5, Opt(ch.sv));
+            insert.bindValue(6, Opt(ch.out1));
+            insert.bindValue(7, Opt(ch.out2));
+            insert.bindValue(8, Opt(ch.lamps));
+            insert.bindValue(9, Opt(ch.runState));
+            insert.bindValue(10, Opt(ch.method));
+            insert.bindValue(11, Opt(ch.pattern));
+            insert.bindValue(12, Opt(ch.step));
+            insert.bindValue(13, Opt(ch.remainSeconds));
+            insert.bindValue(14, int(ch.fresh));
+            if (!insert.exec()) return rollback(insert.lastError());
+            for (int level : kLevels) {
+                const int64_t slotMs = int64_t(level) * 1000;
+                const int64_t slot = s.utcMs >= 0 ? s.utcMs / slotMs : (s.utcMs - slotMs + 1) / slotMs;
+                auto [it, added] = spans.try_emplace(Key{level, c, slot});
+                if (added) it->second.first = s.utcMs;
+                for (int k = 0; k < kRecordedValueCount; ++k)
+                    it->second.second[k].Take(FreshValue(ch, k));
+            }
+        }
+    }
+    QSqlQuery merge(db_);
+    merge.prepare(QStringLiteral(
+        "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo,"
+        " out2_hi) VALUES(?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(level, channel, slot) DO UPDATE SET"
+        " t_ms = min(t_ms, excluded.t_ms),"
+        " pv_lo = coalesce(min(pv_lo, excluded.pv_lo), pv_lo, excluded.pv_lo),"
+        " pv_hi = coalesce(max(pv_hi, excluded.pv_hi), pv_hi, excluded.pv_hi),"
+        " sv_lo = coalesce(min(sv_lo, excluded.sv_lo), sv_lo, excluded.sv_lo),"
+        " sv_hi = coalesce(max(sv_hi, excluded.sv_hi), sv_hi, excluded.sv_hi),"
+        " out1_lo = coalesce(min(out1_lo, excluded.out1_lo), out1_lo, excluded.out1_lo),"
+        " out1_hi = coalesce(max(out1_hi, excluded.out1_hi), out1_hi, excluded.out1_hi),"
+        " out2_lo = coalesce(min(out2_lo, excluded.out2_lo), out2_lo, excluded.out2_lo),"
+        " out2_hi = coalesce(max(out2_hi, excluded.out2_hi), out2_hi, excluded.out2_hi)"));
+    for (const auto& [key, entry] : spans) {
+        merge.bindValue(0, std::get<0>(key));
+        merge.bindValue(1, std::get<1>(key));
+        merge.bindValue(2, QVariant::fromValue<qint64>(std::get<2>(key)));
+        merge.bindValue(3, QVariant::fromValue<qint64>(entry.first));
+        for (int k = 0; k < kRecordedValueCount; ++k) {
+            merge.bindValue(4 + 2 * k, Opt(entry.second[k].lo));
+            merge.bindValue(5 + 2 * k, Opt(entry.second[k].hi));
+        }
+        if (!merge.exec()) return rollback(merge.lastError());
+    }
+    if (!db_.commit()) return rollback(db_.lastError());
+    return {};
+}
+
+StoreError SampleStore::Prune(int64_t beforeMs, int rowsPerSlice) {
+    // Slices keep each transaction short, so the recorder's next batch never waits long.
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        for (;;) {
+            QSqlQuery q(db_);
+            q.prepare(QStringLiteral("DELETE FROM sample WHERE channel = ? AND t_ms IN (SELECT t_ms FROM sample"
+                                     " WHERE channel = ? AND t_ms < ? ORDER BY t_ms LIMIT ?)"));
+            q.addBindValue(c);
+            q.addBindValue(c);
+            q.addBindValue(QVariant::fromValue<qint64>(beforeMs));
+            q.addBindValue(rowsPerSlice);
+            if (!q.exec()) return Fail(q.lastError());
+            if (q.numRowsAffected() < rowsPerSlice) break;
+        }
+    }
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("DELETE FROM summary WHERE t_ms < ?"));
+    q.addBindValue(QVariant::fromValue<qint64>(beforeMs));
+    if (!q.exec()) return Fail(q.lastError());
+    QSqlQuery conns(db_);
+    if (!conns.exec(QStringLiteral("DELETE FROM connection WHERE id NOT IN (SELECT DISTINCT conn FROM sample)"
+                                   " AND id <> (SELECT max(id) FROM connection)")))
+        return Fail(conns.lastError());
+    return {};
+}
+
+bool SampleStore::Extent(int64_t* firstMs, int64_t* lastMs) {
+    bool any = false;
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("SELECT min(t_ms), max(t_ms) FROM sample WHERE channel = ?"));
+        q.addBindValue(c);
+        if (!q.exec() || !q.next() || q.value(0).isNull()) continue;
+        const int64_t lo = q.value(0).toLongLong(), hi = q.value(1).toLongLong();
+        if (!any) {
+            *firstMs = lo;
+            *lastMs = hi;
+            any = true;
+        } else {
+            *firstMs = std::min(*firstMs, lo);
+            *lastMs = std::max(*lastMs, hi);
+        }
+    }
+    return any;
+}
+
+std::vector<Envelope> SampleStore::Envelopes(int channel, RecordedValue value, int64_t fromMs, int64_t toMs,
+                                              int columns) {
+    std::vector<Envelope> out;
+    if (toMs <= fromMs || columns <= 0) return out;
+    const int k = static_cast<int>(value);
+    const int64_t bucket = std::max<int64_t>(1, (toMs - fromMs + columns - 1) / columns);
+    // The coarsest summary whose slots still fit in a column; below 10 s a column the rows themselves.
+    int level = 0;
+    for (int l : kLevels)
+        if (int64_t(l) * 1000 <= bucket) level = l;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    const QString col = QLatin1String(kValueColumns[k]);
+    if (level == 0) {
+        q.prepare(QStringLiteral("SELECT (t_ms - ?) / ? AS b, min(t_ms), min(%1), max(%1) FROM sample"
+                                 " WHERE channel = ? AND t_ms >= ? AND t_ms < ? AND (fresh & ?) <> 0"
+                                 " AND %1 IS NOT NULL GROUP BY b ORDER BY b")
+                      .arg(col));
+        q.addBindValue(QVariant::fromValue<qint64>(fromMs));
+        q.addBindValue(QVariant::fromValue<qint64>(bucket));
+        q.addBindValue(channel);
+        q.addBindValue(QVariant::fromValue<qint64>(fromMs));
+        q.addBindValue(QVariant::fromValue<qint64>(toMs));
+        q.addBindValue(int(kValueFresh[k]));
+    } else {
+        const int64_t slotMs = int64_t(level) * 1000;
+        q.prepare(QStringLiteral("SELECT (slot * ? - ?) / ? AS b, min(t_ms), min(%1_lo), max(%1_hi) FROM summary"
+                                 " WHERE level = ? AND channel = ? AND slot >= ? AND slot < ? AND %1_lo IS NOT NULL"
+                                 " GROUP BY b ORDER BY b")
+                      .arg(col));
+        q.addBindValue(QVariant::fromValue<qint64>(slotMs));
+        q.addBindValue(QVariant::fromValue<qint64>(fromMs));
+        q.addBindValue(QVariant::fromValue<qint64>(bucket));
+        q.addBindValue(level);
+        q.addBindValue(channel);
+        q.addBindValue(QVariant::fromValue<qint64>(fromMs / slotMs));
+        q.addBindValue(QVariant::fromValue<qint64>((toMs + slotMs - 1) / slotMs));
+    }
+    if (!q.exec()) return out;
+    while (q.next())
+        out.push_back({q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toInt()});
+    return out;
+}
+
+bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask,
+                              const std::function<bool(const PassRow&)>& row, StoreError* error) {
+    // One cursor per channel in key order, merged by time: no sort of the whole range is needed.
+    struct Cursor {
+        int channel;
+        std::unique_ptr<QSqlQuery> q;
+        bool valid = false;
+    };
+    std::vector<Cursor> cursors;
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        if (!(channelMask & (1u << (c - 1)))) continue;
+        auto q = std::make_unique<QSqlQuery>(db_);
+        q->setForwardOnly(true);
+        q->prepare(QStringLiteral("SELECT t_ms, pv, sv, out1, out2, pv_status, fresh FROM sample"
+                                  " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
+        q->addBindValue(c);
+        q->addBindValue(QVariant::fromValue<qint64>(fromMs));
+        q->addBindValue(QVariant::fromValue<qint64>(toMs));
+        if (!q->exec()) {
+            if (error) *error = Fail(q->lastError());
+            return false;
+        }
+        Cursor cur{c, std::move(q)};
+        cur.valid = cur.q->next();
+        cursors.push_back(std::move(cur));
+    }
+    for (;;) {
+        int64_t t = INT64_MAX;
+        for (const Cursor& c : cursors)
+            if (c.valid) t = std::min<int64_t>(t, c.q->value(0).toLongLong());
+        if (t == INT64_MAX) return true;
+        PassRow pass;
+        pass.tMs = t;
+        for (Cursor& c : cursors) {
+            if (!c.valid || c.q->value(0).toLongLong() != t) continue;
+            PassRow::Values& v = pass.channels[c.channel - 1];
+            v.recorded = true;
+            const int fresh = c.q->value(6).toInt();
+            for (int k = 0; k < kRecordedValueCount; ++k)
+                if (fresh & kValueFresh[k]) v.v[k] = ReadOpt(c.q->value(1 + k));
+            if (!c.q->value(5).isNull() && (fresh & kFreshPv)) v.pvStatus = uint16_t(c.q->value(5).toInt());
+            c.valid = c.q->next();
+        }
+        if (!row(pass)) return true;
+    }
+}
+
+bool SampleStore::SampleAt(int channel, int64_t atMs, int64_t* tMs, ChannelSample* sample) {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT t_ms, pv, pv_status, sv, out1, out2, lamps, run_state, method, pattern, step,"
+                             " remain_s, fresh FROM sample WHERE channel = ? AND t_ms <= ? ORDER BY t_ms DESC LIMIT 1"));
+    q.addBindValue(channel);
+    q.addBindValue(QVariant::fromValue<qint64>(atMs));
+    if (!q.exec() || !q.next()) return false;
+    *tMs = q.value(0).toLongLong();
+    ChannelSample s;
+    s.present = true;
+    s.pv = ReadOpt(q.value(1));
+    if (!q.value(2).isNull()) s.pvStatus = uint16_t(q.value(2).toInt());
+    s.sv = ReadOpt(q.value(3));
+    s.out1 = ReadOpt(q.value(4));
+    s.out2 = ReadOpt(q.value(5));
+    s.lamps = ReadOpt(q.value(6));
+    s.runState = ReadOpt(q.value(7));
+    s.method = ReadOpt(q.value(8));
+    s.pattern = ReadOpt(q.value(9));
+    s.step = ReadOpt(q.value(10));
+    s.remainSeconds = ReadOpt(q.value(11));
+    s.fresh = uint16_t(q.value(12).toInt());
+    *sample = s;
+    return true;
+}
+
+}  // namespace krv

@@ -1,0 +1,107 @@
+// The data log on disk: one SQLite file (WAL) holding every recorded pass, one row per channel, the
+// connections they came from, and min/max summaries per 10 s, 1 min and 10 min so that a chart of a
+// week reads as few rows as a chart of a minute. One SampleStore is one database connection and must be
+// used on the thread that opened it; any number of them may have the same file open.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "record/live_sample.h"
+
+namespace krv {
+
+// The recorded values a chart or an export can ask for.
+enum class RecordedValue { Pv = 0, Sv = 1, Out1 = 2, Out2 = 3 };
+constexpr int kRecordedValueCount = 4;
+
+// Why the store refused: the folder or file cannot be written, the disk (or the file's limit) is full,
+// or anything else SQLite said.
+enum class StoreFault { None, Unwritable, Full, Other };
+
+struct StoreError {
+    StoreFault fault = StoreFault::None;
+    QString detail;  // SQLite's or the file system's own words, for the diagnostics
+    explicit operator bool() const { return fault != StoreFault::None; }
+};
+
+// One pixel column of a chart: the lowest and highest reading in it, at the time of its first row.
+struct Envelope {
+    int64_t tMs = 0;
+    int minValue = 0;  // tenths
+    int maxValue = 0;
+};
+
+// A recorded pass as exported: the channels asked for, each with its four readings (none where the pass
+// did not refresh the value or the channel reported a status instead).
+struct PassRow {
+    int64_t tMs = 0;
+    struct Values {
+        bool recorded = false;
+        std::optional<int> v[kRecordedValueCount];
+        std::optional<uint16_t> pvStatus;
+    };
+    std::array<Values, kRecordChannels> channels{};
+};
+
+struct StoreOptions {
+    // Test hook: a page limit makes SQLite report the disk full once the file reaches it (0: none).
+    int maxPageCount = 0;
+    bool readOnly = false;
+};
+
+class SampleStore {
+public:
+    SampleStore();
+    ~SampleStore();
+    SampleStore(const SampleStore&) = delete;
+    SampleStore& operator=(const SampleStore&) = delete;
+
+    // Opens (and creates, with its folder) the database. A read-only store does not create anything.
+    StoreError Open(const QString& path, const StoreOptions& options = {});
+    void Close();
+    bool IsOpen() const;
+    QString Path() const { return path_; }
+
+    // A new connection; its id tags the samples that follow.
+    StoreError BeginConnection(const ConnectionInfo& info, int64_t startedMs, int64_t* id);
+    StoreError SetFirmware(int64_t connection, int firmware);
+    // All samples in one transaction, with their summaries.
+    StoreError Append(int64_t connection, const std::vector<LiveSample>& samples);
+    // Drops every row older than beforeMs, a slice at a time so that writes can go on between slices.
+    StoreError Prune(int64_t beforeMs, int rowsPerSlice = 20000);
+
+    // Oldest and newest pass recorded; false when there is none.
+    bool Extent(int64_t* firstMs, int64_t* lastMs);
+    // The readings of one value of one channel in [fromMs, toMs), reduced to at most one min/max pair per
+    // column of a chart columns wide. Only refreshed readings count.
+    std::vector<Envelope> Envelopes(int channel, RecordedValue value, int64_t fromMs, int64_t toMs,
+                                    int columns);
+    // Calls back each recorded pass in [fromMs, toMs) in time order, for the channels in mask (bit c-1);
+    // stops early when the callback returns false. False with the error when the read failed.
+    bool ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask,
+                     const std::function<bool(const PassRow&)>& row, StoreError* error = nullptr);
+    // The last recorded state of a channel at or before atMs (for the cursor and the planned curve).
+    bool SampleAt(int channel, int64_t atMs, int64_t* tMs, ChannelSample* sample);
+
+    QSqlDatabase& Database() { return db_; }
+
+    // Summary levels, in seconds per slot.
+    static constexpr int kLevels[] = {10, 60, 600};
+
+private:
+    StoreError Exec(const QString& sql);
+    StoreError Fail(const QSqlError& error) const;
+
+    QString connectionName_;
+    QString path_;
+    QSqlDatabase db_;
+};
+
+// The database file under the application's data folder (XDG_DATA_HOME moves it).
+QString DefaultDatabasePath();
+
+}  // namespace krv

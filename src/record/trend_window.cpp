@@ -1,0 +1,675 @@
+#include "record/trend_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFileInfo>
+#include <QGraphicsLineItem>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "model/OperatorPrompts.h"
+#include "record/csv_export.h"
+#include "record/record_texts.h"
+
+namespace krv {
+
+namespace {
+
+constexpr int64_t kMinSpanMs = 10000;
+constexpr int64_t kMaxSpanMs = int64_t(400) * 86400000;
+
+const QColor kChannelColours[kRecordChannels] = {
+    QColor(0xd6, 0x27, 0x28), QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
+    QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
+};
+const char* const kValueKeys[kRecordedValueCount] = {"PV", "SV", "OUT1", "OUT2"};
+
+struct SpanChoice {
+    const char* key;
+    int64_t ms;  // 0: everything recorded
+};
+const SpanChoice kSpans[] = {{"Span10m", 600000},   {"Span1h", 3600000},       {"Span8h", 8 * 3600000LL},
+                             {"Span24h", 86400000}, {"Span7d", 7 * 86400000LL}, {"SpanAll", 0}};
+
+QPen ValuePen(int channel, int k) {
+    QColor colour = kChannelColours[channel - 1];
+    QPen pen(colour);
+    pen.setCosmetic(true);
+    switch (k) {
+        case 0:  // measured value: the strong line
+            pen.setWidthF(1.6);
+            break;
+        case 1:  // set value
+            pen.setWidthF(1.2);
+            pen.setStyle(Qt::DashLine);
+            break;
+        case 2:
+            colour.setAlpha(150);
+            pen.setColor(colour);
+            pen.setWidthF(1.0);
+            pen.setStyle(Qt::DotLine);
+            break;
+        default:
+            colour.setAlpha(150);
+            pen.setColor(colour);
+            pen.setWidthF(1.0);
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+    }
+    return pen;
+}
+
+QString Tenths(int v, bool percent) {
+    const QString text = QString::number(v / 10.0, 'f', 1);
+    return percent ? text + QLatin1Char('%') : text;
+}
+
+}  // namespace
+
+TrendChartView::TrendChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
+    setRubberBand(QChartView::RectangleRubberBand);
+    setMouseTracking(true);
+}
+
+void TrendChartView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0) emit WheelZoom(std::pow(0.8, notches), event->position().x());
+    event->accept();
+}
+
+void TrendChartView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        panFrom_ = event->position().x();
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void TrendChartView::mouseMoveEvent(QMouseEvent* event) {
+    if (panFrom_) {
+        emit Pan(event->position().x() - *panFrom_);
+        panFrom_ = event->position().x();
+        event->accept();
+        return;
+    }
+    emit Hover(event->position().x());
+    QChartView::mouseMoveEvent(event);
+}
+
+void TrendChartView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The base class would zoom out on a right click; here the right button only pans.
+        panFrom_.reset();
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
+}
+
+void TrendChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+    emit ResetView();
+    event->accept();
+}
+
+void TrendChartView::leaveEvent(QEvent* event) {
+    emit HoverLeft();
+    QChartView::leaveEvent(event);
+}
+
+TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources sources, QWidget* parent)
+    : QWidget(parent, Qt::Window), path_(std::move(databasePath)), prompts_(prompts), sources_(std::move(sources)) {
+    setObjectName(QStringLiteral("TrendWindow"));
+    setWindowTitle(RecordText("TrendWindow"));
+    resize(1100, 640);
+
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    chart_->setAnimationOptions(QChart::NoAnimation);
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    timeAxis_ = new QDateTimeAxis;
+    timeAxis_->setTitleText(RecordText("TimeAxis"));
+    timeAxis_->setTickCount(7);
+    tempAxis_ = new QValueAxis;
+    tempAxis_->setTitleText(RecordText("TempAxis"));
+    outAxis_ = new QValueAxis;
+    outAxis_->setTitleText(RecordText("OutAxis"));
+    outAxis_->setRange(0, 100);
+    chart_->addAxis(timeAxis_, Qt::AlignBottom);
+    chart_->addAxis(tempAxis_, Qt::AlignLeft);
+    chart_->addAxis(outAxis_, Qt::AlignRight);
+    connect(timeAxis_, &QDateTimeAxis::rangeChanged, this, &TrendWindow::TimeAxisChanged);
+
+    view_ = new TrendChartView(chart_, this);
+    view_->setObjectName(QStringLiteral("TrendChart"));
+    view_->setRenderHint(QPainter::Antialiasing, true);
+    cursorLine_ = new QGraphicsLineItem(chart_);
+    QPen cursorPen(QColor(60, 60, 60));
+    cursorPen.setCosmetic(true);
+    cursorLine_->setPen(cursorPen);
+    cursorLine_->setZValue(100);
+    cursorLine_->hide();
+    connect(view_, &TrendChartView::WheelZoom, this, [this](double factor, double atX) {
+        const QRectF plot = Plot();
+        ZoomAt(factor, plot.width() > 0 ? (atX - plot.left()) / plot.width() : 0.5);
+    });
+    connect(view_, &TrendChartView::Pan, this, [this](double dx) {
+        const QRectF plot = Plot();
+        if (plot.width() > 0) PanByFraction(-dx / plot.width());
+    });
+    connect(view_, &TrendChartView::Hover, this, &TrendWindow::Hover);
+    connect(view_, &TrendChartView::HoverLeft, this, [this] { cursorLine_->hide(); });
+    connect(view_, &TrendChartView::ResetView, this, [this] {
+        yManual_ = false;
+        SetFollowLive(true);
+    });
+
+    // Tool row: span, follow live, values, exports.
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(new QLabel(RecordText("Span"), this));
+    spanBox_ = new QComboBox(this);
+    spanBox_->setObjectName(QStringLiteral("SpanBox"));
+    for (const SpanChoice& s : kSpans)
+        spanBox_->addItem(RecordText(s.key), QVariant::fromValue<qlonglong>(s.ms));
+    spanBox_->setCurrentIndex(1);
+    connect(spanBox_, &QComboBox::activated, this,
+            [this](int index) { SetSpan(spanBox_->itemData(index).toLongLong()); });
+    tools->addWidget(spanBox_);
+    followBox_ = new QCheckBox(RecordText("FollowLive"), this);
+    followBox_->setObjectName(QStringLiteral("FollowLive"));
+    followBox_->setChecked(true);
+    connect(followBox_, &QCheckBox::clicked, this, &TrendWindow::SetFollowLive);
+    tools->addWidget(followBox_);
+    tools->addSpacing(16);
+    for (int k = 0; k < kRecordedValueCount; ++k) {
+        auto* box = new QCheckBox(RecordText(kValueKeys[k]), this);
+        box->setObjectName(QStringLiteral("Show%1").arg(QLatin1String(kValueKeys[k])));
+        box->setChecked(true);
+        connect(box, &QCheckBox::toggled, this, [this] { ScheduleRefresh(); });
+        valueBoxes_[k] = box;
+        tools->addWidget(box);
+    }
+    planBox_ = new QCheckBox(RecordText("Planned"), this);
+    planBox_->setObjectName(QStringLiteral("ShowPlan"));
+    planBox_->setChecked(true);
+    connect(planBox_, &QCheckBox::toggled, this, [this] { ScheduleRefresh(); });
+    tools->addWidget(planBox_);
+    tools->addStretch(1);
+    auto* csv = new QPushButton(RecordText("ExportCsv"), this);
+    csv->setObjectName(QStringLiteral("ExportCsvBt"));
+    connect(csv, &QPushButton::clicked, this, &TrendWindow::ExportCsvClicked);
+    auto* png = new QPushButton(RecordText("ExportPng"), this);
+    png->setObjectName(QStringLiteral("ExportPngBt"));
+    connect(png, &QPushButton::clicked, this, &TrendWindow::ExportPngClicked);
+    tools->addWidget(csv);
+    tools->addWidget(png);
+
+    // Channel toggles, each in its channel's colour: they are the chart's legend.
+    auto* channels = new QHBoxLayout;
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        auto* box = new QCheckBox(RecordText("Channel").arg(c), this);
+        box->setObjectName(QStringLiteral("ShowCh%1").arg(c));
+        box->setChecked(true);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::WindowText, kChannelColours[c - 1]);
+        box->setPalette(pal);
+        box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: bold; }")
+                               .arg(kChannelColours[c - 1].name()));
+        connect(box, &QCheckBox::toggled, this, [this] { ScheduleRefresh(); });
+        channelBoxes_[c - 1] = box;
+        channels->addWidget(box);
+    }
+    channels->addStretch(1);
+    planNote_ = new QLabel(this);
+    planNote_->setObjectName(QStringLiteral("PlanNote"));
+    channels->addWidget(planNote_);
+
+    reading_ = new QLabel(this);
+    reading_->setObjectName(QStringLiteral("CursorReading"));
+    reading_->setWordWrap(true);
+    reading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reading_->setMinimumHeight(2 * reading_->fontMetrics().height());
+    emptyNote_ = new QLabel(this);
+    emptyNote_->setObjectName(QStringLiteral("EmptyNote"));
+    auto* hint = new QLabel(RecordText("Hint"), this);
+    hint->setStyleSheet(QStringLiteral("color: gray;"));
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(emptyNote_);
+    foot->addStretch(1);
+    foot->addWidget(hint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addLayout(channels);
+    layout->addWidget(view_, 1);
+    layout->addWidget(reading_);
+    layout->addLayout(foot);
+
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        auto* plan = new QLineSeries(chart_);
+        QPen pen(kChannelColours[c - 1].darker(170));
+        pen.setCosmetic(true);
+        pen.setWidthF(2.4);
+        pen.setStyle(Qt::DashDotLine);
+        plan->setPen(pen);
+        chart_->addSeries(plan);
+        plan->attachAxis(timeAxis_);
+        plan->attachAxis(tempAxis_);
+        plan->setVisible(false);
+        planSeries_[c - 1] = plan;
+    }
+
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(0);
+    connect(&refreshTimer_, &QTimer::timeout, this, &TrendWindow::Refresh);
+    auto* close = new QShortcut(QKeySequence::Close, this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    toMs_ = now;
+    fromMs_ = now - spanMs_;
+}
+
+TrendWindow::~TrendWindow() {
+    if (exportThread_) exportThread_->wait();
+}
+
+void TrendWindow::ShowWindow() {
+    show();
+    raise();
+    activateWindow();
+    Refresh();
+}
+
+bool TrendWindow::OpenStore() {
+    if (storeOpen_) return true;
+    if (!QFileInfo::exists(path_)) return false;
+    StoreOptions options;
+    options.readOnly = true;
+    if (StoreError e = store_.Open(path_, options)) {
+        emptyNote_->setText(RecordText("NoLog").arg(e.detail));
+        return false;
+    }
+    storeOpen_ = true;
+    return true;
+}
+
+QRectF TrendWindow::Plot() const {
+    // The plot area in the view's pixels.
+    return view_->mapFromScene(chart_->mapToScene(chart_->plotArea())).boundingRect();
+}
+
+unsigned TrendWindow::ShownChannels() const {
+    unsigned mask = 0;
+    for (int c = 1; c <= kRecordChannels; ++c)
+        if (channelBoxes_[c - 1]->isChecked()) mask |= 1u << (c - 1);
+    return mask;
+}
+
+void TrendWindow::ScheduleRefresh() {
+    if (!refreshTimer_.isActive()) refreshTimer_.start();
+}
+
+void TrendWindow::SetRange(int64_t fromMs, int64_t toMs) {
+    if (toMs - fromMs < kMinSpanMs) {
+        const int64_t mid = fromMs / 2 + toMs / 2;
+        fromMs = mid - kMinSpanMs / 2;
+        toMs = fromMs + kMinSpanMs;
+    }
+    if (toMs - fromMs > kMaxSpanMs) fromMs = toMs - kMaxSpanMs;
+    fromMs_ = fromMs;
+    toMs_ = toMs;
+    if (follow_) {
+        follow_ = false;
+        followBox_->setChecked(false);
+    }
+    ScheduleRefresh();
+}
+
+void TrendWindow::SetFollowLive(bool on) {
+    follow_ = on;
+    followBox_->setChecked(on);
+    if (on) {
+        yManual_ = false;
+        if (spanMs_ <= 0) spanMs_ = toMs_ - fromMs_;
+    }
+    ScheduleRefresh();
+}
+
+void TrendWindow::SetSpan(int64_t spanMs) {
+    for (int i = 0; i < spanBox_->count(); ++i)
+        if (spanBox_->itemData(i).toLongLong() == spanMs) spanBox_->setCurrentIndex(i);
+    yManual_ = false;
+    if (spanMs == 0) {
+        // Everything recorded.
+        int64_t first = 0, last = 0;
+        if (OpenStore() && store_.Extent(&first, &last)) {
+            spanMs_ = std::max<int64_t>(kMinSpanMs, last - first);
+            SetRange(first, first + spanMs_);
+            return;
+        }
+        spanMs_ = 3600000;
+    } else {
+        spanMs_ = spanMs;
+    }
+    if (follow_) {
+        ScheduleRefresh();
+    } else {
+        const int64_t end = toMs_;
+        SetRange(end - spanMs_, end);
+    }
+}
+
+void TrendWindow::ZoomAt(double factor, double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    const double span = double(toMs_ - fromMs_);
+    const double pivot = double(fromMs_) + fraction * span;
+    const double newSpan = std::clamp(span * factor, double(kMinSpanMs), double(kMaxSpanMs));
+    const int64_t from = int64_t(std::llround(pivot - fraction * newSpan));
+    SetRange(from, from + int64_t(std::llround(newSpan)));
+}
+
+void TrendWindow::PanByFraction(double fraction) {
+    const int64_t shift = int64_t(std::llround(fraction * double(toMs_ - fromMs_)));
+    SetRange(fromMs_ + shift, toMs_ + shift);
+}
+
+void TrendWindow::ShowChannel(int channel, bool shown) {
+    if (channel >= 1 && channel <= kRecordChannels) channelBoxes_[channel - 1]->setChecked(shown);
+}
+
+void TrendWindow::ShowValue(RecordedValue value, bool shown) {
+    valueBoxes_[int(value)]->setChecked(shown);
+}
+
+void TrendWindow::ShowPlan(bool shown) {
+    planBox_->setChecked(shown);
+}
+
+void TrendWindow::TimeAxisChanged(const QDateTime& min, const QDateTime& max) {
+    if (settingAxis_) return;
+    // A dragged rectangle zoomed the chart: that range is now the shown one, values axis included.
+    yManual_ = true;
+    SetRange(min.toMSecsSinceEpoch(), max.toMSecsSinceEpoch());
+}
+
+QLineSeries* TrendWindow::PoolSeries(int channel, int k, size_t index) {
+    auto& pool = pools_[channel - 1][k];
+    while (pool.size() <= index) {
+        auto* s = new QLineSeries(chart_);
+        s->setPen(ValuePen(channel, k));
+        chart_->addSeries(s);
+        s->attachAxis(timeAxis_);
+        s->attachAxis(k < 2 ? tempAxis_ : outAxis_);
+        pool.push_back(s);
+    }
+    return pool[index];
+}
+
+void TrendWindow::Refresh() {
+    refreshTimer_.stop();
+    if (follow_) {
+        const int64_t now = QDateTime::currentMSecsSinceEpoch();
+        int64_t span = spanMs_ > 0 ? spanMs_ : toMs_ - fromMs_;
+        toMs_ = now + span / 50;  // a little room ahead, so the newest pass is not on the frame
+        fromMs_ = toMs_ - span;
+    }
+    const bool haveLog = OpenStore();
+    const QRectF plot = Plot();
+    const int columns = std::max(200, int(plot.width()));
+    bucketMs_ = std::max<int64_t>(1, (toMs_ - fromMs_ + columns - 1) / columns);
+    // A stretch without readings longer than a few columns (and than a few passes) breaks the line.
+    const int64_t gapMs = std::max<int64_t>(3 * bucketMs_, 5000);
+
+    std::optional<int> lo, hi;
+    auto widen = [&](int v) {
+        lo = lo ? std::min(*lo, v) : v;
+        hi = hi ? std::max(*hi, v) : v;
+    };
+    bool anyData = false;
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        const bool channelShown = channelBoxes_[c - 1]->isChecked();
+        for (int k = 0; k < kRecordedValueCount; ++k) {
+            auto& data = data_[c - 1][k];
+            data.clear();
+            size_t used = 0;
+            if (haveLog && channelShown && valueBoxes_[k]->isChecked())
+                data = store_.Envelopes(c, RecordedValue(k), fromMs_, toMs_, columns);
+            QList<QPointF> points;
+            points.reserve(int(data.size() * 2));
+            int64_t prevT = INT64_MIN;
+            auto emitSegment = [&] {
+                if (points.isEmpty()) return;
+                QLineSeries* s = PoolSeries(c, k, used++);
+                s->replace(points);
+                s->setVisible(true);
+                points.clear();
+            };
+            for (const Envelope& e : data) {
+                if (prevT != INT64_MIN && e.tMs - prevT > gapMs) emitSegment();
+                const double x = double(e.tMs);
+                points.append(QPointF(x, e.minValue / 10.0));
+                if (e.maxValue != e.minValue) points.append(QPointF(x, e.maxValue / 10.0));
+                if (k < 2) {
+                    widen(e.minValue);
+                    widen(e.maxValue);
+                }
+                prevT = e.tMs;
+                anyData = true;
+            }
+            emitSegment();
+            auto& pool = pools_[c - 1][k];
+            for (size_t i = used; i < pool.size(); ++i)
+                if (pool[i]->isVisible() || pool[i]->count() > 0) {
+                    pool[i]->clear();
+                    pool[i]->setVisible(false);
+                }
+            used_[c - 1][k] = used;
+        }
+    }
+
+    // Planned curves of the channels running a program.
+    QStringList planned;
+    bool planWanted = false;
+    const PatternState* patterns = sources_.patterns ? sources_.patterns() : nullptr;
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        QLineSeries* s = planSeries_[c - 1];
+        const PlanTracker& tracker = trackers_[c - 1];
+        const bool running = lastPass_[0] && lastPass_[0]->channels[c - 1].ProgramRunning();
+        planWanted = planWanted || (running && channelBoxes_[c - 1]->isChecked());
+        if (!planBox_->isChecked() || !channelBoxes_[c - 1]->isChecked() || !tracker.StartMs() || !patterns) {
+            s->setVisible(false);
+            continue;
+        }
+        QList<QPointF> points;
+        for (const PlanPoint& p : PlanPoints(tracker.CurrentPlan(), *tracker.StartMs(), fromMs_, toMs_)) {
+            points.append(QPointF(double(p.tMs), p.sv / 10.0));
+            widen(p.sv);
+        }
+        s->replace(points);
+        s->setVisible(!points.isEmpty());
+        const ChannelSample& live = lastPass_[0]->channels[c - 1];
+        planned << RecordText("PlanShown").arg(c).arg(live.pattern.value_or(0)).arg(live.step.value_or(0));
+    }
+    if (!planned.isEmpty())
+        planNote_->setText(planned.join(QStringLiteral("；")));
+    else if (planWanted && planBox_->isChecked() && !patterns)
+        planNote_->setText(RecordText("PlanNeedsPatterns"));
+    else
+        planNote_->clear();
+
+    emptyNote_->setText(anyData ? QString() : RecordText("NoData"));
+    if (!yManual_) {
+        double ylo = lo ? *lo / 10.0 : 0.0, yhi = hi ? *hi / 10.0 : 100.0;
+        const double margin = std::max(1.0, (yhi - ylo) * 0.05);
+        tempAxis_->setRange(std::floor(ylo - margin), std::ceil(yhi + margin));
+    }
+    ApplyAxisRange();
+    if (cursorMs_) PlaceCursor(*cursorMs_);
+}
+
+void TrendWindow::ApplyAxisRange() {
+    settingAxis_ = true;
+    const int64_t span = toMs_ - fromMs_;
+    timeAxis_->setFormat(span <= 2 * 86400000LL ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM-dd HH:mm"));
+    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs_), QDateTime::fromMSecsSinceEpoch(toMs_));
+    settingAxis_ = false;
+}
+
+void TrendWindow::Hover(double atX) {
+    const QRectF plot = Plot();
+    if (plot.width() <= 0 || atX < plot.left() || atX > plot.right()) {
+        cursorLine_->hide();
+        return;
+    }
+    const double fraction = (atX - plot.left()) / plot.width();
+    PlaceCursor(fromMs_ + int64_t(std::llround(fraction * double(toMs_ - fromMs_))));
+}
+
+void TrendWindow::PlaceCursor(int64_t tMs) {
+    cursorMs_ = tMs;
+    const QRectF area = chart_->plotArea();
+    const double x = area.left() + double(tMs - fromMs_) / double(std::max<int64_t>(1, toMs_ - fromMs_)) * area.width();
+    cursorLine_->setLine(x, area.top(), x, area.bottom());
+    cursorLine_->setVisible(x >= area.left() && x <= area.right());
+
+    // Every shown value at that time: the column under the cursor, when it holds readings.
+    QStringList parts{RecordText("CursorTime").arg(
+        QDateTime::fromMSecsSinceEpoch(tMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))};
+    const int64_t reach = std::max<int64_t>(bucketMs_, 2000);
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        if (!channelBoxes_[c - 1]->isChecked()) continue;
+        QStringList values;
+        for (int k = 0; k < kRecordedValueCount; ++k) {
+            if (!valueBoxes_[k]->isChecked()) continue;
+            const auto& data = data_[c - 1][k];
+            auto it = std::upper_bound(data.begin(), data.end(), tMs,
+                                       [](int64_t t, const Envelope& e) { return t < e.tMs; });
+            QString text = RecordText("NoReading");
+            if (it != data.begin()) {
+                const Envelope& e = *std::prev(it);
+                if (tMs - e.tMs <= reach) {
+                    text = Tenths(e.minValue, k >= 2);
+                    if (e.maxValue != e.minValue) text += QStringLiteral("~") + Tenths(e.maxValue, k >= 2);
+                }
+            }
+            values << RecordText(kValueKeys[k]) + QLatin1Char(' ') + text;
+        }
+        if (!values.isEmpty()) parts << RecordText("Channel").arg(c) + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+    }
+    reading_->setText(parts.join(QStringLiteral("   ")));
+}
+
+QString TrendWindow::CursorText() const {
+    return reading_->text();
+}
+
+std::vector<QPointF> TrendWindow::DrawnPoints(int channel, RecordedValue value) const {
+    std::vector<QPointF> out;
+    const auto& pool = pools_[channel - 1][int(value)];
+    for (size_t i = 0; i < used_[channel - 1][int(value)] && i < pool.size(); ++i) {
+        const QList<QPointF> pts = pool[i]->points();
+        out.insert(out.end(), pts.begin(), pts.end());
+    }
+    return out;
+}
+
+std::vector<QPointF> TrendWindow::PlannedPoints(int channel) const {
+    QLineSeries* s = planSeries_[channel - 1];
+    if (!s->isVisible()) return {};
+    const QList<QPointF> pts = s->points();
+    return {pts.begin(), pts.end()};
+}
+
+QString TrendWindow::PlanNote() const {
+    return planNote_->text();
+}
+
+void TrendWindow::UpdatePlans(const LiveSample& sample) {
+    const PatternState* patterns = sources_.patterns ? sources_.patterns() : nullptr;
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        const ChannelSample& ch = sample.channels[c - 1];
+        const bool running = patterns && ch.present && ch.ProgramRunning() && ch.pattern && ch.step &&
+                             ch.remainSeconds && (ch.fresh & kFreshProgram);
+        if (!running) {
+            if (!ch.ProgramRunning() || !patterns) trackers_[c - 1].Reset();
+            continue;
+        }
+        trackers_[c - 1].Feed(*patterns, true, *ch.pattern, *ch.step, *ch.remainSeconds, sample.utcMs,
+                              sources_.startPattern ? sources_.startPattern(c) : std::nullopt,
+                              sources_.startStep ? sources_.startStep(c) : std::nullopt);
+    }
+}
+
+void TrendWindow::OnLivePass(const LiveSample& sample) {
+    lastPass_[0] = sample;
+    UpdatePlans(sample);
+}
+
+void TrendWindow::OnWritten(qint64) {
+    if (isVisible() && follow_) ScheduleRefresh();
+}
+
+void TrendWindow::ExportCsvClicked() {
+    if (exportThread_) return;
+    const QString path = prompts_.SaveFileName(RecordText("CsvFilter"), QStringLiteral("csv"));
+    if (!path.isEmpty()) ExportCsvTo(path);
+}
+
+void TrendWindow::ExportCsvTo(const QString& path) {
+    if (exportThread_) return;
+    const int64_t from = fromMs_, to = toMs_;
+    const unsigned mask = ShownChannels();
+    const QString db = path_;
+    QPointer<TrendWindow> self(this);
+    auto result = std::make_shared<CsvResult>();
+    // The export reads the log on its own connection, so the window (and the poll) go on meanwhile.
+    exportThread_ = QThread::create([db, from, to, mask, path, result] {
+        SampleStore store;
+        StoreOptions options;
+        options.readOnly = true;
+        if (StoreError e = store.Open(db, options)) {
+            result->error = e.detail;
+            return;
+        }
+        *result = ExportCsv(store, from, to, mask, path);
+    });
+    connect(exportThread_, &QThread::finished, this, [this, result, path] {
+        exportThread_->deleteLater();
+        exportThread_ = nullptr;
+        if (!result->ok)
+            prompts_.Message(RecordText("ExportFailed").arg(path, result->error), RecordText("TrendWindow"));
+        else if (result->rows == 0)
+            prompts_.Message(RecordText("ExportEmpty"), RecordText("TrendWindow"));
+        else
+            prompts_.Message(RecordText("Exported").arg(result->rows).arg(path), RecordText("TrendWindow"));
+    });
+    exportThread_->start(QThread::LowPriority);
+}
+
+bool TrendWindow::ExportPngTo(const QString& path) {
+    cursorLine_->hide();
+    const bool ok = view_->grab().save(path, "PNG");
+    if (!ok) prompts_.Message(RecordText("ExportFailed").arg(path, QStringLiteral("PNG")), RecordText("TrendWindow"));
+    return ok;
+}
+
+void TrendWindow::ExportPngClicked() {
+    const QString path = prompts_.SaveFileName(RecordText("PngFilter"), QStringLiteral("png"));
+    if (!path.isEmpty() && ExportPngTo(path))
+        prompts_.Message(RecordText("Exported").arg(1).arg(path), RecordText("TrendWindow"));
+}
+
+}  // namespace krv

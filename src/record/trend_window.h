@@ -1,0 +1,172 @@
+// The trend window "趋势图": the data log as a chart. PV and SV of each channel on the temperature axis,
+// OUT1 and OUT2 on the output axis, the planned curve of a running program over its PV; channel and
+// value toggles, zoom (wheel, dragged rectangle), pan (right-button drag), a cursor that reads every
+// shown value at a time, follow live (on by default), the time axis in local clock time; the shown
+// range exported to CSV or PNG. The chart reads at most one min/max pair per pixel column from the log,
+// so a week opens as fast as a minute.
+#pragma once
+
+#include <QChartView>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/AppState.h"
+#include "record/live_sample.h"
+#include "record/planned_curve.h"
+#include "record/sample_store.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeAxis;
+class QGraphicsLineItem;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+class QThread;
+
+namespace krv {
+
+class OperatorPrompts;
+
+// The chart's view: turns the wheel, drags and the pointer into the window's zoom, pan and cursor.
+class TrendChartView : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit TrendChartView(QChart* chart, QWidget* parent = nullptr);
+
+signals:
+    void WheelZoom(double factor, double atX);  // atX in view pixels
+    void Pan(double dxPixels);
+    void Hover(double atX);
+    void HoverLeft();
+    void ResetView();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    std::optional<double> panFrom_;
+};
+
+class TrendWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Sources {
+        // The pattern tables when the program editor holds a whole set; null otherwise.
+        std::function<const PatternState*()> patterns;
+        // A channel's start pattern and start step, when read.
+        std::function<std::optional<int>(int channel)> startPattern;
+        std::function<std::optional<int>(int channel)> startStep;
+    };
+
+    TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources sources, QWidget* parent = nullptr);
+    ~TrendWindow() override;
+
+    void ShowWindow();  // shown (or raised), the range ending now when following live
+
+    // Every completed live pass: keeps the planned curves on the clock.
+    void OnLivePass(const LiveSample& sample);
+    // Passes up to lastMs are in the log: a following window redraws.
+    void OnWritten(qint64 lastMs);
+
+    // The shown range, and what changes it (as the wheel, a drag and the span list do).
+    void SetRange(int64_t fromMs, int64_t toMs);  // leaves follow live
+    void SetFollowLive(bool on);
+    void SetSpan(int64_t spanMs);
+    void ZoomAt(double factor, double fraction);  // fraction of the plot's width the zoom keeps still
+    void PanByFraction(double fraction);          // of the shown span; positive moves later
+    void ShowChannel(int channel, bool shown);
+    void ShowValue(RecordedValue value, bool shown);
+    void ShowPlan(bool shown);
+    int64_t FromMs() const { return fromMs_; }
+    int64_t ToMs() const { return toMs_; }
+    bool FollowLive() const { return follow_; }
+
+    // Reads the log for the shown range and draws it now.
+    void Refresh();
+    // The cursor at a time: the line drawn there and every shown value read.
+    void PlaceCursor(int64_t tMs);
+    QString CursorText() const;
+
+    // The shown range and channels to a file, as the export buttons do (the CSV on a worker thread;
+    // its end is told through the prompts).
+    void ExportCsvTo(const QString& path);
+    bool ExportRunning() const { return exportThread_ != nullptr; }
+    bool ExportPngTo(const QString& path);
+
+    QChart* Chart() const { return chart_; }
+    TrendChartView* View() const { return view_; }
+    // Points drawn for a channel's value (every segment), and for its planned curve.
+    std::vector<QPointF> DrawnPoints(int channel, RecordedValue value) const;
+    std::vector<QPointF> PlannedPoints(int channel) const;
+    QString PlanNote() const;
+    unsigned ShownChannels() const;
+
+private:
+    bool OpenStore();
+    void ScheduleRefresh();
+    void ApplyAxisRange();
+    void Hover(double atX);
+    QRectF Plot() const;
+    QLineSeries* PoolSeries(int channel, int k, size_t index);
+    void UpdatePlans(const LiveSample& sample);
+    void ExportCsvClicked();
+    void ExportPngClicked();
+    void TimeAxisChanged(const QDateTime& min, const QDateTime& max);
+
+    QString path_;
+    OperatorPrompts& prompts_;
+    Sources sources_;
+    SampleStore store_;
+    bool storeOpen_ = false;
+
+    QChart* chart_ = nullptr;
+    TrendChartView* view_ = nullptr;
+    QDateTimeAxis* timeAxis_ = nullptr;
+    QValueAxis* tempAxis_ = nullptr;
+    QValueAxis* outAxis_ = nullptr;
+    QGraphicsLineItem* cursorLine_ = nullptr;
+    std::array<QCheckBox*, kRecordChannels> channelBoxes_{};
+    std::array<QCheckBox*, kRecordedValueCount> valueBoxes_{};
+    QCheckBox* planBox_ = nullptr;
+    QCheckBox* followBox_ = nullptr;
+    QComboBox* spanBox_ = nullptr;
+    QLabel* reading_ = nullptr;
+    QLabel* planNote_ = nullptr;
+    QLabel* emptyNote_ = nullptr;
+
+    // Series per channel and value: one per unbroken stretch of readings, reused between redraws.
+    std::array<std::array<std::vector<QLineSeries*>, kRecordedValueCount>, kRecordChannels> pools_{};
+    std::array<std::array<size_t, kRecordedValueCount>, kRecordChannels> used_{};
+    std::array<std::array<std::vector<Envelope>, kRecordedValueCount>, kRecordChannels> data_{};
+    std::array<QLineSeries*, kRecordChannels> planSeries_{};
+    std::array<PlanTracker, kRecordChannels> trackers_{};
+    std::array<std::optional<LiveSample>, 1> lastPass_{};
+
+    int64_t fromMs_ = 0;
+    int64_t toMs_ = 0;
+    int64_t spanMs_ = 3600000;
+    int64_t bucketMs_ = 1000;
+    bool follow_ = true;
+    bool yManual_ = false;
+    bool settingAxis_ = false;
+    std::optional<int64_t> cursorMs_;
+    QTimer refreshTimer_;
+    QThread* exportThread_ = nullptr;
+};
+
+}  // namespace krv
