@@ -23,6 +23,7 @@
 #include "patterns/ProgForm.h"
 #include "patterns/ProgramFileCommands.h"
 #include "patterns/ProgramTransfer.h"
+#include "record/trend_recording.h"
 #include "ui/FormBuilder.h"
 #include "ui/FormHost.h"
 #include "ui/FormScaling.h"
@@ -168,6 +169,10 @@ Application::Application(const AppOptions& options) {
         monitor->ConnectionOpened(QStringLiteral("COM%1 %2").arg(n).arg(port->DevicePath(n)));
         feed->ConnectionOpened();
     };
+
+    recording_ = std::make_unique<TrendRecording>(
+        TrendRecording::Wiring{state_, main_->Window(), events, main_->Notes(), *prompts_, defaults,
+                               options.userConfigFile.isEmpty() ? UserConfigFile() : options.userConfigFile});
 
     // Creating the window lists the ports and puts the schedule at its start.
     link_->FillPortList(ports.present);

@@ -37,6 +37,7 @@ class AppHooks;
 class TrafficMonitor;
 class MonitorWindow;
 class StatusFeed;
+class TrendRecording;
 
 struct AppOptions {
     QMap<int, QString> ports;            // --port COMn=PATH (or tcp://, rfc2217://)
@@ -71,6 +72,7 @@ public:
     QtWindowTimer& Timer2() { return *timer2_; }
     TrafficMonitor& Monitor() { return *monitor_; }
     MonitorWindow& MonitorView() { return *monitorWindow_; }
+    TrendRecording& Recording() { return *recording_; }  // the trend recorder and its window
 
 private:
     AppState state_;
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<TrafficMonitor> monitor_;
     std::unique_ptr<MonitorWindow> monitorWindow_;
     std::unique_ptr<StatusFeed> statusFeed_;
+    std::unique_ptr<TrendRecording> recording_;  // last: it goes first, before the window it sits on
 };
 
 // Parses the command line: --port COMn=PATH (repeatable). False with a message for anything else.

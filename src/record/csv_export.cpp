@@ -40,12 +40,19 @@ QString CsvTime(int64_t utcMs) {
     const int offset = local.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned channelMask, const QString& path,
-                    const std::function<bool(int)>& progress) {
+CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned channelMask,
+                    const QString& path, const std::function<bool(int)>& progress) {
     CsvResult result;
+    // Channels without a pass in the range (absent from the controller's layout) get no columns.
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        const unsigned bit = 1u << (c - 1);
+        if ((channelMask & bit) && !store.HasRows(c, fromMs, toMs)) channelMask &= ~bit;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = file.errorString();

@@ -25,7 +25,7 @@ QString CsvTime(int64_t utcMs);
 
 // Writes the file whole or not at all (a file that was there stays as it was on failure).
 // progress gets the share done, 0..1000, now and then; returning false cancels.
-CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned channelMask, const QString& path,
-                    const std::function<bool(int)>& progress = {});
+CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned channelMask,
+                    const QString& path, const std::function<bool(int)>& progress = {});
 
 }  // namespace krv

@@ -35,19 +35,19 @@ enum LampBit : uint16_t {
 };
 
 struct ChannelSample {
-    bool present = false;                 // the controller's layout has this channel
-    std::optional<int> pv;                // tenths of a degree; none while the channel reports a status
-    std::optional<uint16_t> pvStatus;     // 0x8000..0x8FFF in place of a measured value
-    std::optional<int> sv;                // tenths of a degree (the program's set value while it runs)
-    std::optional<int> out1;              // tenths of a percent, 0..1000
+    bool present = false;              // the controller's layout has this channel
+    std::optional<int> pv;             // tenths of a degree; none while the channel reports a status
+    std::optional<uint16_t> pvStatus;  // 0x8000..0x8FFF in place of a measured value
+    std::optional<int> sv;             // tenths of a degree (the program's set value while it runs)
+    std::optional<int> out1;           // tenths of a percent, 0..1000
     std::optional<int> out2;
-    std::optional<int> lamps;             // LampBit
-    std::optional<int> runState;          // 0 stop, 1 run, 2 end, 3 hold, 5 program stopped
-    std::optional<int> method;            // 0 PID, 1 on/off, 2 manual, 3 program
-    std::optional<int> pattern;           // running pattern and step while a program runs
+    std::optional<int> lamps;     // LampBit
+    std::optional<int> runState;  // 0 stop, 1 run, 2 end, 3 hold, 5 program stopped
+    std::optional<int> method;    // 0 PID, 1 on/off, 2 manual, 3 program
+    std::optional<int> pattern;   // running pattern and step while a program runs
     std::optional<int> step;
-    std::optional<int> remainSeconds;     // of the running step
-    uint16_t fresh = 0;                   // FreshBit
+    std::optional<int> remainSeconds;  // of the running step
+    uint16_t fresh = 0;                // FreshBit
 
     bool ProgramRunning() const { return method == 3 && (runState == 1 || runState == 3); }
 };

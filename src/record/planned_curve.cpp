@@ -9,8 +9,8 @@ namespace krv {
 namespace {
 
 constexpr int kEnd = 8;
-constexpr int kMaxVisits = 560;            // as the editor's curve: a loop of zero times still ends
-constexpr size_t kMaxSegments = 200000;    // a week of one-minute steps, with room
+constexpr int kMaxVisits = 560;          // as the editor's curve: a loop of zero times still ends
+constexpr size_t kMaxSegments = 200000;  // a week of one-minute steps, with room
 
 // Values outside the editor's ranges are walked as the editor's curve walks them.
 int NextPattern(const PatternState& ps, int p) {
@@ -43,10 +43,15 @@ Plan PlanChain(const PatternState& ps, int p0, int s0, int64_t horizonMin) {
     int p = p0;
     bool first = true;
     int visits = 0;
+    bool cut = false;  // the horizon came before the chain's end
     do {
         ++visits;
         const int64_t runs = Runs(ps, p);
-        for (int64_t run = 0; run < runs && t <= horizonMin && plan.segments.size() < kMaxSegments; ++run) {
+        for (int64_t run = 0; run < runs; ++run) {
+            if (t >= horizonMin || plan.segments.size() >= kMaxSegments) {
+                cut = true;
+                break;
+            }
             const int from = first ? s0 : 0;
             first = false;
             bool any = false;
@@ -62,8 +67,8 @@ Plan PlanChain(const PatternState& ps, int p0, int s0, int64_t horizonMin) {
         }
         first = false;
         p = NextPattern(ps, p);
-    } while (p != kEnd && t <= horizonMin && visits < kMaxVisits && plan.segments.size() < kMaxSegments);
-    plan.ends = p == kEnd;
+    } while (p != kEnd && t < horizonMin && visits < kMaxVisits && plan.segments.size() < kMaxSegments);
+    plan.ends = p == kEnd && !cut;
     plan.totalMin = t;
     if (plan.segments.empty()) plan.ends = false;
     return plan;
@@ -76,7 +81,8 @@ std::optional<int64_t> AnchorPlan(const Plan& plan, int pattern, int step, int r
         if (seg.pattern != pattern || seg.step != step) continue;
         const int64_t start = passMs + int64_t(std::max(remainSeconds, 0)) * 1000 - seg.endMin * 60000;
         if (!previousStartMs) return start;
-        if (!best || std::llabs(start - *previousStartMs) < std::llabs(*best - *previousStartMs)) best = start;
+        if (!best || std::llabs(start - *previousStartMs) < std::llabs(*best - *previousStartMs))
+            best = start;
     }
     return best;
 }

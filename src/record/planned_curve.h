@@ -24,8 +24,8 @@ struct PlanSegment {
 
 struct Plan {
     std::vector<PlanSegment> segments;
-    int startSv = 0;     // where the curve begins: the start step's set value
-    bool ends = false;   // the chain ends (link 8 or 9): the last set value holds from then on
+    int startSv = 0;    // where the curve begins: the start step's set value
+    bool ends = false;  // the chain ends (link 8 or 9): the last set value holds from then on
     int64_t totalMin = 0;
 };
 

@@ -32,6 +32,7 @@ const QHash<QString, QString>& Texts() {
         {"CsvFilter", "CSV 文件 (*.csv)"},
         {"PngFilter", "PNG 图片 (*.png)"},
         {"Exported", "已导出 %1 笔记录到 %2"},
+        {"ExportedPng", "图片已保存到 %1"},
         {"ExportFailed", "无法写入 %1：%2"},
         {"ExportEmpty", "显示范围内没有记录"},
         {"Exporting", "正在导出…"},

@@ -26,7 +26,8 @@ public:
     }
     void Begin(const ConnectionInfo& info, qint64 startedMs) {
         if (!Ready()) return;
-        if (StoreError e = store_.BeginConnection(info, startedMs, &connection_)) emit Failed(int(e.fault), e.detail);
+        if (StoreError e = store_.BeginConnection(info, startedMs, &connection_))
+            emit Failed(int(e.fault), e.detail);
     }
     void Firmware(int word) {
         if (!Ready() || connection_ < 0) return;
@@ -59,7 +60,8 @@ private:
     void ScheduleOpen() { lastPruneMs_ = INT64_MIN / 2; }
     void Prune(qint64 now) {
         lastPruneMs_ = now;
-        if (StoreError e = store_.Prune(now - int64_t(settings_.keepDays) * 86400000)) emit Failed(int(e.fault), e.detail);
+        if (StoreError e = store_.Prune(now - int64_t(settings_.keepDays) * 86400000))
+            emit Failed(int(e.fault), e.detail);
     }
 
     QString path_;
@@ -90,20 +92,24 @@ Recorder::Recorder(const RecorderSettings& settings, QObject* parent)
     writer_ = new SampleWriter(path_, settings_);
     writer_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, writer_, &QObject::deleteLater);
-    connect(writer_, &SampleWriter::Failed, this,
-            [this](int fault, const QString& detail) { Fail({StoreFault(fault), detail}); });
+    connect(writer_, &SampleWriter::Failed, this, [this](int fault, const QString& detail) {
+        Fail({StoreFault(fault), detail});
+    });
     connect(writer_, &SampleWriter::Written, this, &Recorder::Written);
     connect(writer_, &SampleWriter::BatchDone, this, [this] { ++batchesDone_; });
     thread_.setObjectName(QStringLiteral("krv-recorder"));
     thread_.start(QThread::LowPriority);
-    if (recording_) QMetaObject::invokeMethod(writer_, [w = writer_] { w->Open(); }, Qt::QueuedConnection);
+    if (recording_)
+        QMetaObject::invokeMethod(
+            writer_, [w = writer_] { w->Open(); }, Qt::QueuedConnection);
     flushTimer_.setInterval(kFlushMs);
     connect(&flushTimer_, &QTimer::timeout, this, &Recorder::Flush);
 }
 
 Recorder::~Recorder() {
     Flush();
-    QMetaObject::invokeMethod(writer_, [w = writer_] { w->Stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer_, [w = writer_] { w->Stop(); }, Qt::QueuedConnection);
     thread_.quit();
     thread_.wait();
 }
@@ -114,7 +120,8 @@ void Recorder::Fail(const StoreError& error) {
     pending_.clear();
     flushTimer_.stop();
     problem_ = RecordingStoppedText(error, path_);
-    QMetaObject::invokeMethod(writer_, [w = writer_] { w->Stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer_, [w = writer_] { w->Stop(); }, Qt::QueuedConnection);
     if (problemSink_) problemSink_(problem_);
     emit Stopped(problem_);
 }
@@ -126,14 +133,17 @@ void Recorder::Restart() {
     problem_.clear();
     QThread* thread = &thread_;
     SampleWriter* old = writer_;
-    QMetaObject::invokeMethod(old, [old] { old->deleteLater(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        old, [old] { old->deleteLater(); }, Qt::QueuedConnection);
     writer_ = new SampleWriter(path_, settings_);
     writer_->moveToThread(thread);
-    connect(writer_, &SampleWriter::Failed, this,
-            [this](int fault, const QString& detail) { Fail({StoreFault(fault), detail}); });
+    connect(writer_, &SampleWriter::Failed, this, [this](int fault, const QString& detail) {
+        Fail({StoreFault(fault), detail});
+    });
     connect(writer_, &SampleWriter::Written, this, &Recorder::Written);
     connect(writer_, &SampleWriter::BatchDone, this, [this] { ++batchesDone_; });
-    QMetaObject::invokeMethod(writer_, [w = writer_] { w->Open(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer_, [w = writer_] { w->Open(); }, Qt::QueuedConnection);
 }
 
 void Recorder::ConnectionStarted(const ConnectionInfo& info, int64_t utcMs) {
@@ -142,14 +152,15 @@ void Recorder::ConnectionStarted(const ConnectionInfo& info, int64_t utcMs) {
     connected_ = true;
     nextDueMs_ = INT64_MIN;
     if (!recording_) return;
-    QMetaObject::invokeMethod(writer_, [w = writer_, info, utcMs] { w->Begin(info, utcMs); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer_, [w = writer_, info, utcMs] { w->Begin(info, utcMs); }, Qt::QueuedConnection);
     flushTimer_.start();
 }
 
 void Recorder::FirmwareKnown(int versionWord) {
     if (!recording_ || !connected_) return;
-    QMetaObject::invokeMethod(writer_, [w = writer_, versionWord] { w->Firmware(versionWord); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer_, [w = writer_, versionWord] { w->Firmware(versionWord); }, Qt::QueuedConnection);
 }
 
 void Recorder::ConnectionEnded() {
@@ -182,8 +193,8 @@ void Recorder::Flush() {
     std::vector<LiveSample> batch;
     batch.swap(pending_);
     ++batchesSent_;
-    QMetaObject::invokeMethod(writer_, [w = writer_, batch = std::move(batch)] { w->Write(batch); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer_, [w = writer_, batch = std::move(batch)] { w->Write(batch); }, Qt::QueuedConnection);
 }
 
 bool Recorder::WaitWritten(int timeoutMs) {

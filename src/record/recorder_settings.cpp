@@ -20,7 +20,8 @@ void ReadFile(const QString& path, RecorderSettings& s, QStringList* problems) {
         if (ok && std::isfinite(seconds) && seconds >= 0 && seconds <= 86400)
             s.intervalMs = static_cast<int>(std::lround(seconds * 1000));
         else
-            complain(QStringLiteral("Interval"), QStringLiteral("is not a number of seconds from 0 to 86400"));
+            complain(QStringLiteral("Interval"),
+                     QStringLiteral("is not a number of seconds from 0 to 86400"));
     }
     if (ini.contains(QStringLiteral("log/KeepDays"))) {
         bool ok = false;
@@ -43,7 +44,8 @@ void ReadFile(const QString& path, RecorderSettings& s, QStringList* problems) {
 
 }  // namespace
 
-RecorderSettings LoadRecorderSettings(const QString& defaultsFile, const QString& userFile, QStringList* problems) {
+RecorderSettings LoadRecorderSettings(const QString& defaultsFile, const QString& userFile,
+                                      QStringList* problems) {
     RecorderSettings s;
     ReadFile(defaultsFile, s, problems);
     ReadFile(userFile, s, problems);

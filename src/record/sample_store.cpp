@@ -62,7 +62,8 @@ struct Span {
 }  // namespace
 
 QString DefaultDatabasePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/krvset-log.sqlite");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/krvset-log.sqlite");
 }
 
 SampleStore::SampleStore() {
@@ -91,7 +92,8 @@ StoreError SampleStore::Fail(const QSqlError& error) const {
     StoreFault fault = StoreFault::Other;
     if (code == kSqliteFull)
         fault = StoreFault::Full;
-    else if (code == kSqliteReadOnly || code == kSqliteCantOpen || code == kSqlitePerm || code == kSqliteIoErr)
+    else if (code == kSqliteReadOnly || code == kSqliteCantOpen || code == kSqlitePerm ||
+             code == kSqliteIoErr)
         fault = StoreFault::Unwritable;
     return {fault, error.text()};
 }
@@ -107,13 +109,16 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
     path_ = path;
     const QFileInfo file(path);
     if (!options.readOnly && !QDir().mkpath(file.absolutePath()))
-        return {StoreFault::Unwritable, QStringLiteral("cannot create the folder %1").arg(file.absolutePath())};
+        return {StoreFault::Unwritable,
+                QStringLiteral("cannot create the folder %1").arg(file.absolutePath())};
     if (!options.readOnly && file.exists() && !file.isWritable())
         return {StoreFault::Unwritable, QStringLiteral("%1 is not writable").arg(path)};
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db_.setDatabaseName(path);
-    if (options.readOnly) db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
-    else db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (options.readOnly)
+        db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    else
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
         const StoreError e = Fail(db_.lastError());
         Close();
@@ -126,9 +131,10 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
     const QStringList setup = {
         QStringLiteral("PRAGMA journal_mode=WAL"),
         QStringLiteral("PRAGMA synchronous=NORMAL"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS connection(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL,"
-                       " port TEXT, address INTEGER, firmware INTEGER, baud INTEGER, data_bits INTEGER,"
-                       " parity TEXT, stop_bits INTEGER, framing TEXT)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS connection(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL,"
+            " port TEXT, address INTEGER, firmware INTEGER, baud INTEGER, data_bits INTEGER,"
+            " parity TEXT, stop_bits INTEGER, framing TEXT)"),
         // One row per channel and recorded pass; the pass is its time.
         QStringLiteral("CREATE TABLE IF NOT EXISTS sample(channel INTEGER NOT NULL, t_ms INTEGER NOT NULL,"
                        " conn INTEGER NOT NULL, pv INTEGER, pv_status INTEGER, sv INTEGER, out1 INTEGER,"
@@ -146,14 +152,16 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
             return e;
         }
     if (options.maxPageCount > 0)
-        if (StoreError e = Exec(QStringLiteral("PRAGMA max_page_count=%1").arg(options.maxPageCount))) return e;
+        if (StoreError e = Exec(QStringLiteral("PRAGMA max_page_count=%1").arg(options.maxPageCount)))
+            return e;
     return {};
 }
 
 StoreError SampleStore::BeginConnection(const ConnectionInfo& info, int64_t startedMs, int64_t* id) {
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("INSERT INTO connection(started_ms, port, address, firmware, baud, data_bits, parity,"
-                             " stop_bits, framing) VALUES(?,?,?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO connection(started_ms, port, address, firmware, baud, data_bits, parity,"
+                       " stop_bits, framing) VALUES(?,?,?,?,?,?,?,?,?)"));
     q.addBindValue(QVariant::fromValue<qint64>(startedMs));
     q.addBindValue(info.port);
     q.addBindValue(info.address);
@@ -186,9 +194,10 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
         return err;
     };
     QSqlQuery insert(db_);
-    insert.prepare(QStringLiteral("INSERT OR REPLACE INTO sample(channel, t_ms, conn, pv, pv_status, sv, out1, out2,"
-                                  " lamps, run_state, method, pattern, step, remain_s, fresh)"
-                                  " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    insert.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO sample(channel, t_ms, conn, pv, pv_status, sv, out1, out2,"
+                       " lamps, run_state, method, pattern, step, remain_s, fresh)"
+                       " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     // Summaries of this batch first, then merged into what the file holds.
     using Key = std::tuple<int, int, int64_t>;  // level, channel, slot
     std::map<Key, std::pair<int64_t, std::array<Span, kRecordedValueCount>>> spans;
@@ -200,7 +209,8 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
             insert.bindValue(1, QVariant::fromValue<qint64>(s.utcMs));
             insert.bindValue(2, QVariant::fromValue<qint64>(connection));
             insert.bindValue(3, Opt(ch.pv));
-            insert.bindValue(4, ch.pvStatus ? QVariant(int(*ch.pvStatus)) : QVariant(QMetaType(QMetaType::Int)));
+            insert.bindValue(4,
+                             ch.pvStatus ? QVariant(int(*ch.pvStatus)) : QVariant(QMetaType(QMetaType::Int)));
             insert.bindValue(5, Opt(ch.sv));
             insert.bindValue(6, Opt(ch.out1));
             insert.bindValue(7, Opt(ch.out2));
@@ -224,7 +234,8 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
     }
     QSqlQuery merge(db_);
     merge.prepare(QStringLiteral(
-        "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo,"
+        "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, "
+        "out2_lo,"
         " out2_hi) VALUES(?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(level, channel, slot) DO UPDATE SET"
         " t_ms = min(t_ms, excluded.t_ms),"
         " pv_lo = coalesce(min(pv_lo, excluded.pv_lo), pv_lo, excluded.pv_lo),"
@@ -255,8 +266,9 @@ StoreError SampleStore::Prune(int64_t beforeMs, int rowsPerSlice) {
     for (int c = 1; c <= kRecordChannels; ++c) {
         for (;;) {
             QSqlQuery q(db_);
-            q.prepare(QStringLiteral("DELETE FROM sample WHERE channel = ? AND t_ms IN (SELECT t_ms FROM sample"
-                                     " WHERE channel = ? AND t_ms < ? ORDER BY t_ms LIMIT ?)"));
+            q.prepare(
+                QStringLiteral("DELETE FROM sample WHERE channel = ? AND t_ms IN (SELECT t_ms FROM sample"
+                               " WHERE channel = ? AND t_ms < ? ORDER BY t_ms LIMIT ?)"));
             q.addBindValue(c);
             q.addBindValue(c);
             q.addBindValue(QVariant::fromValue<qint64>(beforeMs));
@@ -297,7 +309,7 @@ bool SampleStore::Extent(int64_t* firstMs, int64_t* lastMs) {
 }
 
 std::vector<Envelope> SampleStore::Envelopes(int channel, RecordedValue value, int64_t fromMs, int64_t toMs,
-                                              int columns) {
+                                             int columns) {
     std::vector<Envelope> out;
     if (toMs <= fromMs || columns <= 0) return out;
     const int k = static_cast<int>(value);
@@ -322,10 +334,11 @@ std::vector<Envelope> SampleStore::Envelopes(int channel, RecordedValue value, i
         q.addBindValue(int(kValueFresh[k]));
     } else {
         const int64_t slotMs = int64_t(level) * 1000;
-        q.prepare(QStringLiteral("SELECT (slot * ? - ?) / ? AS b, min(t_ms), min(%1_lo), max(%1_hi) FROM summary"
-                                 " WHERE level = ? AND channel = ? AND slot >= ? AND slot < ? AND %1_lo IS NOT NULL"
-                                 " GROUP BY b ORDER BY b")
-                      .arg(col));
+        q.prepare(
+            QStringLiteral("SELECT (slot * ? - ?) / ? AS b, min(t_ms), min(%1_lo), max(%1_hi) FROM summary"
+                           " WHERE level = ? AND channel = ? AND slot >= ? AND slot < ? AND %1_lo IS NOT NULL"
+                           " GROUP BY b ORDER BY b")
+                .arg(col));
         q.addBindValue(QVariant::fromValue<qint64>(slotMs));
         q.addBindValue(QVariant::fromValue<qint64>(fromMs));
         q.addBindValue(QVariant::fromValue<qint64>(bucket));
@@ -353,8 +366,9 @@ bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask
         if (!(channelMask & (1u << (c - 1)))) continue;
         auto q = std::make_unique<QSqlQuery>(db_);
         q->setForwardOnly(true);
-        q->prepare(QStringLiteral("SELECT t_ms, pv, sv, out1, out2, pv_status, fresh FROM sample"
-                                  " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
+        q->prepare(
+            QStringLiteral("SELECT t_ms, pv, sv, out1, out2, pv_status, fresh FROM sample"
+                           " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
         q->addBindValue(c);
         q->addBindValue(QVariant::fromValue<qint64>(fromMs));
         q->addBindValue(QVariant::fromValue<qint64>(toMs));
@@ -387,10 +401,20 @@ bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask
     }
 }
 
+bool SampleStore::HasRows(int channel, int64_t fromMs, int64_t toMs) {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT 1 FROM sample WHERE channel = ? AND t_ms >= ? AND t_ms < ? LIMIT 1"));
+    q.addBindValue(channel);
+    q.addBindValue(QVariant::fromValue<qint64>(fromMs));
+    q.addBindValue(QVariant::fromValue<qint64>(toMs));
+    return q.exec() && q.next();
+}
+
 bool SampleStore::SampleAt(int channel, int64_t atMs, int64_t* tMs, ChannelSample* sample) {
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT t_ms, pv, pv_status, sv, out1, out2, lamps, run_state, method, pattern, step,"
-                             " remain_s, fresh FROM sample WHERE channel = ? AND t_ms <= ? ORDER BY t_ms DESC LIMIT 1"));
+    q.prepare(QStringLiteral(
+        "SELECT t_ms, pv, pv_status, sv, out1, out2, lamps, run_state, method, pattern, step,"
+        " remain_s, fresh FROM sample WHERE channel = ? AND t_ms <= ? ORDER BY t_ms DESC LIMIT 1"));
     q.addBindValue(channel);
     q.addBindValue(QVariant::fromValue<qint64>(atMs));
     if (!q.exec() || !q.next()) return false;

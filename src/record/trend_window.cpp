@@ -11,10 +11,11 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRubberBand>
 #include <QShortcut>
 #include <QThread>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ struct SpanChoice {
     const char* key;
     int64_t ms;  // 0: everything recorded
 };
-const SpanChoice kSpans[] = {{"Span10m", 600000},   {"Span1h", 3600000},       {"Span8h", 8 * 3600000LL},
+const SpanChoice kSpans[] = {{"Span10m", 600000},   {"Span1h", 3600000},        {"Span8h", 8 * 3600000LL},
                              {"Span24h", 86400000}, {"Span7d", 7 * 86400000LL}, {"SpanAll", 0}};
 
 QPen ValuePen(int channel, int k) {
@@ -79,8 +80,11 @@ QString Tenths(int v, bool percent) {
 }  // namespace
 
 TrendChartView::TrendChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {
-    setRubberBand(QChartView::RectangleRubberBand);
+    // The rectangle is drawn here rather than by the chart, so that the window learns the range the
+    // operator chose and reads it from the log, instead of the chart only stretching what it holds.
+    setRubberBand(QChartView::NoRubberBand);
     setMouseTracking(true);
+    band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
 }
 
 void TrendChartView::wheelEvent(QWheelEvent* event) {
@@ -95,6 +99,13 @@ void TrendChartView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (event->button() == Qt::LeftButton) {
+        bandFrom_ = event->position().toPoint();
+        band_->setGeometry(QRect(*bandFrom_, QSize()));
+        band_->show();
+        event->accept();
+        return;
+    }
     QChartView::mousePressEvent(event);
 }
 
@@ -105,6 +116,7 @@ void TrendChartView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (bandFrom_) band_->setGeometry(QRect(*bandFrom_, event->position().toPoint()).normalized());
     emit Hover(event->position().x());
     QChartView::mouseMoveEvent(event);
 }
@@ -113,6 +125,14 @@ void TrendChartView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         // The base class would zoom out on a right click; here the right button only pans.
         panFrom_.reset();
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && bandFrom_) {
+        const QRect rect = QRect(*bandFrom_, event->position().toPoint()).normalized();
+        bandFrom_.reset();
+        band_->hide();
+        if (rect.width() > 4 && rect.height() > 4) emit RectZoom(rect);
         event->accept();
         return;
     }
@@ -130,7 +150,10 @@ void TrendChartView::leaveEvent(QEvent* event) {
 }
 
 TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources sources, QWidget* parent)
-    : QWidget(parent, Qt::Window), path_(std::move(databasePath)), prompts_(prompts), sources_(std::move(sources)) {
+    : QWidget(parent, Qt::Window),
+      path_(std::move(databasePath)),
+      prompts_(prompts),
+      sources_(std::move(sources)) {
     setObjectName(QStringLiteral("TrendWindow"));
     setWindowTitle(RecordText("TrendWindow"));
     resize(1100, 640);
@@ -150,7 +173,6 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(tempAxis_, Qt::AlignLeft);
     chart_->addAxis(outAxis_, Qt::AlignRight);
-    connect(timeAxis_, &QDateTimeAxis::rangeChanged, this, &TrendWindow::TimeAxisChanged);
 
     view_ = new TrendChartView(chart_, this);
     view_->setObjectName(QStringLiteral("TrendChart"));
@@ -169,6 +191,7 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
         const QRectF plot = Plot();
         if (plot.width() > 0) PanByFraction(-dx / plot.width());
     });
+    connect(view_, &TrendChartView::RectZoom, this, &TrendWindow::ZoomToRect);
     connect(view_, &TrendChartView::Hover, this, &TrendWindow::Hover);
     connect(view_, &TrendChartView::HoverLeft, this, [this] { cursorLine_->hide(); });
     connect(view_, &TrendChartView::ResetView, this, [this] {
@@ -225,8 +248,8 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
         QPalette pal = box->palette();
         pal.setColor(QPalette::WindowText, kChannelColours[c - 1]);
         box->setPalette(pal);
-        box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: bold; }")
-                               .arg(kChannelColours[c - 1].name()));
+        box->setStyleSheet(
+            QStringLiteral("QCheckBox { color: %1; font-weight: bold; }").arg(kChannelColours[c - 1].name()));
         connect(box, &QCheckBox::toggled, this, [this] { ScheduleRefresh(); });
         channelBoxes_[c - 1] = box;
         channels->addWidget(box);
@@ -398,11 +421,20 @@ void TrendWindow::ShowPlan(bool shown) {
     planBox_->setChecked(shown);
 }
 
-void TrendWindow::TimeAxisChanged(const QDateTime& min, const QDateTime& max) {
-    if (settingAxis_) return;
-    // A dragged rectangle zoomed the chart: that range is now the shown one, values axis included.
+void TrendWindow::ZoomToRect(const QRectF& rect) {
+    // The rectangle, clipped to the plot, becomes the shown time range and temperature range.
+    const QRectF plot = Plot();
+    const QRectF r = rect.intersected(plot);
+    if (r.width() < 2 || r.height() < 2) return;
+    const double span = double(toMs_ - fromMs_);
+    const int64_t from = fromMs_ + int64_t(std::llround((r.left() - plot.left()) / plot.width() * span));
+    const int64_t to = fromMs_ + int64_t(std::llround((r.right() - plot.left()) / plot.width() * span));
+    const double top = tempAxis_->max(), range = tempAxis_->max() - tempAxis_->min();
+    const double yHi = top - (r.top() - plot.top()) / plot.height() * range;
+    const double yLo = top - (r.bottom() - plot.top()) / plot.height() * range;
     yManual_ = true;
-    SetRange(min.toMSecsSinceEpoch(), max.toMSecsSinceEpoch());
+    tempAxis_->setRange(yLo, yHi);
+    SetRange(from, to);
 }
 
 QLineSeries* TrendWindow::PoolSeries(int channel, int k, size_t index) {
@@ -521,11 +553,10 @@ void TrendWindow::Refresh() {
 }
 
 void TrendWindow::ApplyAxisRange() {
-    settingAxis_ = true;
     const int64_t span = toMs_ - fromMs_;
     timeAxis_->setFormat(span <= 2 * 86400000LL ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM-dd HH:mm"));
     timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs_), QDateTime::fromMSecsSinceEpoch(toMs_));
-    settingAxis_ = false;
+    outAxis_->setRange(0, 100);
 }
 
 void TrendWindow::Hover(double atX) {
@@ -541,13 +572,15 @@ void TrendWindow::Hover(double atX) {
 void TrendWindow::PlaceCursor(int64_t tMs) {
     cursorMs_ = tMs;
     const QRectF area = chart_->plotArea();
-    const double x = area.left() + double(tMs - fromMs_) / double(std::max<int64_t>(1, toMs_ - fromMs_)) * area.width();
+    const double x =
+        area.left() + double(tMs - fromMs_) / double(std::max<int64_t>(1, toMs_ - fromMs_)) * area.width();
     cursorLine_->setLine(x, area.top(), x, area.bottom());
     cursorLine_->setVisible(x >= area.left() && x <= area.right());
 
     // Every shown value at that time: the column under the cursor, when it holds readings.
-    QStringList parts{RecordText("CursorTime").arg(
-        QDateTime::fromMSecsSinceEpoch(tMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))};
+    QStringList parts{
+        RecordText("CursorTime")
+            .arg(QDateTime::fromMSecsSinceEpoch(tMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))};
     const int64_t reach = std::max<int64_t>(bucketMs_, 2000);
     for (int c = 1; c <= kRecordChannels; ++c) {
         if (!channelBoxes_[c - 1]->isChecked()) continue;
@@ -567,7 +600,8 @@ void TrendWindow::PlaceCursor(int64_t tMs) {
             }
             values << RecordText(kValueKeys[k]) + QLatin1Char(' ') + text;
         }
-        if (!values.isEmpty()) parts << RecordText("Channel").arg(c) + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+        if (!values.isEmpty())
+            parts << RecordText("Channel").arg(c) + QStringLiteral(": ") + values.join(QLatin1Char(' '));
     }
     reading_->setText(parts.join(QStringLiteral("   ")));
 }
@@ -662,14 +696,16 @@ void TrendWindow::ExportCsvTo(const QString& path) {
 bool TrendWindow::ExportPngTo(const QString& path) {
     cursorLine_->hide();
     const bool ok = view_->grab().save(path, "PNG");
-    if (!ok) prompts_.Message(RecordText("ExportFailed").arg(path, QStringLiteral("PNG")), RecordText("TrendWindow"));
+    if (!ok)
+        prompts_.Message(RecordText("ExportFailed").arg(path, QStringLiteral("PNG")),
+                         RecordText("TrendWindow"));
     return ok;
 }
 
 void TrendWindow::ExportPngClicked() {
     const QString path = prompts_.SaveFileName(RecordText("PngFilter"), QStringLiteral("png"));
     if (!path.isEmpty() && ExportPngTo(path))
-        prompts_.Message(RecordText("Exported").arg(1).arg(path), RecordText("TrendWindow"));
+        prompts_.Message(RecordText("ExportedPng").arg(path), RecordText("TrendWindow"));
 }
 
 }  // namespace krv

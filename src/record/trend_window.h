@@ -29,6 +29,7 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QValueAxis;
+class QRubberBand;
 class QThread;
 
 namespace krv {
@@ -44,6 +45,7 @@ public:
 
 signals:
     void WheelZoom(double factor, double atX);  // atX in view pixels
+    void RectZoom(const QRectF& rect);          // a rectangle dragged with the left button, view pixels
     void Pan(double dxPixels);
     void Hover(double atX);
     void HoverLeft();
@@ -59,6 +61,8 @@ protected:
 
 private:
     std::optional<double> panFrom_;
+    std::optional<QPoint> bandFrom_;
+    QRubberBand* band_ = nullptr;
 };
 
 class TrendWindow : public QWidget {
@@ -113,6 +117,7 @@ public:
     // Points drawn for a channel's value (every segment), and for its planned curve.
     std::vector<QPointF> DrawnPoints(int channel, RecordedValue value) const;
     std::vector<QPointF> PlannedPoints(int channel) const;
+    size_t Segments(int channel, RecordedValue value) const { return used_[channel - 1][int(value)]; }
     QString PlanNote() const;
     unsigned ShownChannels() const;
 
@@ -126,7 +131,7 @@ private:
     void UpdatePlans(const LiveSample& sample);
     void ExportCsvClicked();
     void ExportPngClicked();
-    void TimeAxisChanged(const QDateTime& min, const QDateTime& max);
+    void ZoomToRect(const QRectF& rect);
 
     QString path_;
     OperatorPrompts& prompts_;
@@ -163,7 +168,6 @@ private:
     int64_t bucketMs_ = 1000;
     bool follow_ = true;
     bool yManual_ = false;
-    bool settingAxis_ = false;
     std::optional<int64_t> cursorMs_;
     QTimer refreshTimer_;
     QThread* exportThread_ = nullptr;

@@ -324,6 +324,7 @@ std::vector<ControlSpec> BottomRow() {
         BottomButton("ProgramBt", 249, 94, "ProgramBtClick"),
         // The traffic monitor's window (also Ctrl+M), where the hidden diagnostic line leaves room.
         BottomButton("MonitorBt", 358, 86, "MonitorBtClick"),
+        BottomButton("TrendBt", 460, 86, "TrendBtClick"),
         // The diagnostic line: written by the link and the decoders, never shown.
         {.name = "ErrMessage",
          .kind = ControlKind::Edit,

@@ -83,6 +83,7 @@ const QHash<QString, QString>& Texts() {
         {"SecretSetupBt", "密码设定"},
         {"ProgramBt", "程序规划设定"},
         {"MonitorBt", "通讯监视"},
+        {"TrendBt", "趋势图"},
         {"LevelBt", "阶层_0"},
         {"VersionLB", "韧件版本"},
         {"PasswordLb", "密码输入"},

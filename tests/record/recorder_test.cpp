@@ -1,0 +1,177 @@
+// The recorder between the poll and the log: which passes it keeps, that they reach the database off
+// the user-interface thread, and that a log it cannot write stops recording once, with one message.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QThread>
+
+#include "record/recorder.h"
+#include "record_fixture.h"
+
+namespace krv {
+namespace {
+
+using test::Count;
+using test::Pass;
+
+RecorderSettings Settings(const QTemporaryDir& dir, int intervalMs) {
+    RecorderSettings s;
+    s.intervalMs = intervalMs;
+    s.databasePath = dir.filePath(QStringLiteral("krvset/log.sqlite"));
+    return s;
+}
+
+// Times near now, so that pruning (90 days) keeps them.
+const int64_t kNow = QDateTime::currentMSecsSinceEpoch();
+
+ConnectionInfo Line() {
+    return {.port = "COM1",
+            .address = 1,
+            .firmware = std::nullopt,
+            .baud = 38400,
+            .dataBits = 7,
+            .parity = "E",
+            .stopBits = 1,
+            .framing = "ASCII"};
+}
+
+// Passes 130 ms apart for 10 s, kept by interval.
+TEST(RecorderTest, IntervalKeepsOnePassPerIntervalWithoutDrift) {
+    struct Case {
+        int intervalMs;
+        long kept;
+    };
+    for (const Case c : {Case{0, 77}, Case{1000, 10}, Case{500, 20}, Case{200, 50}}) {
+        SCOPED_TRACE(c.intervalMs);
+        QTemporaryDir dir;
+        std::vector<int64_t> times;
+        {
+            Recorder recorder(Settings(dir, c.intervalMs));
+            recorder.ConnectionStarted(Line(), 0);
+            for (int i = 0; i < 77; ++i)
+                recorder.OnLivePass(Pass(kNow + i * 130, i));
+            ASSERT_TRUE(recorder.WaitWritten(10000));
+            EXPECT_EQ(recorder.PassesSeen(), 77);
+            EXPECT_EQ(recorder.PassesKept(), c.kept);
+            EXPECT_TRUE(recorder.Recording());
+        }
+        SampleStore store;
+        ASSERT_FALSE(store.Open(dir.filePath("krvset/log.sqlite")));
+        EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 3"), c.kept);
+        store.ForEachPass(0, INT64_MAX, 1, [&](const PassRow& r) {
+            times.push_back(r.tMs);
+            return true;
+        });
+        // Kept passes stay on the interval's grid: the n-th is never later than n intervals plus one pass.
+        for (size_t n = 0; n < times.size(); ++n)
+            EXPECT_LT(times[n] - times[0], int64_t(n) * std::max(c.intervalMs, 130) + 130);
+    }
+}
+
+TEST(RecorderTest, WritesOffTheCallersThreadAndOnlyWhileConnected) {
+    QTemporaryDir dir;
+    Recorder recorder(Settings(dir, 0));
+    std::vector<qint64> written;
+    QObject::connect(&recorder, &Recorder::Written, [&](qint64 t) { written.push_back(t); });
+    recorder.OnLivePass(Pass(kNow + 500, 1));  // not connected: nothing is kept
+    recorder.ConnectionStarted(Line(), kNow + 1000);
+    recorder.FirmwareKnown(0x0190);
+    recorder.OnLivePass(Pass(kNow + 2000, 1));
+    recorder.OnLivePass(Pass(kNow + 2000, 2));  // a clock that stands still still gives two passes
+    recorder.ConnectionEnded();
+    recorder.OnLivePass(Pass(kNow + 3000, 3));
+    ASSERT_TRUE(recorder.WaitWritten(10000));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), kNow + 2001);
+
+    SampleStore store;
+    ASSERT_FALSE(store.Open(recorder.DatabasePath()));
+    EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1"), 2);
+    EXPECT_EQ(
+        Count(store,
+              QStringLiteral("SELECT count(*) FROM sample WHERE t_ms = %1 AND pv = 12").arg(kNow + 2001)),
+        1);
+    EXPECT_EQ(Count(store, "SELECT firmware FROM connection"), 0x0190);
+    EXPECT_EQ(Count(store, QStringLiteral("SELECT count(*) FROM sample WHERE t_ms < %1 OR t_ms >= %2")
+                               .arg(kNow + 1000)
+                               .arg(kNow + 3000)),
+              0);
+}
+
+TEST(RecorderTest, FullDiskStopsRecordingWithOneMessage) {
+    QTemporaryDir dir;
+    RecorderSettings s = Settings(dir, 0);
+    s.store.maxPageCount = 12;
+    Recorder recorder(s);
+    QStringList told;
+    recorder.SetProblemSink([&](const QString& text) { told << text; });
+    recorder.ConnectionStarted(Line(), 0);
+    for (int round = 0; round < 100 && recorder.Recording(); ++round) {
+        for (int i = 0; i < 50; ++i)
+            recorder.OnLivePass(Pass(kNow + int64_t(round) * 50'000 + i * 1000, i));
+        recorder.WaitWritten(10000);
+    }
+    EXPECT_FALSE(recorder.Recording());
+    // More passes after the stop change nothing and say nothing more.
+    for (int i = 0; i < 200; ++i)
+        recorder.OnLivePass(Pass(kNow + 10'000'000 + i * 1000, i));
+    recorder.WaitWritten(2000);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("记录已停止：磁盘已满")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(dir.filePath("krvset"))) << told[0].toStdString();
+    EXPECT_EQ(recorder.Problem(), told[0]);
+}
+
+TEST(RecorderTest, UnwritableFolderIsToldAndANewConnectionTriesAgain) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("krvset"));  // where the folder should be, a file
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Recorder recorder(Settings(dir, 0));
+    QStringList told;
+    recorder.SetProblemSink([&](const QString& text) { told << text; });
+    recorder.ConnectionStarted(Line(), kNow);
+    recorder.OnLivePass(Pass(kNow + 1000, 1));
+    recorder.WaitWritten(10000);
+    EXPECT_FALSE(recorder.Recording());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], QStringLiteral("记录已停止：无法写入 %1").arg(dir.filePath("krvset")));
+
+    // The operator clears the way; the next connection records.
+    ASSERT_TRUE(QFile::remove(dir.filePath("krvset")));
+    recorder.ConnectionEnded();
+    recorder.ConnectionStarted(Line(), kNow + 2000);
+    EXPECT_TRUE(recorder.Recording());
+    recorder.OnLivePass(Pass(kNow + 3000, 1));
+    ASSERT_TRUE(recorder.WaitWritten(10000));
+    EXPECT_TRUE(recorder.Recording());
+    SampleStore store;
+    ASSERT_FALSE(store.Open(recorder.DatabasePath()));
+    EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1"), 1);
+    EXPECT_EQ(told.size(), 1);
+}
+
+TEST(RecorderSettingsTest, LogGroupOfTheUserFileOverridesTheDefaults) {
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const char* text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return dir.filePath(name);
+    };
+    const QString defaults = write("defaults.ini", "[log]\nInterval=2\nKeepDays=30\n");
+    const QString user = write("user.ini", "[log]\nInterval=0.25\nKeepDays=lots\nEnabled=maybe\n");
+    QStringList problems;
+    const RecorderSettings s = LoadRecorderSettings(defaults, user, &problems);
+    EXPECT_EQ(s.intervalMs, 250);
+    EXPECT_EQ(s.keepDays, 30);  // the user's value is not a number: the default's stands
+    EXPECT_TRUE(s.enabled);
+    EXPECT_EQ(problems.size(), 2);
+    const RecorderSettings none = LoadRecorderSettings({}, {});
+    EXPECT_EQ(none.intervalMs, 1000);
+    EXPECT_EQ(none.keepDays, 90);
+}
+
+}  // namespace
+}  // namespace krv

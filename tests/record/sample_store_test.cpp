@@ -1,0 +1,236 @@
+// The data log: what goes in comes out, summaries agree with the rows, old rows go, and a full disk or
+// an unwritable folder is told as such.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "record_fixture.h"
+
+namespace krv {
+namespace {
+
+using test::Count;
+using test::Pass;
+
+class SampleStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("sub/log.sqlite"));
+        ASSERT_FALSE(store_.Open(path_));
+        ConnectionInfo info{.port = "/dev/ttyUSB0",
+                            .address = 7,
+                            .firmware = 0x190,
+                            .baud = 38400,
+                            .dataBits = 7,
+                            .parity = "E",
+                            .stopBits = 1,
+                            .framing = "ASCII"};
+        ASSERT_FALSE(store_.BeginConnection(info, 1000, &conn_));
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    SampleStore store_;
+    int64_t conn_ = -1;
+};
+
+TEST_F(SampleStoreTest, PassesComeBackAsStoredAndOnlyPresentChannelsAreRows) {
+    std::vector<LiveSample> batch = {Pass(10000, 200, 4), Pass(11000, 210, 4)};
+    // A channel that reports a status instead of its value, and one whose set value this pass did not
+    // bring.
+    batch[1].channels[1].pv.reset();
+    batch[1].channels[1].pvStatus = 0x8005;
+    batch[1].channels[2].fresh &= ~kFreshSv;
+    ASSERT_FALSE(store_.Append(conn_, batch));
+
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample"), 8);
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample WHERE channel > 4"), 0);
+    QSqlQuery mode(store_.Database());
+    ASSERT_TRUE(mode.exec("PRAGMA journal_mode") && mode.next());
+    EXPECT_EQ(mode.value(0).toString(), "wal");
+    QSqlQuery conn(store_.Database());
+    ASSERT_TRUE(conn.exec(
+        "SELECT address, firmware, baud, data_bits, parity, stop_bits, framing, port FROM connection"));
+    ASSERT_TRUE(conn.next());
+    EXPECT_EQ(conn.value(0).toInt(), 7);
+    EXPECT_EQ(conn.value(1).toInt(), 0x190);
+    EXPECT_EQ(conn.value(2).toInt(), 38400);
+    EXPECT_EQ(conn.value(3).toInt(), 7);
+    EXPECT_EQ(conn.value(4).toString(), "E");
+    EXPECT_EQ(conn.value(5).toInt(), 1);
+    EXPECT_EQ(conn.value(6).toString(), "ASCII");
+    EXPECT_EQ(conn.value(7).toString(), "/dev/ttyUSB0");
+
+    std::vector<PassRow> rows;
+    ASSERT_TRUE(store_.ForEachPass(0, 20000, 0xFF, [&](const PassRow& r) {
+        rows.push_back(r);
+        return true;
+    }));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].tMs, 10000);
+    EXPECT_EQ(rows[1].tMs, 11000);
+    const PassRow::Values& c1 = rows[0].channels[0];
+    EXPECT_TRUE(c1.recorded);
+    EXPECT_EQ(c1.v[0], 210);
+    EXPECT_EQ(c1.v[1], 205);
+    EXPECT_EQ(c1.v[2], 10);
+    EXPECT_EQ(c1.v[3], 999);
+    EXPECT_FALSE(rows[0].channels[4].recorded);
+    EXPECT_FALSE(rows[1].channels[1].v[0].has_value());
+    EXPECT_EQ(rows[1].channels[1].pvStatus, 0x8005);
+    EXPECT_FALSE(rows[1].channels[2].v[1].has_value()) << "a set value the pass did not bring is no reading";
+    EXPECT_EQ(rows[1].channels[2].v[0], 240);
+
+    // The mask picks channels; the range is half open.
+    rows.clear();
+    ASSERT_TRUE(store_.ForEachPass(10000, 11000, 0b0100, [&](const PassRow& r) {
+        rows.push_back(r);
+        return true;
+    }));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].channels[0].recorded);
+    EXPECT_TRUE(rows[0].channels[2].recorded);
+
+    int64_t first = 0, last = 0;
+    ASSERT_TRUE(store_.Extent(&first, &last));
+    EXPECT_EQ(first, 10000);
+    EXPECT_EQ(last, 11000);
+}
+
+// A day of a sawtooth at 1 s: whichever level a chart's columns read, every column's min and max are
+// readings of that column's time (give or take one summary slot), the extremes of the whole range are
+// found, and there are no more columns than asked for.
+TEST_F(SampleStoreTest, EnvelopesAtEveryLevelHoldTheReadingsOfTheirColumns) {
+    const int64_t t0 = 1'800'000'000'000;  // 2027
+    auto value = [](int64_t i) { return int((i * 7) % 1000) - 200 + (i == 40000 ? 5000 : 0); };
+    std::vector<LiveSample> batch;
+    const int64_t n = 86400;
+    for (int64_t i = 0; i < n; ++i) {
+        LiveSample s = Pass(t0 + i * 1000, 0, 1);
+        s.channels[0].pv = value(i);
+        batch.push_back(s);
+        if (batch.size() == 3600) {
+            ASSERT_FALSE(store_.Append(conn_, batch));
+            batch.clear();
+        }
+    }
+    struct Case {
+        int64_t from, to;
+        int columns;
+    };
+    const Case cases[] = {
+        {t0 + 100'000, t0 + 160'000, 1000},     // a minute: the rows themselves
+        {t0, t0 + 3'600'000, 1000},             // an hour: 3.6 s a column, rows
+        {t0, t0 + 8 * 3'600'000, 1000},         // 28.8 s a column: 10 s summaries
+        {t0, t0 + n * 1000, 1000},              // a day: 86 s a column: 1 min summaries
+        {t0 - 86'400'000, t0 + n * 1000, 200},  // two days, half empty: 10 min summaries
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "range " << (c.to - c.from) << " ms, " << c.columns << " columns");
+        const std::vector<Envelope> env = store_.Envelopes(1, RecordedValue::Pv, c.from, c.to, c.columns);
+        ASSERT_FALSE(env.empty());
+        EXPECT_LE(env.size(), size_t(c.columns) + 1);
+        const int64_t bucket = (c.to - c.from + c.columns - 1) / c.columns;
+        int lo = INT32_MAX, hi = INT32_MIN, expectLo = INT32_MAX, expectHi = INT32_MIN;
+        for (int64_t i = std::max<int64_t>(0, (c.from - t0) / 1000); i < n && t0 + i * 1000 < c.to; ++i) {
+            expectLo = std::min(expectLo, value(i));
+            expectHi = std::max(expectHi, value(i));
+        }
+        for (size_t j = 0; j < env.size(); ++j) {
+            const Envelope& e = env[j];
+            lo = std::min(lo, e.minValue);
+            hi = std::max(hi, e.maxValue);
+            if (j > 0) {
+                EXPECT_GT(e.tMs, env[j - 1].tMs);
+            }
+            // The readings in reach of this column.
+            const int64_t slack = 600'000;
+            int reachLo = INT32_MAX, reachHi = INT32_MIN;
+            for (int64_t t = std::max(e.tMs - slack, t0); t <= e.tMs + bucket + slack && t < t0 + n * 1000;
+                 t += 1000) {
+                reachLo = std::min(reachLo, value((t - t0) / 1000));
+                reachHi = std::max(reachHi, value((t - t0) / 1000));
+            }
+            EXPECT_GE(e.minValue, reachLo);
+            EXPECT_LE(e.maxValue, reachHi);
+            EXPECT_LE(e.minValue, e.maxValue);
+        }
+        EXPECT_EQ(lo, expectLo);
+        EXPECT_EQ(hi, expectHi);
+    }
+    // In a range read row by row every column is exact.
+    const std::vector<Envelope> fine = store_.Envelopes(1, RecordedValue::Pv, t0, t0 + 20'000, 10);
+    ASSERT_EQ(fine.size(), 10u);
+    for (int j = 0; j < 10; ++j) {
+        EXPECT_EQ(fine[j].tMs, t0 + j * 2000);
+        EXPECT_EQ(fine[j].minValue, std::min(value(2 * j), value(2 * j + 1)));
+        EXPECT_EQ(fine[j].maxValue, std::max(value(2 * j), value(2 * j + 1)));
+    }
+}
+
+TEST_F(SampleStoreTest, ValuesThePassDidNotBringAreNotCharted) {
+    std::vector<LiveSample> batch;
+    for (int i = 0; i < 120; ++i) {
+        LiveSample s =
+            Pass(600'000 + i * 1000, 100, 1, i % 2 ? test::kAllFresh : uint16_t(test::kAllFresh & ~kFreshPv));
+        s.channels[0].pv = i % 2 ? 100 : 9999;  // the stale value must never show
+        batch.push_back(s);
+    }
+    ASSERT_FALSE(store_.Append(conn_, batch));
+    for (int columns : {120, 4}) {  // rows, then 30 s columns from the 10 s summaries
+        for (const Envelope& e : store_.Envelopes(1, RecordedValue::Pv, 600'000, 720'000, columns)) {
+            EXPECT_EQ(e.minValue, 100);
+            EXPECT_EQ(e.maxValue, 100);
+        }
+    }
+}
+
+TEST_F(SampleStoreTest, PruneDropsOldRowsAndTheirSummariesOnly) {
+    std::vector<LiveSample> batch;
+    for (int i = 0; i < 500; ++i)
+        batch.push_back(Pass(int64_t(i) * 60'000, i, 2));
+    ASSERT_FALSE(store_.Append(conn_, batch));
+    const int64_t cut = 300LL * 60'000;
+    ASSERT_FALSE(store_.Prune(cut, 37));  // small slices: the loop over slices is what is exercised
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample"), 2 * 200);
+    EXPECT_EQ(Count(store_, QStringLiteral("SELECT count(*) FROM sample WHERE t_ms < %1").arg(cut)), 0);
+    EXPECT_EQ(Count(store_, QStringLiteral("SELECT count(*) FROM summary WHERE t_ms < %1").arg(cut)), 0);
+    EXPECT_GT(Count(store_, "SELECT count(*) FROM summary"), 0);
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM connection"), 1) << "the connection of kept rows stays";
+}
+
+TEST(SampleStoreFaults, FullDiskAndUnwritableFolderAreToldApart) {
+    QTemporaryDir dir;
+    // The file's own page limit stands in for a full disk: SQLite gives the same answer.
+    SampleStore full;
+    StoreOptions small;
+    small.maxPageCount = 12;
+    ASSERT_FALSE(full.Open(dir.filePath("full.sqlite"), small));
+    int64_t conn = 0;
+    ASSERT_FALSE(full.BeginConnection({}, 0, &conn));
+    StoreError error;
+    for (int i = 0; i < 200 && !error; ++i) {
+        std::vector<LiveSample> batch;
+        for (int j = 0; j < 50; ++j)
+            batch.push_back(Pass(int64_t(i) * 50'000 + j * 1000, j));
+        error = full.Append(conn, batch);
+    }
+    EXPECT_EQ(error.fault, StoreFault::Full) << error.detail.toStdString();
+    // What was committed before stays readable.
+    EXPECT_GT(Count(full, "SELECT count(*) FROM sample"), 0);
+
+    // A folder that cannot be made: its parent is a file.
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SampleStore nowhere;
+    const StoreError e = nowhere.Open(dir.filePath("blocker/krvset/log.sqlite"));
+    EXPECT_EQ(e.fault, StoreFault::Unwritable);
+    EXPECT_FALSE(nowhere.IsOpen());
+}
+
+}  // namespace
+}  // namespace krv

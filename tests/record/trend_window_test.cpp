@@ -1,0 +1,229 @@
+// The trend window on a prepared log: what it draws (a few points a column, lines broken where nothing
+// was recorded, values on their axes), zoom, pan and the wheel, the cursor's reading, the planned curve
+// of a running program, and the exports.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QWheelEvent>
+
+#include "record/trend_window.h"
+#include "record_fixture.h"
+#include "support/RecordPrompts.h"
+
+namespace krv {
+namespace {
+
+using test::Pass;
+
+class TrendWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = dir_.filePath("log.sqlite");
+        ASSERT_FALSE(store_.Open(path_));
+        ASSERT_FALSE(store_.BeginConnection({}, 0, &conn_));
+    }
+    // Two hours at 1 s on channels 1 and 2: PV a slow ramp, then nothing for an hour, then ten minutes.
+    void FillWithGap() {
+        std::vector<LiveSample> batch;
+        auto add = [&](int64_t i) {
+            LiveSample s = Pass(t0_ + i * 1000, 0, 2);
+            s.channels[0].pv = 200 + int(i % 600);
+            s.channels[0].sv = 500;
+            s.channels[0].out1 = 1000 - int(i % 1000);
+            batch.push_back(s);
+        };
+        for (int64_t i = 0; i < 3600; ++i)
+            add(i);
+        for (int64_t i = 7200; i < 7800; ++i)
+            add(i);
+        ASSERT_FALSE(store_.Append(conn_, batch));
+    }
+    std::unique_ptr<TrendWindow> Window(TrendWindow::Sources sources = {}) {
+        auto w = std::make_unique<TrendWindow>(path_, prompts_, std::move(sources));
+        w->resize(1000, 600);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    SampleStore store_;
+    int64_t conn_ = 0;
+    const int64_t t0_ = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 3 * 3'600'000;
+    test::RecordPrompts prompts_;
+};
+
+TEST_F(TrendWindowTest, DrawsAFewPointsPerColumnAndBreaksLinesWhereNothingWasRecorded) {
+    FillWithGap();
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 7800 * 1000);
+    w->Refresh();
+    EXPECT_FALSE(w->FollowLive());
+    const std::vector<QPointF> pv = w->DrawnPoints(1, RecordedValue::Pv);
+    ASSERT_FALSE(pv.empty());
+    const double width = w->Chart()->plotArea().width();
+    EXPECT_LE(double(pv.size()), 2 * std::max(200.0, width) + 4) << "at most a min/max pair per column";
+    for (const QPointF& p : pv) {
+        EXPECT_GE(p.y(), 20.0);
+        EXPECT_LE(p.y(), 79.9);
+    }
+    EXPECT_EQ(w->Segments(1, RecordedValue::Pv), 2u) << "the hour without readings breaks the line";
+    // Outputs sit on the output axis, values on the temperature axis.
+    auto* tempAxis = qobject_cast<QValueAxis*>(w->Chart()->axes(Qt::Vertical).at(0));
+    ASSERT_TRUE(tempAxis);
+    EXPECT_LE(tempAxis->min(), 20.0);
+    EXPECT_GE(tempAxis->max(), 79.9);
+
+    // A channel switched off is not drawn; nor is a value switched off.
+    w->ShowChannel(2, false);
+    w->ShowValue(RecordedValue::Sv, false);
+    w->Refresh();
+    EXPECT_TRUE(w->DrawnPoints(2, RecordedValue::Pv).empty());
+    EXPECT_TRUE(w->DrawnPoints(1, RecordedValue::Sv).empty());
+    EXPECT_FALSE(w->DrawnPoints(1, RecordedValue::Out1).empty());
+    EXPECT_EQ(w->ShownChannels(), 0xFDu);
+}
+
+TEST_F(TrendWindowTest, ZoomPanAndWheelMoveTheShownRange) {
+    FillWithGap();
+    auto w = Window();
+    EXPECT_TRUE(w->FollowLive());
+    const int64_t from = t0_, to = t0_ + 3'600'000;
+    w->SetRange(from, to);
+    EXPECT_FALSE(w->FollowLive()) << "a chosen range leaves follow live";
+    // Zoom in by half around the first quarter: that time stays where it is.
+    w->ZoomAt(0.5, 0.25);
+    EXPECT_EQ(w->ToMs() - w->FromMs(), 1'800'000);
+    EXPECT_EQ(w->FromMs() + (w->ToMs() - w->FromMs()) / 4, from + 900'000);
+    w->PanByFraction(0.5);
+    EXPECT_EQ(w->FromMs(), from + 450'000 + 900'000);
+
+    // The wheel over the plot's middle, one notch towards the operator: zooms in around the middle.
+    w->Refresh();
+    const int64_t before = w->ToMs() - w->FromMs();
+    const int64_t middle = w->FromMs() + before / 2;
+    const QRectF plot =
+        w->View()->mapFromScene(w->Chart()->mapToScene(w->Chart()->plotArea())).boundingRect();
+    QWheelEvent wheel(plot.center(), w->View()->mapToGlobal(plot.center()), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w->View()->viewport(), &wheel);
+    EXPECT_NEAR(double(w->ToMs() - w->FromMs()), before * 0.8, before * 0.01);
+    EXPECT_NEAR(double(w->FromMs() + (w->ToMs() - w->FromMs()) / 2), double(middle), before * 0.01);
+
+    // Follow live again: the range ends now.
+    w->SetFollowLive(true);
+    w->Refresh();
+    EXPECT_NEAR(double(w->ToMs()), double(QDateTime::currentMSecsSinceEpoch()), 600'000);
+}
+
+TEST_F(TrendWindowTest, CursorReadsEveryShownValueAtItsTime) {
+    FillWithGap();
+    auto w = Window();
+    w->SetRange(t0_ + 100'000, t0_ + 160'000);  // a minute: every reading is its own point
+    w->ShowValue(RecordedValue::Out2, false);
+    w->Refresh();
+    w->PlaceCursor(t0_ + 123'000);
+    const QString text = w->CursorText();
+    EXPECT_TRUE(text.contains(QDateTime::fromMSecsSinceEpoch(t0_ + 123'000).toString("HH:mm:ss")))
+        << text.toStdString();
+    // Channel 1 at second 123: PV 200 + 123, SV 500, OUT1 1000 - 123 (tenths).
+    EXPECT_TRUE(text.contains("通道1: 量测值 32.3 设定值 50.0 输出一 87.7%")) << text.toStdString();
+    EXPECT_TRUE(text.contains("通道2: 量测值 2.0 设定值 0.5 输出一 2.0%")) << text.toStdString();
+    EXPECT_FALSE(text.contains("输出二"));
+    // In the hour nothing was recorded the cursor says so.
+    w->SetRange(t0_ + 4'000'000, t0_ + 4'060'000);
+    w->Refresh();
+    w->PlaceCursor(t0_ + 4'030'000);
+    EXPECT_TRUE(w->CursorText().contains("通道1: 量测值 无读数")) << w->CursorText().toStdString();
+}
+
+TEST_F(TrendWindowTest, PlannedCurveOfARunningProgramIsDrawnOverItsPv) {
+    // Pattern 0: hold 20.0 for 10 minutes, ramp to 80.0 in 20, end.
+    PatternState tables{};
+    tables.ProgLink.fill(8);
+    tables.ProgMaxStep[0] = 1;
+    tables.ProgTime[0] = {10, 20};
+    tables.ProgSV[0] = {200, 800};
+    bool known = false;
+    TrendWindow::Sources sources;
+    sources.patterns = [&]() -> const PatternState* { return known ? &tables : nullptr; };
+    sources.startPattern = [](int) { return std::optional<int>(0); };
+    sources.startStep = [](int) { return std::optional<int>(0); };
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<LiveSample> batch;
+    for (int i = 0; i < 300; ++i) {
+        LiveSample s = Pass(now - 300'000 + i * 1000, 0, 1);
+        s.channels[0].pv = 200 + i / 10;
+        batch.push_back(s);
+    }
+    ASSERT_FALSE(store_.Append(conn_, batch));
+    auto w = Window(sources);
+    w->SetSpan(3'600'000);
+    // The program is in step 1 with 15 minutes left: it started 15 minutes ago.
+    LiveSample live = Pass(now, 0, 1);
+    live.channels[0].method = 3;
+    live.channels[0].runState = 1;
+    live.channels[0].pattern = 0;
+    live.channels[0].step = 1;
+    live.channels[0].remainSeconds = 900;
+    w->OnLivePass(live);
+    w->Refresh();
+    EXPECT_TRUE(w->PlannedPoints(1).empty()) << "no tables, no plan";
+    EXPECT_EQ(w->PlanNote(), "计划曲线：请先在程序规划设定中读取程序");
+
+    known = true;
+    w->OnLivePass(live);
+    w->Refresh();
+    const std::vector<QPointF> plan = w->PlannedPoints(1);
+    ASSERT_GE(plan.size(), 3u);
+    const int64_t start = now - 15 * 60'000;
+    EXPECT_EQ(plan[0], QPointF(double(start), 20.0));
+    EXPECT_EQ(plan[1], QPointF(double(start + 10 * 60'000), 20.0));
+    EXPECT_EQ(plan[2], QPointF(double(start + 30 * 60'000), 80.0));
+    EXPECT_EQ(plan.back().y(), 80.0) << "after the end the last set value holds";
+    EXPECT_EQ(w->PlanNote(), "计划曲线：通道1 程序 0 步骤 1");
+
+    // The program stops: no plan.
+    live.channels[0].runState = 5;
+    w->OnLivePass(live);
+    w->Refresh();
+    EXPECT_TRUE(w->PlannedPoints(1).empty());
+}
+
+TEST_F(TrendWindowTest, ExportButtonsWriteTheShownRangeAndSaySo) {
+    FillWithGap();
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 60'000);
+    w->ShowChannel(2, false);
+    w->Refresh();
+    const QString csv = dir_.filePath("out.csv");
+    prompts_.fileAnswers.push_back(csv);
+    w->findChild<QPushButton*>("ExportCsvBt")->click();
+    ASSERT_TRUE(w->ExportRunning());
+    ASSERT_TRUE(test::WaitFor([&] { return !w->ExportRunning(); }, 20000));
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    EXPECT_EQ(prompts_.Messages()[0], QStringLiteral("已导出 60 笔记录到 %1").arg(csv));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readLine().trimmed(), "time,CH1 PV,CH1 SV,CH1 OUT1 %,CH1 OUT2 %");
+
+    const QString png = dir_.filePath("out.png");
+    prompts_.fileAnswers.push_back(png);
+    w->findChild<QPushButton*>("ExportPngBt")->click();
+    const QImage image(png);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 500);
+    ASSERT_EQ(prompts_.Messages().size(), 2);
+    EXPECT_EQ(prompts_.Messages()[1], QStringLiteral("图片已保存到 %1").arg(png));
+}
+
+}  // namespace
+}  // namespace krv
