@@ -310,9 +310,16 @@ bool SampleStore::Extent(int64_t* firstMs, int64_t* lastMs) {
 
 std::vector<Envelope> SampleStore::Envelopes(int channel, RecordedValue value, int64_t fromMs, int64_t toMs,
                                              int columns) {
-    std::vector<Envelope> out;
-    if (toMs <= fromMs || columns <= 0) return out;
-    const int k = static_cast<int>(value);
+    std::array<std::vector<Envelope>, kRecordedValueCount> all;
+    EnvelopesOf(channel, fromMs, toMs, columns, 1u << int(value), &all);
+    return std::move(all[int(value)]);
+}
+
+void SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int columns, unsigned valueMask,
+                              std::array<std::vector<Envelope>, kRecordedValueCount>* out) {
+    for (auto& v : *out)
+        v.clear();
+    if (toMs <= fromMs || columns <= 0 || !valueMask) return;
     const int64_t bucket = std::max<int64_t>(1, (toMs - fromMs + columns - 1) / columns);
     // The coarsest summary whose slots still fit in a column; below 10 s a column the rows themselves.
     int level = 0;
@@ -320,37 +327,48 @@ std::vector<Envelope> SampleStore::Envelopes(int channel, RecordedValue value, i
         if (int64_t(l) * 1000 <= bucket) level = l;
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    const QString col = QLatin1String(kValueColumns[k]);
+    // Rows come in time order; they are gathered into columns here, which is cheaper than a GROUP BY
+    // that has to sort.
     if (level == 0) {
-        q.prepare(QStringLiteral("SELECT (t_ms - ?) / ? AS b, min(t_ms), min(%1), max(%1) FROM sample"
-                                 " WHERE channel = ? AND t_ms >= ? AND t_ms < ? AND (fresh & ?) <> 0"
-                                 " AND %1 IS NOT NULL GROUP BY b ORDER BY b")
-                      .arg(col));
-        q.addBindValue(QVariant::fromValue<qint64>(fromMs));
-        q.addBindValue(QVariant::fromValue<qint64>(bucket));
+        q.prepare(
+            QStringLiteral("SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh FROM sample"
+                           " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
         q.addBindValue(channel);
         q.addBindValue(QVariant::fromValue<qint64>(fromMs));
         q.addBindValue(QVariant::fromValue<qint64>(toMs));
-        q.addBindValue(int(kValueFresh[k]));
     } else {
         const int64_t slotMs = int64_t(level) * 1000;
         q.prepare(
-            QStringLiteral("SELECT (slot * ? - ?) / ? AS b, min(t_ms), min(%1_lo), max(%1_hi) FROM summary"
-                           " WHERE level = ? AND channel = ? AND slot >= ? AND slot < ? AND %1_lo IS NOT NULL"
-                           " GROUP BY b ORDER BY b")
-                .arg(col));
-        q.addBindValue(QVariant::fromValue<qint64>(slotMs));
-        q.addBindValue(QVariant::fromValue<qint64>(fromMs));
-        q.addBindValue(QVariant::fromValue<qint64>(bucket));
+            QStringLiteral("SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255"
+                           " FROM summary WHERE level = ? AND channel = ? AND slot >= ? AND slot < ?"
+                           " ORDER BY slot"));
         q.addBindValue(level);
         q.addBindValue(channel);
         q.addBindValue(QVariant::fromValue<qint64>(fromMs / slotMs));
         q.addBindValue(QVariant::fromValue<qint64>((toMs + slotMs - 1) / slotMs));
     }
-    if (!q.exec()) return out;
-    while (q.next())
-        out.push_back({q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toInt()});
-    return out;
+    if (!q.exec()) return;
+    std::array<int64_t, kRecordedValueCount> column;
+    column.fill(INT64_MIN);
+    while (q.next()) {
+        const int64_t t = q.value(0).toLongLong();
+        const int64_t b = (t - fromMs) / bucket;
+        const int fresh = q.value(9).toInt();
+        for (int k = 0; k < kRecordedValueCount; ++k) {
+            if (!(valueMask & (1u << k)) || !(fresh & kValueFresh[k])) continue;
+            const QVariant lo = q.value(1 + 2 * k);
+            if (lo.isNull()) continue;
+            const int vlo = lo.toInt(), vhi = q.value(2 + 2 * k).toInt();
+            std::vector<Envelope>& env = (*out)[k];
+            if (column[k] != b || env.empty()) {
+                env.push_back({t, vlo, vhi});
+                column[k] = b;
+            } else {
+                env.back().minValue = std::min(env.back().minValue, vlo);
+                env.back().maxValue = std::max(env.back().maxValue, vhi);
+            }
+        }
+    }
 }
 
 bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask,

@@ -46,26 +46,23 @@ const SpanChoice kSpans[] = {{"Span10m", 600000},   {"Span1h", 3600000},        
 
 QPen ValuePen(int channel, int k) {
     QColor colour = kChannelColours[channel - 1];
+    // One pixel wide lines take the raster engine's fast path, dashed or not; wider ones are stroked
+    // into polygons, which costs several times as much for a week of columns.
     QPen pen(colour);
     pen.setCosmetic(true);
+    pen.setWidth(1);
     switch (k) {
-        case 0:  // measured value: the strong line
-            pen.setWidthF(1.6);
+        case 0:  // measured value: the full colour
             break;
         case 1:  // set value
-            pen.setWidthF(1.2);
             pen.setStyle(Qt::DashLine);
             break;
         case 2:
-            colour.setAlpha(150);
-            pen.setColor(colour);
-            pen.setWidthF(1.0);
+            pen.setColor(colour.lighter(140));
             pen.setStyle(Qt::DotLine);
             break;
         default:
-            colour.setAlpha(150);
-            pen.setColor(colour);
-            pen.setWidthF(1.0);
+            pen.setColor(colour.lighter(140));
             pen.setStyle(Qt::DashDotDotLine);
             break;
     }
@@ -176,7 +173,7 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
 
     view_ = new TrendChartView(chart_, this);
     view_->setObjectName(QStringLiteral("TrendChart"));
-    view_->setRenderHint(QPainter::Antialiasing, true);
+    view_->setRenderHint(QPainter::Antialiasing, qEnvironmentVariableIsSet("KRV_AA"));
     cursorLine_ = new QGraphicsLineItem(chart_);
     QPen cursorPen(QColor(60, 60, 60));
     cursorPen.setCosmetic(true);
@@ -473,12 +470,17 @@ void TrendWindow::Refresh() {
     bool anyData = false;
     for (int c = 1; c <= kRecordChannels; ++c) {
         const bool channelShown = channelBoxes_[c - 1]->isChecked();
+        unsigned values = 0;
+        for (int k = 0; k < kRecordedValueCount; ++k)
+            if (valueBoxes_[k]->isChecked()) values |= 1u << k;
+        if (haveLog && channelShown)
+            store_.EnvelopesOf(c, fromMs_, toMs_, columns, values, &data_[c - 1]);
+        else
+            for (auto& d : data_[c - 1])
+                d.clear();
         for (int k = 0; k < kRecordedValueCount; ++k) {
             auto& data = data_[c - 1][k];
-            data.clear();
             size_t used = 0;
-            if (haveLog && channelShown && valueBoxes_[k]->isChecked())
-                data = store_.Envelopes(c, RecordedValue(k), fromMs_, toMs_, columns);
             QList<QPointF> points;
             points.reserve(int(data.size() * 2));
             int64_t prevT = INT64_MIN;
