@@ -1,6 +1,7 @@
-// What holds for every collected reply, whatever its bytes: the first input byte is the slave address
-// the master expects, the rest is what the line delivered. A violated property aborts, which libFuzzer
-// reports as a crash.
+// What holds for every collected reply, whatever its bytes. The input: the slave address the master
+// expects (1 byte), the request that is out (1 byte: even = read, odd = write; 2 bytes register; 2
+// bytes: the value written, or for a read the count 1..16 from the low byte), then what the line
+// delivered. A violated property aborts, which libFuzzer reports as a crash.
 #pragma once
 
 #include <array>
@@ -55,57 +56,119 @@ inline std::string OtherFraming(const modbus::ReplyCheck& check, bool fromAscii)
     return ":" + Hex(check.replyBytes.data(), check.replyCount) + Hex(&lrc, 1) + "\r\n";
 }
 
+// The request of the input's header.
+inline modbus::ExpectedReply Request(const uint8_t* h) {
+    modbus::ExpectedReply r;
+    r.function = (h[0] & 1) != 0 ? 6 : 3;
+    r.reg = h[1] * 256 + h[2];
+    r.word = r.function == 6 ? h[3] * 256 + h[4] : 1 + h[4] % modbus::kMaxRegValues;
+    return r;
+}
+
+// The reply the controller would give: the registers read (from the collected bytes, so the fuzzer
+// picks them), or the echo, or an exception with a code; framed our own way.
+inline std::string RightAnswer(int address, const modbus::ExpectedReply& r, std::string_view seed,
+                               bool exception, bool ascii) {
+    std::string data;
+    data += static_cast<char>(address);
+    if (exception) {
+        data += static_cast<char>(r.function | 0x80);
+        data += seed.empty() ? '\x02' : seed[0];
+    } else if (r.function == 3) {
+        data += '\x03';
+        data += static_cast<char>(2 * r.word);
+        for (int i = 0; i < 2 * r.word; ++i)
+            data += i < static_cast<int>(seed.size()) ? seed[static_cast<std::size_t>(i)] : '\0';
+    } else {
+        data += '\x06';
+        for (int v : {r.reg >> 8, r.reg & 0xFF, r.word >> 8, r.word & 0xFF})
+            data += static_cast<char>(v);
+    }
+    if (!ascii) return data + Crc(data);
+    uint8_t sum = 0;
+    for (char c : data)
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    const uint8_t lrc = static_cast<uint8_t>(0x100 - sum);
+    return ":" + Hex(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size())) +
+           Hex(&lrc, 1) + "\r\n";
+}
+
 inline void CheckOne(const uint8_t* data, std::size_t size, bool ascii) {
-    if (size == 0) return;
+    constexpr std::size_t kHeader = 6;
+    if (size < kHeader) return;
     const int address = data[0];
-    const std::string_view collected(reinterpret_cast<const char*>(data + 1), size - 1);
+    const modbus::ExpectedReply request = Request(data + 1);
+    const std::string_view collected(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
 
     // Two different fills show which registers a reply wrote, whatever their values.
     Registers zeros{};
     Registers ones;
     ones.fill(0xFFFF);
-    const modbus::ReplyCheck check = modbus::CheckReply(collected, ascii, address, zeros);
-    const modbus::ReplyCheck again = modbus::CheckReply(collected, ascii, address, ones);
-    Require(check.accepted == again.accepted && check.function == again.function);
+    const modbus::ReplyCheck check = modbus::CheckReply(collected, ascii, address, request, zeros);
+    const modbus::ReplyCheck again = modbus::CheckReply(collected, ascii, address, request, ones);
+    Require(check.accepted == again.accepted && check.function == again.function &&
+            check.outcome == again.outcome);
     Require(check.replyCount >= 0 && check.replyCount <= modbus::kMaxReplyBytes);
+    Require(check.accepted == (check.outcome == modbus::ReplyOutcome::Accepted ||
+                               check.outcome == modbus::ReplyOutcome::Exception));
 
     int written = 0;
     if (check.accepted) {
-        Require(check.replyBytes[0] == address);
-        Require(check.function == check.replyBytes[1]);
+        const auto& b = check.replyBytes;
+        Require(b[0] == address);
+        Require(check.function == b[1]);
+        // Address, function and data, without the checksum.
+        const int dataCount = ascii ? check.replyCount - 1 : check.replyCount;
         if (ascii) {
             Require(collected[0] == ':');
+            Require(collected.size() == static_cast<std::size_t>(1 + 2 * check.replyCount + 2));
+            Require(collected.substr(collected.size() - 2) == "\r\n");
             int sum = 0;
             for (int i = 0; i < check.replyCount; ++i)
-                sum += check.replyBytes[i];
+                sum += b[i];
             Require(sum % 256 == 0);
         } else {
             Require(static_cast<std::size_t>(check.replyCount) + 2 == collected.size());
         }
-        if (check.function == 3) {
-            const int byteCount = check.replyBytes[2];
-            written = byteCount / 2;
-            Require(written <= modbus::kMaxRegValues);
-            Require(3 + byteCount <= check.replyCount);
+        // The reply answers the request that is out, and nothing else.
+        if (check.outcome == modbus::ReplyOutcome::Exception) {
+            Require(check.function == (request.function | 0x80) && dataCount == 3 &&
+                    check.exceptionCode == b[2]);
+        } else if (request.function == 3) {
+            Require(check.function == 3 && b[2] == 2 * request.word && dataCount == 3 + 2 * request.word);
+            written = request.word;
             for (int i = 0; i < written; ++i) {
-                const uint16_t word =
-                    static_cast<uint16_t>(check.replyBytes[3 + 2 * i] * 256 + check.replyBytes[4 + 2 * i]);
+                const uint16_t word = static_cast<uint16_t>(b[3 + 2 * i] * 256 + b[4 + 2 * i]);
                 Require(zeros[i] == word && ones[i] == word);
             }
+        } else {
+            Require(check.function == 6 && dataCount == 6 && b[2] * 256 + b[3] == request.reg &&
+                    b[4] * 256 + b[5] == request.word);
         }
+    } else {
+        Require(!check.why.empty() || check.outcome == modbus::ReplyOutcome::Checksum);
     }
-    // A rejected reply leaves every register alone, an accepted one all beyond its byte count.
+    // A refused reply leaves every register alone, an accepted one all beyond the registers asked for.
     for (int i = written; i < modbus::kMaxRegValues; ++i)
         Require(zeros[i] == 0 && ones[i] == 0xFFFF);
 
     // Both framings carry the same bytes, so the same reply in the other framing checks out alike.
-    if (check.accepted && (ascii || check.replyCount < modbus::kMaxReplyBytes)) {
+    if (check.accepted) {
         Registers other{};
         const modbus::ReplyCheck twin =
-            modbus::CheckReply(OtherFraming(check, ascii), !ascii, address, other);
-        Require(twin.accepted && twin.function == check.function);
+            modbus::CheckReply(OtherFraming(check, ascii), !ascii, address, request, other);
+        Require(twin.accepted && twin.function == check.function && twin.outcome == check.outcome);
         for (int i = 0; i < written; ++i)
             Require(other[i] == zeros[i]);
+    }
+
+    // The controller's own answer to the request is always taken, whatever the registers hold.
+    for (bool exception : {false, true}) {
+        Registers right{};
+        const std::string answer = RightAnswer(address, request, collected, exception, ascii);
+        const modbus::ReplyCheck taken = modbus::CheckReply(answer, ascii, address, request, right);
+        Require(taken.outcome ==
+                (exception ? modbus::ReplyOutcome::Exception : modbus::ReplyOutcome::Accepted));
     }
 }
 

@@ -1,4 +1,4 @@
-// CheckReply on arbitrary RTU replies; the first input byte is the expected slave address.
+// CheckReply on arbitrary RTU replies to a request the input names (check_reply_fuzz.h).
 #include <cstddef>
 #include <cstdint>
 

@@ -104,6 +104,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
              lateRateGiven = true;
              return real(v, 0, 1, o.faults.lateRate);
          }},
+        {"--late-reg", [&](const std::string& v) { return number(v, 0, 0xFFFF, o.faults.lateRegister); }},
+        {"--late-times", [&](const std::string& v) { return number(v, 0, 1000000, o.faults.lateTimes); }},
         {"--wrong-address", [&](const std::string& v) { return real(v, 0, 1, o.faults.wrongAddressRate); }},
         {"--noise", [&](const std::string& v) { return real(v, 0, 1, o.faults.noiseRate); }},
         {"--split", [&](const std::string& v) { return real(v, 0, 1, o.faults.splitRate); }},
@@ -194,7 +196,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         if (error) *error = failure;
         return std::nullopt;
     }
-    if (o.faults.lateMs > 0 && !lateRateGiven) o.faults.lateRate = 1.0;
+    if (o.faults.lateMs > 0 && !lateRateGiven && o.faults.lateRegister < 0) o.faults.lateRate = 1.0;
     CommSettings settings(o.settingsWord);
     if (address) settings = settings.WithAddress(*address);
     if (rtu) settings = settings.WithRtu(*rtu);
@@ -241,6 +243,8 @@ Faults (RATE is a chance per reply, 0..1):
   --drop RATE  --corrupt RATE  --wrong-address RATE  --noise RATE  --split RATE
   --split-gap MS          pause between the pieces of a split reply (20)
   --late MS               delay of a late reply; --late-rate RATE (1 when only --late is given)
+  --late-reg REG          instead of by chance: the replies to requests that touch REG are late
+  --late-times N          only the first N of those (0: every one)
   --exception-reg REG     answer any request that touches REG with an exception
   --exception-code C      the code of that exception (4)
   --seed N                seed of the fault generator (1)

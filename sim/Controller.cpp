@@ -183,7 +183,8 @@ void Controller::Handle(const RequestFrame& frame, int64_t nowMs) {
     if (options_.pace)  // the request cannot have arrived before its own last byte was on the line
         startMs = std::max(startMs, frame.firstByteMs + frame.wireBytes * charMs);
     startMs += options_.turnaroundMs;
-    auto emissions = faults_.Plan(reply, settings_.Rtu(), startMs, charMs, options_.pace, counters_);
+    auto emissions =
+        faults_.Plan(reply, settings_.Rtu(), startMs, charMs, options_.pace, counters_, LateFor(frame.adu));
     int64_t lastDue = nowMs;
     for (const auto& e : emissions)
         lastDue = std::max(lastDue, e.dueMs);
@@ -200,6 +201,17 @@ void Controller::Handle(const RequestFrame& frame, int64_t nowMs) {
         resetUntilMs_ = lastDue + options_.powerResetMs;
         PowerReset();
     }
+}
+
+bool Controller::LateFor(std::string_view adu) {
+    const int late = options_.faults.lateRegister;
+    if (late < 0 || adu.size() < 6) return false;
+    if (options_.faults.lateTimes > 0 && lateRepliesPlayed_ >= options_.faults.lateTimes) return false;
+    const int start = Word(adu, 2);
+    const int count = Byte(adu, 1) == 0x03 ? Word(adu, 4) : 1;
+    if (late < start || late >= start + count) return false;
+    ++lateRepliesPlayed_;
+    return true;
 }
 
 std::string Controller::Execute(std::string_view adu, int64_t nowMs, bool broadcast) {

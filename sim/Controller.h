@@ -93,6 +93,8 @@ private:
 
     void Handle(const RequestFrame& frame, int64_t nowMs);
     std::string Execute(std::string_view adu, int64_t nowMs, bool broadcast);
+    // Whether the reply to this request is one of the late register's late ones.
+    bool LateFor(std::string_view adu);
     std::string ReadRegisters(std::string_view adu);
     WriteResult Write(uint16_t reg, uint16_t value, bool unlocked, int64_t nowMs);
     WriteResult WriteParam(const ParamRule& rule, int channel, uint16_t value, bool checked);
@@ -140,6 +142,7 @@ private:
     std::optional<uint16_t> pendingSettings_;
     bool pendingPowerReset_ = false;
     uint16_t lastReadStart_ = 0;
+    int lateRepliesPlayed_ = 0;
 };
 
 }  // namespace krvsim

@@ -41,7 +41,7 @@ void FaultInjector::Corrupt(std::string& wire, bool rtu) {
 }
 
 std::vector<Emission> FaultInjector::Plan(std::string adu, bool rtu, double startMs, double charMs, bool pace,
-                                          Counters& counters) {
+                                          Counters& counters, bool late) {
     std::vector<Emission> out;
     if (Draw(faults_.dropRate)) {
         ++counters.dropped;
@@ -56,7 +56,7 @@ std::vector<Emission> FaultInjector::Plan(std::string adu, bool rtu, double star
         Corrupt(wire, rtu);
         ++counters.corrupted;
     }
-    if (faults_.lateMs > 0 && Draw(faults_.lateRate)) {
+    if (faults_.lateMs > 0 && (late || Draw(faults_.lateRate))) {
         startMs += faults_.lateMs;
         ++counters.late;
     }

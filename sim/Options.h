@@ -15,6 +15,8 @@ struct FaultOptions {
     double corruptRate = 0.0;       // one byte of the reply altered, so its check fails
     int lateMs = 0;                 // extra delay of a late reply
     double lateRate = 0.0;          // chance that a reply is late by lateMs
+    int lateRegister = -1;          // a read covering it, or a write to it, is answered lateMs late
+    int lateTimes = 0;              // that many times at most (0: every time)
     double wrongAddressRate = 0.0;  // reply from another slave address, with a correct check
     double noiseRate = 0.0;         // 1..4 stray bytes on the line ahead of the reply
     double splitRate = 0.0;         // reply written in 2 or 3 pieces with pauses between them

@@ -76,4 +76,24 @@ QString MaskedReplyText(const std::string& txFrame, const std::string& rxBuffer,
     return HexBytes(rxBuffer, secret ? rtuFrom : rxBuffer.size());
 }
 
+QString RefusalText(const modbus::ExpectedReply& request, modbus::ReplyOutcome outcome, int exceptionCode,
+                    const std::string& why) {
+    const QString reg =
+        QString::fromStdString(modbus::ByteToHex(request.reg >> 8) + modbus::ByteToHex(request.reg));
+    const QString what = request.function == 3 ? QStringLiteral("read %1 x%2").arg(reg).arg(request.word)
+                                               : QStringLiteral("write %1").arg(reg);
+    switch (outcome) {
+        case modbus::ReplyOutcome::Exception:
+            return QStringLiteral("Exception %1 to %2")
+                .arg(QString::fromStdString(modbus::ByteToHex(exceptionCode)), what);
+        case modbus::ReplyOutcome::TimedOut:
+            return QStringLiteral("No reply to %1").arg(what);
+        default:
+            break;
+    }
+    QString reason = QString::fromLatin1(modbus::OutcomeName(outcome));
+    if (!why.empty()) reason += QStringLiteral(": ") + QString::fromStdString(why);
+    return QStringLiteral("Reply refused (%1) to %2").arg(reason, what);
+}
+
 }  // namespace krv

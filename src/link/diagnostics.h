@@ -5,6 +5,8 @@
 #include <QString>
 #include <string>
 
+#include "link/modbus_frame.h"
+
 namespace krv {
 
 // True for a register whose written value is a secret (password, unlock or command code).
@@ -16,5 +18,12 @@ bool IsSecretReadRegister(int reg);
 // of a write to a secret register, and the data of its echo, replaced by '*'.
 QString MaskedFrameText(const std::string& txFrame, bool ascii);
 QString MaskedReplyText(const std::string& txFrame, const std::string& rxBuffer, bool ascii);
+
+// What became of a request whose reply was not accepted, naming the request ("read 4826 x4",
+// "write 4820"; a written value is never shown): "Exception 02 to read 4826 x4",
+// "No reply to write 1050", "Reply refused (did not match the request: byte count 2, expected 8) to
+// read 4700 x8".
+QString RefusalText(const modbus::ExpectedReply& request, modbus::ReplyOutcome outcome, int exceptionCode,
+                    const std::string& why);
 
 }  // namespace krv

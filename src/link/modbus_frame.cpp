@@ -1,5 +1,7 @@
 #include "link/modbus_frame.h"
 
+#include <utility>
+
 namespace krv::modbus {
 
 namespace {
@@ -80,16 +82,53 @@ std::string BuildWrite(int address, int reg, int value, bool ascii) {
     return Request(address, 6, reg, value, ascii);
 }
 
-ReplyCheck CheckReply(std::string_view collected, bool ascii, int address,
+const char* OutcomeName(ReplyOutcome outcome) {
+    switch (outcome) {
+        case ReplyOutcome::Accepted:
+            return "accepted";
+        case ReplyOutcome::Exception:
+            return "exception";
+        case ReplyOutcome::TimedOut:
+            return "time-out";
+        case ReplyOutcome::Checksum:
+            return "checksum";
+        case ReplyOutcome::WrongAddress:
+            return "wrong address";
+        case ReplyOutcome::Mismatch:
+            return "did not match the request";
+    }
+    return "?";
+}
+
+namespace {
+
+std::string Hex2(int v) {
+    return ByteToHex(v);
+}
+
+ReplyCheck& Refuse(ReplyCheck& check, ReplyOutcome outcome, std::string why) {
+    check.accepted = false;
+    check.outcome = outcome;
+    check.why = std::move(why);
+    return check;
+}
+
+}  // namespace
+
+ReplyCheck CheckReply(std::string_view collected, bool ascii, int address, const ExpectedReply& expected,
                       std::array<uint16_t, kMaxRegValues>& regValues) {
     ReplyCheck check;
     const std::size_t n = collected.size();
     int dataCount = 0;  // bytes of address, function and data, without the checksum
     if (ascii) {
-        if (n == 0 || collected[0] != ':') return check;
-        const std::size_t pairs = n < 3 ? 0 : (n - 3) / 2;
+        if (n == 0 || collected[0] != ':') return Refuse(check, ReplyOutcome::Checksum, "no frame start");
+        // ":" pairs CR LF and nothing else: a character too many or too few is no frame of ours.
+        if (n < 3 || (n - 3) % 2 != 0 || collected[n - 2] != '\r' || collected[n - 1] != '\n')
+            return Refuse(check, ReplyOutcome::Checksum, "frame of " + std::to_string(n) + " characters");
+        const std::size_t pairs = (n - 3) / 2;
         // Address, function and LRC at the least; more than the buffer holds is never a reply of ours.
-        if (pairs < 3 || pairs > kMaxReplyBytes) return check;
+        if (pairs < 3 || pairs > kMaxReplyBytes)
+            return Refuse(check, ReplyOutcome::Checksum, std::to_string(pairs) + " byte frame");
         int sum = 0;
         for (std::size_t i = 0; i < pairs; ++i) {
             const int b = HexToByte(collected[1 + 2 * i], collected[2 + 2 * i]);
@@ -97,30 +136,62 @@ ReplyCheck CheckReply(std::string_view collected, bool ascii, int address,
             sum += b;
         }
         check.replyCount = static_cast<int>(pairs);
-        if (sum % 256 != 0) return check;
+        if (sum % 256 != 0) return Refuse(check, ReplyOutcome::Checksum, "bad LRC");
         dataCount = check.replyCount - 1;
     } else {
-        if (n < 4 || n - 2 > kMaxReplyBytes) return check;
+        if (n < 4 || n - 2 > kMaxReplyBytes)
+            return Refuse(check, ReplyOutcome::Checksum, std::to_string(n) + " byte frame");
         check.replyCount = static_cast<int>(n - 2);
         for (int i = 0; i < check.replyCount; ++i)
             check.replyBytes[i] = static_cast<uint8_t>(collected[i]);
         const auto crc = RtuCrc(collected.substr(0, n - 2));
         if (static_cast<uint8_t>(collected[n - 2]) != crc[0] ||
             static_cast<uint8_t>(collected[n - 1]) != crc[1])
-            return check;
+            return Refuse(check, ReplyOutcome::Checksum, "bad CRC");
         dataCount = check.replyCount;
     }
-    if (check.replyBytes[0] != address) return check;
-    check.function = check.replyBytes[1];
-    if (check.function == 3) {
-        if (dataCount < 3) return check;
-        const int byteCount = check.replyBytes[2];
-        if (3 + byteCount > dataCount || byteCount / 2 > kMaxRegValues) return check;
-        for (int i = 0; i < byteCount / 2; ++i)
-            regValues[i] =
-                static_cast<uint16_t>(check.replyBytes[3 + 2 * i] * 256 + check.replyBytes[4 + 2 * i]);
+    const auto& b = check.replyBytes;
+    check.function = b[1];
+    if (b[0] != address)
+        return Refuse(check, ReplyOutcome::WrongAddress, "from station " + std::to_string(b[0]));
+
+    if (check.function == (expected.function | 0x80)) {
+        if (dataCount != 3)
+            return Refuse(check, ReplyOutcome::Mismatch,
+                          "exception of " + std::to_string(dataCount) + " bytes, expected 3");
+        check.accepted = true;
+        check.outcome = ReplyOutcome::Exception;
+        check.exceptionCode = b[2];
+        return check;
+    }
+    if (check.function != expected.function)
+        return Refuse(check, ReplyOutcome::Mismatch,
+                      "function " + Hex2(check.function) + ", expected " + Hex2(expected.function));
+    if (expected.function == 3) {
+        const int wanted = 2 * expected.word;
+        if (dataCount < 3 || b[2] != wanted)
+            return Refuse(check, ReplyOutcome::Mismatch,
+                          "byte count " + std::to_string(dataCount < 3 ? -1 : b[2]) + ", expected " +
+                              std::to_string(wanted));
+        if (dataCount != 3 + wanted || expected.word > kMaxRegValues)
+            return Refuse(check, ReplyOutcome::Mismatch,
+                          std::to_string(dataCount) + " bytes, expected " + std::to_string(3 + wanted));
+        for (int i = 0; i < expected.word; ++i)
+            regValues[i] = static_cast<uint16_t>(b[3 + 2 * i] * 256 + b[4 + 2 * i]);
+    } else {
+        if (dataCount != 6)
+            return Refuse(check, ReplyOutcome::Mismatch,
+                          "echo of " + std::to_string(dataCount) + " bytes, expected 6");
+        const int reg = b[2] * 256 + b[3];
+        const int value = b[4] * 256 + b[5];
+        if (reg != expected.reg || value != (expected.word & 0xFFFF))
+            return Refuse(check, ReplyOutcome::Mismatch,
+                          "echo " + Hex2(reg >> 8) + Hex2(reg) + "=" + Hex2(value >> 8) + Hex2(value) +
+                              ", sent " + Hex2(expected.reg >> 8) + Hex2(expected.reg) + "=" +
+                              Hex2(expected.word >> 8) + Hex2(expected.word));
     }
     check.accepted = true;
+    check.outcome = ReplyOutcome::Accepted;
     return check;
 }
 

@@ -31,17 +31,44 @@ std::string AsciiToRtu(std::string_view frame);
 std::string BuildRead(int address, int reg, int count, bool ascii);
 std::string BuildWrite(int address, int reg, int value, bool ascii);
 
-struct ReplyCheck {
-    bool accepted = false;
-    int function = 0;
-    std::array<uint8_t, kMaxReplyBytes> replyBytes{};  // ASCII: LRC included; RTU: CRC excluded
-    int replyCount = 0;
+// The request a reply must answer: a reply counts only as the answer to the request that is out.
+struct ExpectedReply {
+    int function = 3;  // 3 read holding registers, 6 write single register
+    int reg = 0;
+    int word = 0;  // registers asked for (function 3) or the value written (function 6)
 };
 
-// Checks one collected reply. When it is accepted with function 3, the unpacked registers are stored
-// into regValues (only the first byte-count / 2 entries; the others keep older values). Too short,
-// too long or inconsistent replies are not accepted and leave regValues unchanged.
-ReplyCheck CheckReply(std::string_view collected, bool ascii, int address,
+// What became of one transaction.
+enum class ReplyOutcome : uint8_t {
+    Accepted,      // the answer to the request: registers read, or the write echoed
+    Exception,     // the controller refused the request (function + 0x80) with an exception code
+    TimedOut,      // nothing came (ASCII: no LF in time; RTU: silence with nothing collected)
+    Checksum,      // broken: not a frame, bad LRC or CRC, too short or too long to be one
+    WrongAddress,  // a sound frame from another station
+    Mismatch,      // a sound frame from our station that does not answer the request that is out
+};
+
+const char* OutcomeName(ReplyOutcome outcome);
+
+struct ReplyCheck {
+    // The reply answers the request: Accepted or Exception. Only then does the cycle act on it.
+    bool accepted = false;
+    ReplyOutcome outcome = ReplyOutcome::Checksum;
+    int function = 0;
+    int exceptionCode = 0;                             // with Exception
+    std::array<uint8_t, kMaxReplyBytes> replyBytes{};  // ASCII: LRC included; RTU: CRC excluded
+    int replyCount = 0;
+    std::string why;  // what did not match, when the reply is refused
+};
+
+// Checks one collected reply against the request it must answer: a sound frame (ASCII ":" ... LRC
+// CR LF of exactly its pairs; RTU with a good CRC), the station's address, and then
+//   read:  function 3, byte count 2 x the registers asked for, and the frame exactly that long;
+//   write: function 6, the echoed register and value equal to those sent;
+//   exception: the request's function + 0x80 and one exception code, nothing more.
+// Only an accepted read reply stores its registers into regValues (the first count entries; the
+// others keep older values). Anything else leaves regValues unchanged.
+ReplyCheck CheckReply(std::string_view collected, bool ascii, int address, const ExpectedReply& expected,
                       std::array<uint16_t, kMaxRegValues>& regValues);
 
 }  // namespace krv::modbus

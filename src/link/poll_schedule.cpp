@@ -201,13 +201,10 @@ void PollSchedule::NextRead() {
 }
 
 void PollSchedule::ProcessReply() {
-    auto& l = s_.link;
-    l.bAwaitingReply = false;
-    const auto check = modbus::CheckReply(l.RxBuffer, link_.Ascii(), link_.SlaveAddress(), s_.poll.RegValues);
-    // The lamp shows whether the controller answers sensibly, not merely whether bytes arrived.
-    l.iLinkHealth = check.accepted ? 0 : 14;
-    ++(check.accepted ? l.iRepliesAccepted : l.iRepliesRefused);
-    if (check.accepted) {
+    s_.link.bAwaitingReply = false;
+    // Only the answer to the request that is out counts; anything else is dropped like a broken frame.
+    const auto check = link_.CheckCollected(s_.poll.RegValues);
+    if (check.outcome == modbus::ReplyOutcome::Accepted) {
         if (check.function == 3) {
             const int step = s_.poll.iScanStep;
             if (step < kScanBounds[0])
@@ -222,13 +219,13 @@ void PollSchedule::ProcessReply() {
                 ShowVersion();
             else if (step <= iScanLast)
                 hooks_.DecodeProgReply(step);
-        } else if (check.function == 6) {
-            // An echo is the acknowledgement of the write just sent; one that turns up while a read
-            // is awaited belongs to an earlier request and must not acknowledge a write still queued.
-            if (lastWasWrite_) HandleWriteReply();
-        } else {
-            HandleException(check.function, check.replyBytes[2]);
+        } else if (lastWasWrite_) {
+            HandleWriteReply();
         }
+    } else if (check.outcome == modbus::ReplyOutcome::Exception) {
+        HandleException(check.function, check.exceptionCode);
+    } else if (link_.Resync()) {
+        return;  // the next request goes out once the line has been quiet
     }
     NextRequest();
 }
@@ -286,10 +283,38 @@ void PollSchedule::HandleWriteReply() {
     }
 }
 
+void PollSchedule::PassRefusedRead() {
+    // The controller refuses this register (an option it lacks): the step is skipped like a lost
+    // reply, but where its decoder would steer the pass, the pass is steered as if it had been read,
+    // so a register refused on every read never holds the rest of the poll back.
+    auto& p = s_.poll;
+    switch (p.iScanStep) {
+        case 5:  // main and alternate passes take turns here
+            if (p.bAltPass) p.iAltIndex = p.iAltIndex >= 2 ? 0 : p.iAltIndex + 1;
+            p.bAltPass = !p.bAltPass;
+            break;
+        case kScanBounds[1] - 1:  // the last password step
+            p.bScanPassword = false;
+            break;
+        case kScanBounds[2] - 1:  // the last parameter step
+            p.bScanParams = false;
+            break;
+        case iScanTuneEnd - 1:  // the last calibration step
+            p.bScanCalib = false;
+            break;
+        default:
+            break;
+    }
+}
+
 void PollSchedule::HandleException(int function, int code) {
     auto& slot = s_.slot;
     const bool answeredWrite = lastWasWrite_;
-    if (answeredWrite) hooks_.WriteRefused(lastWriteReg_, lastWriteValue_, code);
+    if (!answeredWrite) {
+        PassRefusedRead();
+        return;
+    }
+    hooks_.WriteRefused(lastWriteReg_, lastWriteValue_, code);
     if (function == 0x86 && answeredWrite &&
         (lastWrite_ == WriteKind::Unlock || lastWrite_ == WriteKind::CalibSlot) &&
         slot.iWriteAddr == reg::kFunctionOptions) {

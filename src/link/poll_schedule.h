@@ -56,6 +56,7 @@ private:
     void NextRead();
     void HandleWriteReply();
     void HandleException(int function, int code);
+    void PassRefusedRead();
     void EndUpload(int how);
     void ShowVersion();
 

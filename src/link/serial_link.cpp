@@ -6,6 +6,9 @@
 #include "link/poll_schedule.h"
 #include "model/Colours.h"
 
+#include <algorithm>
+#include <chrono>
+
 Q_LOGGING_CATEGORY(lcLink, "krv.link", QtWarningMsg)
 
 namespace krv {
@@ -19,6 +22,9 @@ constexpr int kFirstTickMs = 200;
 constexpr int kTickIntervalMs = 500;
 constexpr int kPauseAfterTimeoutMs = 1000;
 constexpr int kLinkFailed = 14;
+// After a refused ASCII reply: quiet this long (about 110 ms) before the next request. At 2400 baud
+// that is some 26 characters, far more than any gap inside a reply.
+constexpr int kAsciiResyncTicks = 2;
 
 const QString kPortMissing = QStringLiteral("通讯埠不存在");
 const QString kWarning = QStringLiteral("警告");
@@ -53,13 +59,6 @@ void SerialLink::FillPortList(const std::array<bool, 21>& present) {
     s_.poll.iScanStep = 0;
 }
 
-bool SerialLink::Ascii() const {
-    return main_.IsChecked(QStringLiteral("ComProtocol"));
-}
-int SerialLink::SlaveAddress() const {
-    return main_.SpinValue(QStringLiteral("ComAddr"));
-}
-
 void SerialLink::StartBtClick() {
     // Always first, also when the click disconnects: a new connection finds its layout afresh.
     s_.live.bNoGroupB = false;
@@ -68,7 +67,7 @@ void SerialLink::StartBtClick() {
     s_.slot.bWritePending = false;
     // The write dropped here takes its protocol with it: a settings write or an unlock pair cut off by
     // the last connection's end must not go out later in place of the next write the operator makes.
-    s_.slot.bCommSetWrite = false;
+    DropSettingsWrite();
     s_.slot.bPasswordWrite = false;
     s_.slot.bPreWrite = false;
     if (s_.link.bConnected) {
@@ -105,16 +104,10 @@ void SerialLink::StartBtClick() {
 }
 
 bool SerialLink::Connect() {
-    LineSettings line;
-    const int item = main_.SelectedIndex(QStringLiteral("ComPort"));
-    const bool havePort = item >= 0 && item < static_cast<int>(s_.link.PortNumbers.size());
-    line.portNumber = havePort ? s_.link.PortNumbers[static_cast<std::size_t>(item)] : 0;
-    line.baud = BaudOfIndex(main_.SelectedIndex(QStringLiteral("ComBaudrate")));
-    const int parity = main_.SelectedIndex(QStringLiteral("ComParity"));
-    line.parity = parity == 1 ? Parity::Even : parity == 2 ? Parity::Odd : Parity::None;
-    line.dataBits = main_.SelectedIndex(QStringLiteral("ComDataLen")) == 1 ? 8 : 7;
-    line.stopBits = main_.SelectedIndex(QStringLiteral("ComStopBit")) == 1 ? 2 : 1;
-    port_.SetLine(line);
+    // The whole connection speaks what the bar says now; later changes of the bar wait for the next one.
+    config_ = ReadLinkBar(main_, s_.link.PortNumbers);
+    const bool havePort = config_.havePort;
+    port_.SetLine(config_.line);
     s_.link.iTimeoutTicks = kConnectTimeoutTicks;
 
     const LineSettings applied = port_.Line();
@@ -161,16 +154,28 @@ void SerialLink::Timer1Timer() {
 
 void SerialLink::Timer2Timer() {
     timer2_.SetEnabled(false);
+    // A reply that came during the pause answers the request that timed out, not the next one.
+    port_.FlushInBuffer();
     if (schedule_) schedule_->NextRequest();
+}
+
+void SerialLink::DropSettingsWrite() {
+    // The write never reached the controller, or its acknowledgement never came: the settings file
+    // goes back to the word the controller was last known to hold.
+    if (!s_.slot.bCommSetWrite) return;
+    s_.slot.bCommSetWrite = false;
+    if (hooks_) hooks_->CommSettingsRefused(s_.slot.iCommSetPrevWord);
 }
 
 void SerialLink::Disconnect() {
     s_.link.bConnected = false;
+    DropSettingsWrite();
     if (!s_.link.bResetOnPortClose) ResetButtonAndLamp();
     timer1_.SetEnabled(false);
     // A pause after a time-out must not send into the next connection: one request at a time.
     timer2_.SetEnabled(false);
     s_.link.bAwaitingReply = false;
+    s_.link.bResync = false;
     port_.Close();
 }
 
@@ -209,40 +214,118 @@ void SerialLink::ShowLiveDisplay(bool visible) {
 }
 
 void SerialLink::FormClose() {
+    DropSettingsWrite();
     if (port_.IsOpen()) port_.Close();
 }
 
 void SerialLink::SendRead(uint16_t reg, int count) {
     if (!s_.link.bConnected) return;
-    Transmit(modbus::BuildRead(SlaveAddress(), reg, count, Ascii()));
+    Transmit(modbus::BuildRead(SlaveAddress(), reg, count, Ascii()), {3, reg, count});
 }
 
 void SerialLink::SendWrite(uint16_t reg, uint16_t value) {
     if (!s_.link.bConnected) return;
-    Transmit(modbus::BuildWrite(SlaveAddress(), reg, value, Ascii()));
+    Transmit(modbus::BuildWrite(SlaveAddress(), reg, value, Ascii()), {6, reg, value});
 }
 
-void SerialLink::Transmit(const std::string& frame) {
+void SerialLink::AddListener(LinkListener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void SerialLink::RemoveListener(LinkListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+int64_t SerialLink::Now() const {
+    if (clock_) return clock_();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SerialLink::Transmit(const std::string& frame, const modbus::ExpectedReply& expected) {
     auto& l = s_.link;
+    // Whatever the line brought since the last reply ended is no part of this request's answer.
+    port_.FlushInBuffer();
     l.iRxCount = 0;
     l.RxBuffer.clear();
     l.TxFrame = frame;
     l.bAwaitingReply = true;
+    l.bResync = false;
+    expected_ = expected;
+    endedBySilence_ = false;
     const bool ascii = Ascii();
     qCDebug(lcLink).noquote() << "tx" << MaskedFrameText(frame, ascii);
+    if (!listeners_.empty()) {
+        const SentFrame sent{Now(), l.TxFrame, ascii, expected_};
+        for (LinkListener* listener : listeners_)
+            listener->FrameSent(sent);
+    }
     if (!port_.PutString(frame)) {
         OnPortFailure(QStringLiteral("write refused"));
         return;
     }
-    const int baudIndex = main_.SelectedIndex(QStringLiteral("ComBaudrate"));
+    const int baudIndex = config_.baudIndex;
     l.iTimeoutTicks = ascii ? kAsciiTimeoutTicks : (baudIndex == 0 || baudIndex == 1 ? 2 : 1);
     port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, true);
+}
+
+modbus::ReplyCheck SerialLink::CheckCollected(std::array<uint16_t, modbus::kMaxRegValues>& regValues) {
+    auto& l = s_.link;
+    modbus::ReplyCheck check;
+    if (l.RxBuffer.empty()) {
+        check.outcome = modbus::ReplyOutcome::TimedOut;  // RTU silence with nothing collected
+    } else {
+        check = modbus::CheckReply(l.RxBuffer, config_.ascii, config_.address, expected_, regValues);
+    }
+    // The lamp shows whether the controller answers sensibly, not merely whether bytes arrived.
+    l.iLinkHealth = check.accepted ? 0 : kLinkFailed;
+    ++(check.accepted ? l.iRepliesAccepted : l.iRepliesRefused);
+    if (check.outcome != modbus::ReplyOutcome::Accepted) {
+        if (check.outcome == modbus::ReplyOutcome::Mismatch && expected_.function == 6 &&
+            IsSecretWriteRegister(expected_.reg))
+            check.why = "echo differs from the write";  // the echo would repeat a secret
+        ++l.iRefusedByKind[static_cast<std::size_t>(check.outcome)];
+        l.LastRefusal = RefusalText(expected_, check.outcome, check.exceptionCode, check.why);
+        main_.SetText(QStringLiteral("ErrMessage"), l.LastRefusal);
+        qCInfo(lcLink).noquote() << l.LastRefusal;
+    }
+    Ended(l.RxBuffer, check);
+    return check;
+}
+
+void SerialLink::Ended(const std::string& collected, const modbus::ReplyCheck& check) {
+    if (listeners_.empty()) return;
+    const EndedTransaction txn{Now(),     s_.link.TxFrame, collected,           Ascii(),
+                               expected_, check.outcome,   check.exceptionCode, check.why};
+    for (LinkListener* listener : listeners_)
+        listener->TransactionEnded(txn);
+}
+
+bool SerialLink::Resync() {
+    auto& l = s_.link;
+    // A broken reply that ended in silence leaves the line quiet already. Nothing at all may mean a
+    // reply just later than the time-out, and any reply ended by its own length or LF may have more
+    // behind it: in those cases the line must be quiet for a while first.
+    if (!l.bConnected || (endedBySilence_ && !l.RxBuffer.empty())) return false;
+    l.bResync = true;
+    port_.SetTimerTrigger(l.hReplyTimer, Ascii() ? kAsciiResyncTicks : l.iTimeoutTicks, true);
+    return true;
 }
 
 void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
     auto& l = s_.link;
     if (kind == TriggerKind::Data) {
-        if (!l.bAwaitingReply) return;  // the bytes stay in the port until the next request's first event
+        if (l.bResync) {
+            // The rest of a reply nobody waits for: let it pass, and wait for quiet again.
+            for (int i = 0; i < count && port_.GetChar() >= 0; ++i) {
+            }
+            port_.SetTimerTrigger(l.hReplyTimer, Ascii() ? kAsciiResyncTicks : l.iTimeoutTicks, true);
+            return;
+        }
+        // Otherwise the bytes stay in the port; the next request discards them before it goes out.
+        if (!l.bAwaitingReply) return;
         port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, true);
         const bool ascii = Ascii();
         int taken = 0;
@@ -250,6 +333,11 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
             const int ch = port_.GetChar();
             if (ch < 0) break;
             ++taken;
+            if (ascii && ch == ':') {
+                // Every frame starts with ':': what came before it was noise or a reply cut short.
+                l.RxBuffer.clear();
+                l.iRxCount = 0;
+            }
             l.cLastRxChar = static_cast<uint8_t>(ch);
             l.RxBuffer.push_back(static_cast<char>(ch));
             ++l.iRxCount;
@@ -282,7 +370,16 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
         return;
     }
 
-    if (handle != l.hReplyTimer || !l.bAwaitingReply) return;
+    if (handle != l.hReplyTimer) return;
+    if (l.bResync) {
+        // The line has been quiet: whatever came late has passed, the cycle goes on.
+        l.bResync = false;
+        port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, false);
+        port_.FlushInBuffer();
+        if (l.bConnected && schedule_) schedule_->NextRequest();
+        return;
+    }
+    if (!l.bAwaitingReply) return;
     l.bAwaitingReply = false;
     port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, false);
     if (Ascii()) {
@@ -292,11 +389,17 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
         main_.SetText(QStringLiteral("ErrMessage"),
                       QStringLiteral("Timeout error") + MaskedFrameText(l.TxFrame, true) +
                           QStringLiteral(" ") + MaskedReplyText(l.TxFrame, l.RxBuffer, true));
+        if (!listeners_.empty()) {
+            modbus::ReplyCheck none;
+            none.outcome = modbus::ReplyOutcome::TimedOut;
+            Ended(l.RxBuffer, none);
+        }
         timer2_.SetInterval(kPauseAfterTimeoutMs);
         timer2_.SetEnabled(true);
         return;
     }
     // RTU: silence ends the frame. Nothing at all is a dead line, not a good one.
+    endedBySilence_ = true;
     l.iLinkHealth = l.RxBuffer.empty() ? kLinkFailed : 0;
     qCDebug(lcLink).noquote() << "rx (silence)" << MaskedReplyText(l.TxFrame, l.RxBuffer, false);
     if (schedule_) schedule_->ProcessReply();

@@ -3,14 +3,25 @@
 // event; RTU: the length predicted from the function code, or line silence), handles the reply time-out
 // and hands every finished reply to the poll schedule, which always sends the next request. It also owns
 // the connection lamp, the blinking AT lamps and the connect button's caption.
+//
+// A reply counts only as the answer to the request that is out (CheckCollected). Input is discarded
+// right before every request and at the end of the pause after an ASCII time-out, an ASCII ":" starts
+// the frame afresh, and after a refused reply that ended on its own length or LF the next request
+// waits until the line has been quiet for a moment, so that a late reply cannot be taken for a later
+// request's answer.
 #pragma once
 
 #include <QLoggingCategory>
 #include <QString>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "link/SerialPort.h"
 #include "link/TimerSeam.h"
+#include "link/link_config.h"
+#include "link/link_listener.h"
+#include "link/modbus_frame.h"
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
 #include "model/WindowFields.h"
@@ -43,8 +54,25 @@ public:
     void SendRead(uint16_t reg, int count);
     void SendWrite(uint16_t reg, uint16_t value);
 
-    bool Ascii() const;
-    int SlaveAddress() const;
+    // The framing and address of the connection, as taken from the link bar at connect.
+    bool Ascii() const { return config_.ascii; }
+    int SlaveAddress() const { return config_.address; }
+    const LinkConfig& Config() const { return config_; }
+
+    // Checks the collected reply against the request that is out, stores an accepted read's registers
+    // into regValues, and tells the lamp, the diagnostics and the listeners what became of it.
+    modbus::ReplyCheck CheckCollected(std::array<uint16_t, modbus::kMaxRegValues>& regValues);
+    // After a reply that was not accepted: when it ended on its own length or LF, or nothing came at
+    // all (RTU), the line may still carry a reply that came late; the next request then waits until the
+    // line has been quiet for a moment (the schedule's NextRequest is called from there) and this
+    // returns true. False: send the next request now.
+    bool Resync();
+
+    // Listeners see every request and the end of every transaction; none by default.
+    void AddListener(LinkListener* listener);
+    void RemoveListener(LinkListener* listener);
+    // The clock the listeners' times come from; monotonic milliseconds unless a test sets its own.
+    void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 
     // SerialPortEvents
     void OnTrigger(TriggerKind kind, int handle, int count) override;
@@ -52,7 +80,10 @@ public:
     void OnPortFailure(const QString& reason) override;
 
 private:
-    void Transmit(const std::string& frame);
+    void Transmit(const std::string& frame, const modbus::ExpectedReply& expected);
+    void Ended(const std::string& collected, const modbus::ReplyCheck& check);
+    int64_t Now() const;
+    void DropSettingsWrite();
     void ResetButtonAndLamp();
     bool Connect();
 
@@ -64,6 +95,11 @@ private:
     TimerSeam& timer2_;
     PollSchedule* schedule_ = nullptr;
     ScheduleHooks* hooks_ = nullptr;
+    LinkConfig config_;
+    modbus::ExpectedReply expected_;
+    bool endedBySilence_ = false;  // the reply being processed ended with the reply timer (RTU)
+    std::vector<LinkListener*> listeners_;
+    std::function<int64_t()> clock_;
 };
 
 // Baud rate of each ComBaudrate index.

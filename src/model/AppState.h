@@ -39,6 +39,12 @@ struct LinkState {
     long iRepliesAccepted = 0;
     long iRepliesRefused = 0;
     long iTimeouts = 0;
+    // After a refused reply the next request waits until the line has been quiet for a moment.
+    bool bResync = false;
+    // Replies not accepted, by what became of them (index: modbus::ReplyOutcome), and the diagnostic
+    // text of the last one: the request it was for and what did not match.
+    std::array<long, 6> iRefusedByKind{};
+    QString LastRefusal;
 };
 
 // Poll position and cycle flags.

@@ -169,6 +169,8 @@ SoakRig::SoakRig(const RigOptions& options)
     schedule = std::make_unique<PollSchedule>(state, *link, main, *hooks);
     link->SetSchedule(schedule.get());
     link->SetHooks(hooks.get());
+    link->SetClock([this] { return clock.Now(); });
+    link->AddListener(this);
 
     // KRV_SOAK_TRACE=FROM-TO (virtual seconds) prints every transaction sent in that span.
     const QStringList span = qEnvironmentVariable("KRV_SOAK_TRACE").split(QLatin1Char('-'));
@@ -177,10 +179,6 @@ SoakRig::SoakRig(const RigOptions& options)
         traceToMs = static_cast<int64_t>(span[1].toDouble() * 1000);
     }
     port.listener.put = [this](const std::string& frame) { OnPut(frame); };
-    port.listener.flushed = [this] {
-        // The link flushes its input only when an ASCII reply did not come in time.
-        if (dispatch_ == Dispatch::ReplyTimer) EndCurrent(TxnEnd::TimedOut);
-    };
     port.listener.opened = [this] {
         const LineSettings line = port.Line();
         sim->SetPeerLine(
@@ -188,12 +186,9 @@ SoakRig::SoakRig(const RigOptions& options)
         lastPutMs_ = -1;
     };
     port.listener.closed = [this] {
-        // A reply handled in this very event may close the link (settings acknowledged); anything else
-        // still outstanding is abandoned with the connection.
-        const bool processedNow =
-            (dispatch_ == Dispatch::Data || dispatch_ == Dispatch::ReplyTimer) && awaitingBefore_;
-        if (!txns_.empty() && txns_.back().end == TxnEnd::Open)
-            processedNow ? Classify(txns_.back()) : EndCurrent(TxnEnd::Abandoned);
+        // A request still outstanding is abandoned with the connection (an acknowledged settings write
+        // closes the link after its transaction ended).
+        EndCurrent(TxnEnd::Abandoned);
         sim->DropPending();
         pieces_.clear();
     };
@@ -213,9 +208,6 @@ SoakRig::~SoakRig() {
 template <typename F>
 void SoakRig::Dispatching(Dispatch kind, F&& f) {
     dispatch_ = kind;
-    awaitingBefore_ = state.link.bAwaitingReply;
-    asciiBefore_ = link->Ascii();
-    addressBefore_ = link->SlaveAddress();
     putsThisDispatch_ = 0;
     f();
     dispatch_ = Dispatch::None;
@@ -224,7 +216,8 @@ void SoakRig::Dispatching(Dispatch kind, F&& f) {
 
 void SoakRig::CheckCycle() {
     if (!state.link.bConnected) return;
-    if (!state.link.bAwaitingReply && !timer2.IsEnabled() && !state.link.bStartPoll) ++figures_.stalls;
+    if (!state.link.bAwaitingReply && !state.link.bResync && !timer2.IsEnabled() && !state.link.bStartPoll)
+        ++figures_.stalls;
 }
 
 void SoakRig::OnPut(const std::string& frame) {
@@ -232,15 +225,9 @@ void SoakRig::OnPut(const std::string& frame) {
     if (dispatch_ == Dispatch::Operator || putsThisDispatch_ > 0) ++figures_.putsOutsideTheCycle;
     ++putsThisDispatch_;
     if (!txns_.empty() && txns_.back().end == TxnEnd::Open) {
-        // Only the end of its own reply (or RTU silence) may lead to the next request.
-        const bool endsHere =
-            (dispatch_ == Dispatch::Data || dispatch_ == Dispatch::ReplyTimer) && awaitingBefore_;
-        if (endsHere) {
-            Classify(txns_.back());
-        } else {
-            ++figures_.putsWhileAwaiting;
-            EndCurrent(TxnEnd::Abandoned);
-        }
+        // The link ends every transaction before the next request goes out.
+        ++figures_.putsWhileAwaiting;
+        EndCurrent(TxnEnd::Abandoned);
     }
     if (lastPutMs_ >= 0)
         figures_.longestQuietMs = std::max(figures_.longestQuietMs, clock.Now() - lastPutMs_);
@@ -285,19 +272,28 @@ void SoakRig::EndCurrent(TxnEnd end) {
     Record(txn);
 }
 
-void SoakRig::Classify(Transaction& txn) {
-    std::array<uint16_t, modbus::kMaxRegValues> values{};
-    const std::string& got = port.Collected();
-    // With the framing and address the link checked it with: an acknowledged settings write changes
-    // them before the connection closes.
-    const auto check = modbus::CheckReply(got, asciiBefore_, addressBefore_, values);
-    txn.end = check.accepted ? TxnEnd::Accepted : TxnEnd::Refused;
+void SoakRig::TransactionEnded(const EndedTransaction& ended) {
+    if (txns_.empty() || txns_.back().end != TxnEnd::Open) return;
+    Transaction& txn = txns_.back();
+    txn.outcome = ended.outcome;
+    txn.end =
+        (ended.outcome == modbus::ReplyOutcome::Accepted || ended.outcome == modbus::ReplyOutcome::Exception)
+            ? TxnEnd::Accepted
+        : (ended.outcome == modbus::ReplyOutcome::TimedOut && ended.ascii) ? TxnEnd::TimedOut
+                                                                           : TxnEnd::Refused;
     txn.endedMs = clock.Now();
-    txn.function = check.function;
-    txn.from = std::set<int>(port.CollectedFrom().begin(), port.CollectedFrom().end());
-    if (check.accepted && check.function == 3 && txn.request.function == 3) {
-        const int words = std::min<int>(check.replyBytes[2] / 2, modbus::kMaxRegValues);
-        for (int i = 0; i < words; ++i) {
+    if (txn.end == TxnEnd::Accepted) {
+        const std::string& c = ended.collected;
+        txn.function = ended.ascii ? modbus::HexToByte(c[3], c[4]) : static_cast<unsigned char>(c[1]);
+    }
+    // The link's reply is the tail of what it took since the request (an ASCII ':' starts it afresh):
+    // the transactions those bytes were sent for are the ones it answers with.
+    const auto& sources = port.CollectedFrom();
+    const std::size_t n = std::min(ended.collected.size(), sources.size());
+    txn.from = std::set<int>(sources.end() - static_cast<std::ptrdiff_t>(n), sources.end());
+    if (ended.outcome == modbus::ReplyOutcome::Accepted && txn.request.function == 3) {
+        const auto& values = state.poll.RegValues;
+        for (int i = 0; i < txn.request.value && i < modbus::kMaxRegValues; ++i) {
             auto& list = decodes_[static_cast<uint16_t>(txn.request.reg + i)];
             list.push_back({clock.Now(), values[static_cast<std::size_t>(i)], !txn.Mismatched()});
             if (list.size() > kKeptDecodes) list.erase(list.begin(), list.begin() + kKeptDecodes / 2);
@@ -440,6 +436,12 @@ void SoakRig::EnterParameter(const QString& edit, int tag, const QString& text) 
 
 void SoakRig::ClickModePanel(const QString& panel, int tag) {
     Dispatching(Dispatch::Operator, [&] { entry->RUN1Click(ControlEvent{panel, tag}); });
+}
+
+void SoakRig::ClickChannelSwitch(int channel) {
+    Dispatching(Dispatch::Operator, [&] {
+        entry->Ch1EnPLClick(ControlEvent{QStringLiteral("Ch%1EnPL").arg(channel), channel - 1});
+    });
 }
 
 void SoakRig::EnterUnlock(const QString& text) {

@@ -22,6 +22,7 @@
 
 #include "link/ScheduleHooks.h"
 #include "link/TimerSeam.h"
+#include "link/link_listener.h"
 #include "link/poll_schedule.h"
 #include "link/serial_link.h"
 #include "model/AppState.h"
@@ -90,8 +91,8 @@ struct PlayedFaults {
 
 enum class TxnEnd {
     Open,       // still outstanding
-    Accepted,   // the reply was processed and the codec took it
-    Refused,    // the reply was processed and the codec refused it (RTU silence included)
+    Accepted,   // the link took the reply as the answer to the request (an exception included)
+    Refused,    // the link refused the reply (RTU silence included)
     TimedOut,   // ASCII: nothing complete came; the pause followed
     Abandoned,  // the connection ended with the request outstanding
 };
@@ -106,7 +107,8 @@ struct Transaction {
     int simFunction = 0;    // function code of the simulator's answer (0x83/0x86: an exception)
     PlayedFaults faults;
     TxnEnd end = TxnEnd::Open;
-    int function = 0;      // of the accepted reply
+    int function = 0;                                               // of the accepted reply
+    modbus::ReplyOutcome outcome = modbus::ReplyOutcome::TimedOut;  // as the link reported it
     std::set<int> from;    // the transactions whose answer bytes the link processed for this one
     std::string cause;     // ended on another request's bytes: the fault that put them out of step
     bool chained = false;  // that other request had itself ended on bytes not its own
@@ -207,7 +209,7 @@ struct LineFigures {
     long mismatchedInAChain = 0;  // taken because the request it answered had itself taken an earlier reply
 };
 
-class SoakRig {
+class SoakRig : private LinkListener {
 public:
     explicit SoakRig(const RigOptions& options);
     ~SoakRig();
@@ -224,6 +226,7 @@ public:
     void PressConnect();  // StartBt
     void EnterParameter(const QString& edit, int tag, const QString& text);
     void ClickModePanel(const QString& panel, int tag);
+    void ClickChannelSwitch(int channel);   // Ch n EnPL
     void EnterUnlock(const QString& text);  // SecretSetupBt, then the unlock entry and Enter
     // The communication-settings dialog given the settings of word, then OK.
     void ChangeCommSettings(int word);
@@ -280,10 +283,10 @@ private:
     };
 
     void OnPut(const std::string& frame);
+    void TransactionEnded(const EndedTransaction& ended) override;
     void HearFarEnd(const std::string& frame, Transaction& txn);
     void TakeEmissions(int source);
     void EndCurrent(TxnEnd end);
-    void Classify(Transaction& txn);
     void Record(Transaction& txn);
     void Trace(const Transaction& txn) const;
     void CheckCycle();
@@ -294,9 +297,6 @@ private:
     std::multimap<int64_t, Piece> pieces_;
     std::vector<Transaction> txns_;
     Dispatch dispatch_ = Dispatch::None;
-    bool awaitingBefore_ = false;
-    bool asciiBefore_ = true;
-    int addressBefore_ = 1;
     int putsThisDispatch_ = 0;
     int64_t lastPutMs_ = -1;
     std::map<uint16_t, std::vector<Decode>> decodes_;

@@ -85,11 +85,46 @@ TEST(ModbusFrame, ChecksumsAgreeWithAnIndependentTool) {
     }
 }
 
+// Requests the tests answer: read of 0x4700 x1 and x2, write of 0x4820 := 453.
+constexpr ExpectedReply kRead1{3, 0x4700, 1};
+constexpr ExpectedReply kRead2{3, 0x4700, 2};
+constexpr ExpectedReply kWrite{6, 0x4820, 453};
+
+// Our own framing of address, function and data bytes (checksums computed apart from the codec's).
+std::string Framed(const std::vector<int>& bytes, bool ascii) {
+    if (ascii) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        std::string out = ":";
+        int sum = 0;
+        for (int b : bytes) {
+            out += kDigits[(b >> 4) & 0xF];
+            out += kDigits[b & 0xF];
+            sum += b;
+        }
+        const int lrc = (-sum) & 0xFF;
+        out += kDigits[lrc >> 4];
+        out += kDigits[lrc & 0xF];
+        return out + "\r\n";
+    }
+    unsigned crc = 0xFFFF;
+    std::string out;
+    for (int b : bytes) {
+        out += static_cast<char>(b);
+        crc ^= static_cast<unsigned>(b & 0xFF);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    out += static_cast<char>(crc & 0xFF);
+    out += static_cast<char>(crc >> 8);
+    return out;
+}
+
 TEST(ModbusFrame, AcceptsAGoodReadReplyAndUnpacksItsRegisters) {
     std::array<uint16_t, kMaxRegValues> regs{};
     regs[1] = 0x1234;
-    const auto a = CheckReply(":010302000AF0\r\n", true, 1, regs);
+    const auto a = CheckReply(":010302000AF0\r\n", true, 1, kRead1, regs);
     EXPECT_TRUE(a.accepted);
+    EXPECT_EQ(a.outcome, ReplyOutcome::Accepted);
     EXPECT_EQ(a.function, 3);
     EXPECT_EQ(regs[0], 10);
     EXPECT_EQ(regs[1], 0x1234) << "words beyond the reply keep older values";
@@ -98,26 +133,106 @@ TEST(ModbusFrame, AcceptsAGoodReadReplyAndUnpacksItsRegisters) {
     const auto crc = RtuCrc(rtu);
     rtu += static_cast<char>(crc[0]);
     rtu += static_cast<char>(crc[1]);
-    const auto ok = CheckReply(rtu, false, 1, regs);
+    const auto ok = CheckReply(rtu, false, 1, kRead2, regs);
     EXPECT_TRUE(ok.accepted);
     EXPECT_EQ(regs[0], 0x00FF);
     EXPECT_EQ(regs[1], 0xFFF6);
 }
 
-TEST(ModbusFrame, ExceptionAndEchoRepliesGiveOnlyTheirFunctionCode) {
-    std::array<uint16_t, kMaxRegValues> regs{};
-    regs.fill(7);
-    const auto echo = CheckReply(BuildWrite(1, 0x4820, 453, true), true, 1, regs);
-    EXPECT_TRUE(echo.accepted);
-    EXPECT_EQ(echo.function, 6);
-    std::string ex = Bytes({0x01, 0x86, 0x02});
-    const auto crc = RtuCrc(ex);
-    ex += static_cast<char>(crc[0]);
-    ex += static_cast<char>(crc[1]);
-    const auto e = CheckReply(ex, false, 1, regs);
-    EXPECT_TRUE(e.accepted);
-    EXPECT_EQ(e.function, 0x86);
-    EXPECT_EQ(regs[0], 7);
+// The reply counts only as the answer to the request that is out. Each case in both framings.
+TEST(ModbusFrame, AReplyMustMatchTheRequestItAnswers) {
+    struct Case {
+        const char* what;
+        std::vector<int> bytes;  // address, function, data
+        ExpectedReply request;
+        ReplyOutcome outcome;
+        const char* why;  // part of the diagnostic, for a refused reply
+    };
+    const Case cases[] = {
+        {"read, one register", {1, 3, 2, 0, 10}, kRead1, ReplyOutcome::Accepted, ""},
+        {"read, two registers", {1, 3, 4, 0, 1, 0, 2}, kRead2, ReplyOutcome::Accepted, ""},
+        {"read answered by a count of another read",
+         {1, 3, 4, 0, 1, 0, 2},
+         kRead1,
+         ReplyOutcome::Mismatch,
+         "byte count 4, expected 2"},
+        {"read answered by a shorter block",
+         {1, 3, 2, 0, 1},
+         kRead2,
+         ReplyOutcome::Mismatch,
+         "byte count 2, expected 4"},
+        {"byte count right, a word missing",
+         {1, 3, 4, 0, 1},
+         kRead2,
+         ReplyOutcome::Mismatch,
+         "5 bytes, expected 7"},
+        {"byte count right, a byte too many",
+         {1, 3, 2, 0, 1, 9},
+         kRead1,
+         ReplyOutcome::Mismatch,
+         "6 bytes, expected 5"},
+        {"read answered by an echo",
+         {1, 6, 0x48, 0x20, 0x01, 0xC5},
+         kRead1,
+         ReplyOutcome::Mismatch,
+         "function 06, expected 03"},
+        {"read exception", {1, 0x83, 2}, kRead1, ReplyOutcome::Exception, ""},
+        {"read answered by a write's exception",
+         {1, 0x86, 2},
+         kRead1,
+         ReplyOutcome::Mismatch,
+         "function 86, expected 03"},
+        {"exception with a byte too many",
+         {1, 0x83, 2, 0},
+         kRead1,
+         ReplyOutcome::Mismatch,
+         "exception of 4 bytes"},
+        {"exception without its code", {1, 0x83}, kRead1, ReplyOutcome::Mismatch, "exception of 2 bytes"},
+        {"other function", {1, 4, 2, 0, 10}, kRead1, ReplyOutcome::Mismatch, "function 04"},
+        {"write echoed", {1, 6, 0x48, 0x20, 0x01, 0xC5}, kWrite, ReplyOutcome::Accepted, ""},
+        {"echo of another register",
+         {1, 6, 0x48, 0x21, 0x01, 0xC5},
+         kWrite,
+         ReplyOutcome::Mismatch,
+         "echo 4821=01C5, sent 4820=01C5"},
+        {"echo of another value",
+         {1, 6, 0x48, 0x20, 0x01, 0xC4},
+         kWrite,
+         ReplyOutcome::Mismatch,
+         "echo 4820=01C4"},
+        {"echo cut short", {1, 6, 0x48, 0x20, 0x01}, kWrite, ReplyOutcome::Mismatch, "echo of 5 bytes"},
+        {"write answered by a read reply",
+         {1, 3, 2, 0x01, 0xC5},
+         kWrite,
+         ReplyOutcome::Mismatch,
+         "function 03, expected 06"},
+        {"write exception", {1, 0x86, 4}, kWrite, ReplyOutcome::Exception, ""},
+        {"other station, good check", {2, 3, 2, 0, 10}, kRead1, ReplyOutcome::WrongAddress, "station 2"},
+    };
+    for (bool ascii : {true, false}) {
+        for (const auto& c : cases) {
+            std::array<uint16_t, kMaxRegValues> regs;
+            regs.fill(0xAAAA);
+            const auto r = CheckReply(Framed(c.bytes, ascii), ascii, 1, c.request, regs);
+            const std::string where = std::string(c.what) + (ascii ? " (ASCII)" : " (RTU)");
+            EXPECT_EQ(r.outcome, c.outcome) << where << ": " << r.why;
+            EXPECT_EQ(r.accepted, c.outcome == ReplyOutcome::Accepted || c.outcome == ReplyOutcome::Exception)
+                << where;
+            EXPECT_NE(r.why.find(c.why), std::string::npos) << where << ": " << r.why;
+            if (c.outcome == ReplyOutcome::Exception) {
+                EXPECT_EQ(r.exceptionCode, c.bytes[2]) << where;
+            }
+            // Only an accepted read writes registers, exactly as many as were asked for.
+            const bool read = c.outcome == ReplyOutcome::Accepted && c.request.function == 3;
+            for (int i = 0; i < kMaxRegValues; ++i) {
+                const uint16_t want =
+                    read && i < c.request.word
+                        ? static_cast<uint16_t>(c.bytes[3 + 2 * i] * 256 + c.bytes[4 + 2 * i])
+                        : 0xAAAA;
+                EXPECT_EQ(regs[i], want) << where << " register " << i;
+            }
+        }
+    }
 }
 
 TEST(ModbusFrame, RefusesRepliesThatAreNotOursOrBroken) {
@@ -127,53 +242,56 @@ TEST(ModbusFrame, RefusesRepliesThatAreNotOursOrBroken) {
         const char* why;
         std::string bytes;
         bool ascii;
+        ReplyOutcome outcome;
     };
-    std::string rtuFromSlave2 = Bytes({0x02, 0x03, 0x02, 0x00, 0x0A});
-    auto crc = RtuCrc(rtuFromSlave2);
-    rtuFromSlave2 += static_cast<char>(crc[0]);
-    rtuFromSlave2 += static_cast<char>(crc[1]);
+    const std::string good = ":010302000AF0\r\n";
     std::string badCrc = Bytes({0x01, 0x03, 0x02, 0x00, 0x0A, 0x00, 0x00});
-    std::string shortCount = Bytes({0x01, 0x03, 0x10, 0x00, 0x0A});  // asks for 16 bytes, holds 2
-    crc = RtuCrc(shortCount);
-    shortCount += static_cast<char>(crc[0]);
-    shortCount += static_cast<char>(crc[1]);
     std::string tooMany = Bytes({0x01, 0x03, 34});  // 17 registers
     for (int i = 0; i < 34; ++i)
         tooMany += '\0';
-    crc = RtuCrc(tooMany);
+    const auto crc = RtuCrc(tooMany);
     tooMany += static_cast<char>(crc[0]);
     tooMany += static_cast<char>(crc[1]);
     std::string huge(200, '\0');
+    const ExpectedReply read17{3, 0x4700, 17};
     const Case cases[] = {
-        {"no colon", "010302000AF0\r\n", true},
-        {"bad LRC", ":010302000AF1\r\n", true},
-        {"other slave", ":020302000AEF\r\n", true},
-        {"empty ascii", "", true},
-        {"only a colon", ":", true},
-        {"address and LRC only", ":01FF\r\n", true},
-        {"ascii byte count beyond the reply", ":010310000AE2\r\n", true},
-        {"ascii longer than 50 bytes", ":" + std::string(120, '0') + "\r\n", true},
-        {"empty rtu (silence)", "", false},
-        {"three rtu bytes", Bytes({0x01, 0x83, 0x02}), false},
-        {"rtu bad crc", badCrc, false},
-        {"rtu other slave", rtuFromSlave2, false},
-        {"rtu byte count beyond the reply", shortCount, false},
-        {"rtu more than 16 registers", tooMany, false},
-        {"rtu longer than 50 bytes", huge, false},
+        {"no colon", "010302000AF0\r\n", true, ReplyOutcome::Checksum},
+        {"bad LRC", ":010302000AF1\r\n", true, ReplyOutcome::Checksum},
+        {"empty ascii", "", true, ReplyOutcome::Checksum},
+        {"only a colon", ":", true, ReplyOutcome::Checksum},
+        {"address and LRC only", ":01FF\r\n", true, ReplyOutcome::Checksum},
+        {"a character between LRC and CR", ":010302000AF0 \r\n", true, ReplyOutcome::Checksum},
+        {"an odd hex digit", ":010302000AF00\r\n", true, ReplyOutcome::Checksum},
+        {"no CR", ":010302000AF0\n", true, ReplyOutcome::Checksum},
+        // The LRC of the longer frame happens to hold; its length gives it away.
+        {"a good frame with bytes behind it", good + "xx\r\n", true, ReplyOutcome::Mismatch},
+        {"ascii longer than 50 bytes", ":" + std::string(120, '0') + "\r\n", true, ReplyOutcome::Checksum},
+        {"three rtu bytes", Bytes({0x01, 0x83, 0x02}), false, ReplyOutcome::Checksum},
+        {"rtu bad crc", badCrc, false, ReplyOutcome::Checksum},
+        // A zero byte behind a good frame always leaves a good CRC (the CRC's own residue): only the
+        // length tells.
+        {"rtu a good frame and a zero byte more", Framed({1, 3, 2, 0, 10}, false) + '\0', false,
+         ReplyOutcome::Mismatch},
+        {"rtu longer than 50 bytes", huge, false, ReplyOutcome::Checksum},
     };
     for (const auto& c : cases) {
-        const auto r = CheckReply(c.bytes, c.ascii, 1, regs);
+        const auto r = CheckReply(c.bytes, c.ascii, 1, kRead1, regs);
         EXPECT_FALSE(r.accepted) << c.why;
+        EXPECT_EQ(r.outcome, c.outcome) << c.why;
         EXPECT_EQ(regs[0], 0xAAAA) << c.why;
     }
+    // More registers than a reply holds, even when asked for.
+    const auto r = CheckReply(tooMany, false, 1, read17, regs);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(regs[0], 0xAAAA);
 }
 
 TEST(ModbusFrame, LrcDetectsOnlyChangesOfTheByteSum) {
     // Two pairs altered so that the sum stays the same: the reply still passes, as it does on the wire.
     std::array<uint16_t, kMaxRegValues> regs{};
-    const auto r = CheckReply(":010302010AEF\r\n", true, 1, regs);
+    const auto r = CheckReply(":010302010AEF\r\n", true, 1, kRead1, regs);
     ASSERT_TRUE(r.accepted);
-    const auto swapped = CheckReply(":010302000BEF\r\n", true, 1, regs);
+    const auto swapped = CheckReply(":010302000BEF\r\n", true, 1, kRead1, regs);
     EXPECT_TRUE(swapped.accepted);
     EXPECT_EQ(regs[0], 0x000B);
 }

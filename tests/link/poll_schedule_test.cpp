@@ -134,9 +134,11 @@ TEST(PollSchedule, LostWriteIsSentAgainAndReadsWait) {
     f.state.slot.bWritePending = true;
     f.AnswerRead();
     f.Silence();
+    f.Quiet();  // nothing came: a moment's quiet for a reply just later than the time-out
     EXPECT_EQ(f.Last().reg, 0x1028);
     f.port.Deliver(RtuFrame({1, 6, 0x10, 0x28, 0, 99}).substr(0, 7));  // broken echo
-    f.Silence();
+    f.Silence();  // ended by silence: the line is quiet already, the write goes again at once
+    EXPECT_FALSE(f.state.link.bResync);
     EXPECT_EQ(f.Last().reg, 0x1028);
     EXPECT_EQ(f.port.puts.size(), 4u);
 }
@@ -278,15 +280,19 @@ TEST(PollSchedule, UploadRetriesALostWordAndGivesUpAfterFourSends) {
     ASSERT_EQ(f.Last().reg, 0x4668);
     f.AnswerWrite();
     ASSERT_EQ(f.Last().reg, 0x4669);
-    f.Silence();
+    const auto lost = [&f] {
+        f.Silence();
+        f.Quiet();
+    };
+    lost();
     EXPECT_EQ(f.Last().reg, 0x4669) << "sent again";
     f.AnswerWrite();
     EXPECT_EQ(f.Last().reg, 0x466A);
-    f.Silence();
-    f.Silence();
-    f.Silence();
+    lost();
+    lost();
+    lost();
     EXPECT_EQ(f.Last().reg, 0x466A);
-    f.Silence();  // fourth send lost too
+    lost();  // fourth send lost too
     EXPECT_EQ(f.Last().function, 3);
     ASSERT_EQ(f.hooks.ends.size(), 1u);
     EXPECT_EQ(f.hooks.ends[0], UploadEnd::Failed);
@@ -376,6 +382,7 @@ TEST(PollSchedule, StrayEchoDuringAReadAcknowledgesNothing) {
     EXPECT_TRUE(slot.bWritePending);
     EXPECT_TRUE(slot.bCommSetWrite);
     EXPECT_TRUE(f.state.link.bConnected);
+    f.Quiet();
     EXPECT_EQ(f.Last().reg, 0x4820) << "the queued write still goes out";
 }
 

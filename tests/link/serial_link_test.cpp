@@ -172,17 +172,33 @@ TEST(SerialLink, LampShowsFailureForSilenceAndGarbageInRtu) {
     EXPECT_EQ(a.state.link.iLinkHealth, 14);
 }
 
-TEST(SerialLink, BytesArrivingWhileNoReplyIsAwaitedStartTheNextReply) {
-    LinkFixture f;
-    f.Connect();
-    f.AnswerRead({0x0190});
-    f.Silence();  // time-out, then a late reply comes in during the pause
-    f.port.Arrive("garbage");
-    f.link.Timer2Timer();
-    const auto before = f.port.puts.size();
-    f.port.Deliver(f.ascii ? "\r\n" : "");
-    EXPECT_EQ(f.port.puts.size(), before + 1) << "completed with the stray bytes in front, then rejected";
-    EXPECT_TRUE(std::find(f.hooks.calls.begin(), f.hooks.calls.end(), "live") == f.hooks.calls.end());
+// A reply that comes during the pause answers the request that timed out; the next request's answer
+// must not be read behind it.
+TEST(SerialLink, BytesArrivingWhileNoReplyIsAwaitedAreDiscarded) {
+    for (bool ascii : {true, false}) {
+        LinkFixture f(ascii);
+        f.Connect();
+        f.AnswerRead({0x0190});
+        if (ascii) {
+            f.Silence();  // time-out, then a late reply comes in during the pause
+            f.port.Arrive(Frame({1, 3, 16, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8}, true));
+            f.link.Timer2Timer();
+        } else {
+            // RTU: nothing within the time-out; the reply comes just after it, while the link waits
+            // for the line to fall quiet, and is let pass.
+            f.Silence();
+            ASSERT_TRUE(f.state.link.bResync);
+            const auto sent = f.port.puts.size();
+            f.AnswerRead({200});
+            EXPECT_TRUE(f.state.link.bResync) << "still waiting for quiet";
+            EXPECT_EQ(f.port.puts.size(), sent);
+            f.Quiet();
+        }
+        f.hooks.calls.clear();
+        f.AnswerRead({250});
+        EXPECT_EQ(f.state.poll.RegValues[0], 250) << (ascii ? "ASCII" : "RTU");
+        EXPECT_EQ(f.hooks.calls, std::vector<std::string>{"live"}) << (ascii ? "ASCII" : "RTU");
+    }
 }
 
 TEST(SerialLink, DisconnectClosesThePortAndResetsButtonAndLamp) {

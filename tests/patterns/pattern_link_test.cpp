@@ -152,6 +152,8 @@ TEST_F(PatternLinkTest, UploadThenReadBackWithALostReply) {
         if (!lost && Last().function == 3 && Last().reg == 0x2010) {
             lost = true;
             port.FireTimer();  // pattern 2's set values: the reply never comes
+            ASSERT_TRUE(state.link.bResync);
+            port.FireTimer();  // and the line stays quiet after the time-out
             EXPECT_TRUE(prog.CellText("ProgTable", 1, 1).isEmpty());
             continue;
         }

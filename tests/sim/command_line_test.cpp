@@ -66,6 +66,12 @@ TEST(CommandLine, OptionsReachTheControllerOptions) {
     EXPECT_EQ(cl->statuses[0], std::make_pair(2, static_cast<uint16_t>(0x8002)));
     EXPECT_EQ(cl->linkPath, "/tmp/x");
     EXPECT_DOUBLE_EQ(cl->durationSeconds, 5.0);
+
+    const auto late = Parse({"--late", "90", "--late-reg", "0x1998", "--late-times", "1"});
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->options.faults.lateRegister, 0x1998);
+    EXPECT_EQ(late->options.faults.lateTimes, 1);
+    EXPECT_DOUBLE_EQ(late->options.faults.lateRate, 0.0) << "late by register, not by chance";
 }
 
 TEST(CommandLine, BadInputIsNamed) {

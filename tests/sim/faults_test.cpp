@@ -62,6 +62,27 @@ TEST(Faults, LateReplyFallsDueLater) {
     EXPECT_EQ(sim.Stats().late, 1u);
 }
 
+// The late register: only the replies to requests that touch it are late, and only the first N.
+TEST(Faults, LateRegisterDelaysItsRepliesOnlyAsOftenAsAsked) {
+    krvsim::Options options = WithFaults([](krvsim::FaultOptions& f) {
+        f.lateMs = 300;
+        f.lateRegister = 0x4703;
+        f.lateTimes = 2;
+    });
+    krvsim::Controller sim(options, 0);
+    const auto dueAfter = [&sim](const std::string& request, int64_t at) {
+        sim.Receive(krvsim::EncodeAscii(request), at);
+        const int64_t due = sim.NextEventMs().value_or(-1) - at;
+        sim.TakeDue(at + 1000);
+        return due;
+    };
+    EXPECT_EQ(dueAfter(ReadAdu(1, 0x47F1, 1), 0), 0) << "another register";
+    EXPECT_EQ(dueAfter(ReadAdu(1, 0x4700, 8), 1000), 300) << "a block covering it";
+    EXPECT_EQ(dueAfter(ReadAdu(1, 0x4703, 1), 2000), 300);
+    EXPECT_EQ(dueAfter(ReadAdu(1, 0x4700, 8), 3000), 0) << "two late replies were asked for";
+    EXPECT_EQ(sim.Stats().late, 2u);
+}
+
 TEST(Faults, NoiseArrivesAheadOfTheReply) {
     for (bool rtu : {false, true}) {
         Bench bench(WithFaults([](krvsim::FaultOptions& f) { f.noiseRate = 1.0; }, rtu));

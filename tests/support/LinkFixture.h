@@ -61,6 +61,11 @@ public:
     void AnswerException(int code = 2);
     void AnswerRaw(const std::string& bytes) { port.Deliver(bytes); }
     void Silence() { port.FireTimer(); }  // the reply timer expires
+    // The line stays quiet while the link waits, after a reply it refused (or RTU silence with nothing
+    // collected), before the next request: that timer expires.
+    void Quiet() {
+        if (state.link.bResync) port.FireTimer();
+    }
     // Answers every read with zeros until a request for reg appears; returns false if it never does
     // within limit requests. Writes are echoed.
     bool RunUntil(int reg, int limit = 400);

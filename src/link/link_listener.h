@@ -1,0 +1,39 @@
+// Watching the line: every request put on it and how its transaction ended, with the time, for a
+// traffic monitor or a test rig. The link holds no listener by default, and with none attached it
+// computes nothing for them (no clock read, no text).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/modbus_frame.h"
+
+namespace krv {
+
+struct SentFrame {
+    int64_t atMs;              // the link's clock (monotonic milliseconds)
+    const std::string& bytes;  // as put on the line
+    bool ascii;
+    const modbus::ExpectedReply& request;  // what a reply must answer
+};
+
+struct EndedTransaction {
+    int64_t atMs;
+    const std::string& request;    // the frame the transaction was for
+    const std::string& collected;  // the reply bytes as collected (empty after a time-out)
+    bool ascii;
+    const modbus::ExpectedReply& expected;
+    modbus::ReplyOutcome outcome;
+    int exceptionCode;       // with ReplyOutcome::Exception
+    const std::string& why;  // what did not match, for a refused reply
+};
+
+class LinkListener {
+public:
+    virtual ~LinkListener() = default;
+    virtual void FrameSent(const SentFrame& /*frame*/) {}
+    // Exactly one per request sent, unless the connection ends first.
+    virtual void TransactionEnded(const EndedTransaction& /*txn*/) {}
+};
+
+}  // namespace krv
