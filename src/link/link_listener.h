@@ -32,7 +32,7 @@ class LinkListener {
 public:
     virtual ~LinkListener() = default;
     virtual void FrameSent(const SentFrame& /*frame*/) {}
-    // Exactly one per request sent, unless the connection ends first.
+    // Exactly one per request sent; ReplyOutcome::Cancelled when the connection ended first.
     virtual void TransactionEnded(const EndedTransaction& /*txn*/) {}
 };
 

@@ -96,6 +96,8 @@ const char* OutcomeName(ReplyOutcome outcome) {
             return "wrong address";
         case ReplyOutcome::Mismatch:
             return "did not match the request";
+        case ReplyOutcome::Cancelled:
+            return "cancelled";
     }
     return "?";
 }

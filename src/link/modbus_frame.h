@@ -46,6 +46,7 @@ enum class ReplyOutcome : uint8_t {
     Checksum,      // broken: not a frame, bad LRC or CRC, too short or too long to be one
     WrongAddress,  // a sound frame from another station
     Mismatch,      // a sound frame from our station that does not answer the request that is out
+    Cancelled,     // the connection closed before the reply came (never given by CheckReply)
 };
 
 const char* OutcomeName(ReplyOutcome outcome);

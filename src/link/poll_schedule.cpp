@@ -1,5 +1,7 @@
 #include "link/poll_schedule.h"
 
+#include <algorithm>
+
 #include "link/ScheduleHooks.h"
 #include "link/modbus_frame.h"
 #include "link/serial_link.h"
@@ -169,11 +171,34 @@ void PollSchedule::NextRequest() {
     NextRead();
 }
 
+bool PollSchedule::ProgramBlockConfirmed(int step) {
+    // A late reply to another block of eight has the very shape of this one's answer. A pattern set
+    // read wrong and written back would corrupt the controller, so a block counts only when a second
+    // read of it, right after, brings the same words.
+    if (!s_.poll.bProgramRead) return true;  // not asked for: the decoder drops it anyway
+    const std::size_t i = static_cast<std::size_t>(step - iScanTuneEnd);
+    std::array<uint16_t, 8> words{};
+    std::copy_n(s_.poll.RegValues.begin(), words.size(), words.begin());
+    if (programFirstSeen_[i] && programFirst_[i] == words) {
+        programFirstSeen_[i] = false;
+        return true;
+    }
+    programFirst_[i] = words;
+    programFirstSeen_[i] = true;
+    repeatStep_ = true;
+    return false;
+}
+
 void PollSchedule::NextRead() {
     auto& p = s_.poll;
+    const bool repeat = repeatStep_;
+    repeatStep_ = false;
     if (p.bProgramReadStart) {
         p.bProgramReadStart = false;
         p.iScanStep = iScanTuneEnd;
+        programFirstSeen_.fill(false);
+    } else if (repeat && p.bProgramRead) {
+        // The same block once more, to confirm what it read.
     } else {
         ++p.iScanStep;
         if (p.iScanStep > iScanLast) p.iScanStep = 0;
@@ -217,7 +242,7 @@ void PollSchedule::ProcessReply() {
                 hooks_.RefreshTune(step, s_.poll.RegValues[0]);
             else if (step == kVersionStep)
                 ShowVersion();
-            else if (step <= iScanLast)
+            else if (step <= iScanLast && ProgramBlockConfirmed(step))
                 hooks_.DecodeProgReply(step);
         } else if (lastWasWrite_) {
             HandleWriteReply();
@@ -336,6 +361,7 @@ void PollSchedule::HandleException(int function, int code) {
         if (slot.bProgramUpload) EndUpload(static_cast<int>(UploadEnd::Refused));
     }
     // Restart the pass: the next read is step 0, now with the parameter block.
+    repeatStep_ = false;
     s_.poll.iScanStep = iScanLast;
     s_.poll.bScanParams = true;
 }

@@ -5,6 +5,7 @@
 // hands read replies to the decoder of the step and does the bookkeeping of the write protocols.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "model/AppState.h"
@@ -57,6 +58,7 @@ private:
     void HandleWriteReply();
     void HandleException(int function, int code);
     void PassRefusedRead();
+    bool ProgramBlockConfirmed(int step);
     void EndUpload(int how);
     void ShowVersion();
 
@@ -74,6 +76,11 @@ private:
     // Likewise for a password pair or a calibration write acknowledged inside its own block.
     bool rereadPassword_ = false;
     bool rereadCalib_ = false;
+    // A program read takes a block only when two reads of it in a row agree (ProgramBlockConfirmed).
+    static constexpr int kProgramBlocks = iScanLast - iScanTuneEnd + 1;
+    std::array<std::array<uint16_t, 8>, kProgramBlocks> programFirst_{};
+    std::array<bool, kProgramBlocks> programFirstSeen_{};
+    bool repeatStep_ = false;  // the next read is the same step again
 };
 
 }  // namespace krv

@@ -174,6 +174,11 @@ void SerialLink::Disconnect() {
     timer1_.SetEnabled(false);
     // A pause after a time-out must not send into the next connection: one request at a time.
     timer2_.SetEnabled(false);
+    if (s_.link.bAwaitingReply && !listeners_.empty()) {
+        modbus::ReplyCheck cancelled;
+        cancelled.outcome = modbus::ReplyOutcome::Cancelled;
+        Ended(s_.link.RxBuffer, cancelled);
+    }
     s_.link.bAwaitingReply = false;
     s_.link.bResync = false;
     port_.Close();

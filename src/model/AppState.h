@@ -43,7 +43,7 @@ struct LinkState {
     bool bResync = false;
     // Replies not accepted, by what became of them (index: modbus::ReplyOutcome), and the diagnostic
     // text of the last one: the request it was for and what did not match.
-    std::array<long, 6> iRefusedByKind{};
+    std::array<long, 7> iRefusedByKind{};
     QString LastRefusal;
 };
 

@@ -275,6 +275,10 @@ void SoakRig::EndCurrent(TxnEnd end) {
 void SoakRig::TransactionEnded(const EndedTransaction& ended) {
     if (txns_.empty() || txns_.back().end != TxnEnd::Open) return;
     Transaction& txn = txns_.back();
+    if (ended.outcome == modbus::ReplyOutcome::Cancelled) {
+        EndCurrent(TxnEnd::Abandoned);
+        return;
+    }
     txn.outcome = ended.outcome;
     txn.end =
         (ended.outcome == modbus::ReplyOutcome::Accepted || ended.outcome == modbus::ReplyOutcome::Exception)

@@ -402,7 +402,9 @@ TEST(PollSchedule, ExceptionToTheFunctionOptionsRereadsTheCalibrationBlock) {
     EXPECT_TRUE(f.state.poll.bScanCalib);
 }
 
-TEST(PollSchedule, ProgramReadRunsTheProgramStepsOnce) {
+// Each block is read twice in a row and taken when both reads agree: a late reply to another block of
+// the same shape cannot then pass for it.
+TEST(PollSchedule, ProgramReadTakesEachBlockWhenTwoReadsAgree) {
     LinkFixture f;
     f.Connect();
     f.state.poll.bScanParams = false;
@@ -413,14 +415,23 @@ TEST(PollSchedule, ProgramReadRunsTheProgramStepsOnce) {
     f.AnswerRead();  // the reply under way is decoded for its own step
     EXPECT_EQ(f.Last().reg, 0x4668);
     const auto from = f.port.puts.size() - 1;
-    Answer(f, 19);
-    std::vector<int> expected = {0x4668, 0x4670, 0x4678};
+    f.hooks.calls.clear();
+    // Block 0x4670 first brings another block's words, then its own twice.
+    f.AnswerRead();
+    f.AnswerRead();
+    f.AnswerRead({5});
+    f.AnswerRead({7});
+    f.AnswerRead({7});
+    Answer(f, 2 * 17);
+    std::vector<int> expected = {0x4668, 0x4668, 0x4670, 0x4670, 0x4670, 0x4678, 0x4678};
     for (int p = 0; p < 8; ++p)
-        expected.push_back(0x2000 + 8 * p);
+        expected.insert(expected.end(), 2, 0x2000 + 8 * p);
     for (int p = 0; p < 8; ++p)
-        expected.push_back(0x2080 + 8 * p);
+        expected.insert(expected.end(), 2, 0x2080 + 8 * p);
     expected.push_back(0x4700);  // the decoder is absent here, so the read flag stays and wraps to 0
     EXPECT_EQ(f.Registers(from), expected);
+    EXPECT_EQ(f.hooks.calls.size(), 19u) << "each block decoded once";
+    EXPECT_EQ(f.hooks.calls.front(), "prog61");
     EXPECT_EQ(f.hooks.calls.back(), "prog79");
 }
 

@@ -201,6 +201,15 @@ TEST(ReplyMatch, ListenersSeeEveryFrameAndEveryOutcome) {
             "ended 2500 time-out",
         };
         EXPECT_EQ(rec.events, expected);
+        rec.events.clear();
+        if (ascii)
+            f.link.Timer2Timer();  // the pause ends
+        else
+            f.Quiet();
+        f.link.StartBtClick();  // disconnect with the request of step 6 out
+        EXPECT_EQ(rec.events, (std::vector<std::string>{"sent 2500 17988", "ended 2500 cancelled"}));
+        f.link.StartBtClick();
+        f.link.Timer1Timer();
         f.link.RemoveListener(&rec);
         const long reads = clockReads;
         f.Quiet();

@@ -161,7 +161,8 @@ TEST_F(PatternLinkTest, UploadThenReadBackWithALostReply) {
     }
     ASSERT_TRUE(lost);
     ASSERT_FALSE(state.poll.bProgramRead);
-    EXPECT_EQ(CountReads(0x2010), 2);
+    // Lost once; in the next pass read twice, the second read confirming the first.
+    EXPECT_EQ(CountReads(0x2010), 3);
     EXPECT_EQ(ps.ProgMaxStep, sent.ProgMaxStep);
     EXPECT_EQ(ps.ProgExecCount, sent.ProgExecCount);
     EXPECT_EQ(ps.ProgLink, sent.ProgLink);
