@@ -342,6 +342,13 @@ void SoakRig::Record(Transaction& txn) {
     if (traceToMs > 0 && txn.sentMs >= traceFromMs && txn.sentMs <= traceToMs) Trace(txn);
     if (!txn.Mismatched()) return;
     ++figures_.mismatchedBy[txn.cause];
+    bool sameRequest = true;
+    for (int source : txn.from) {
+        const Transaction* s = Find(source);
+        sameRequest = sameRequest && s && s->request.function == txn.request.function &&
+                      s->request.reg == txn.request.reg && s->request.value == txn.request.value;
+    }
+    if (sameRequest) ++figures_.mismatchedSameRequest;
     if (txn.chained) ++figures_.mismatchedInAChain;
     if (txn.function == 6 || txn.request.function == 6) ++figures_.mismatchedWrites;
 }

@@ -207,6 +207,9 @@ struct LineFigures {
     std::map<std::string, long> mismatchedBy;
     long mismatchedWrites = 0;
     long mismatchedInAChain = 0;  // taken because the request it answered had itself taken an earlier reply
+    // Taken for a request identical to the one it answered (the same registers: the fields get their
+    // own values, a moment old).
+    long mismatchedSameRequest = 0;
 };
 
 class SoakRig : private LinkListener {

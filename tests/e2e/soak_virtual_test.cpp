@@ -3,10 +3,10 @@
 // Meanwhile an operator keeps working: parameter entries, mode panels, unlock entries, a change of the
 // communication settings with the reconnect it needs, program reads and uploads. The run checks that the
 // poll never stops and never has two requests out, that no reply is decoded for a request it does not
-// answer unless a fault put the replies out of step (a reply later than the time-out, noise that ends
-// an ASCII reply early, a broken RTU byte count: the specified timing allows it, and it is counted), and
-// that every operator write ends acknowledged and read back, or dropped by an exception in plain view,
-// and every transfer exact or reported, except where replies were out of step (counted).
+// answer unless it came later than the time-out and the quiet after it and has the very shape of the
+// answer to the request then out (nothing in such a reply tells them apart; it is counted), that every
+// operator write ends acknowledged and read back, or dropped by an exception in plain view, that every
+// transfer is exact or reported, and that no program read ends with a set the controller does not hold.
 //
 // KRV_SOAK_SECONDS sets the virtual seconds per scenario, KRV_SOAK_SEED the fault seed,
 // KRV_SOAK_EXCEPTION_REG the register the controller refuses (scripts/soak.sh).
@@ -523,6 +523,7 @@ void Soak::Report() const {
     for (const auto& [cause, n] : f.mismatchedBy)
         std::printf("    %-42s %10ld\n", ("after a " + cause + " reply").c_str(), n);
     std::printf("  %-44s %10ld\n", "  of them behind another one taken", f.mismatchedInAChain);
+    std::printf("  %-44s %10ld\n", "  of them for an identical request", f.mismatchedSameRequest);
     std::printf("  %-44s %10ld\n", "  of them for or with a write", f.mismatchedWrites);
     std::printf("  %-44s %10ld\n", "requests put while one was awaited", f.putsWhileAwaiting);
     std::printf("  %-44s %10ld\n", "requests put outside the cycle", f.putsOutsideTheCycle);
@@ -549,6 +550,7 @@ void Soak::Report() const {
     property("timeouts", f.timedOut);
     property("faults_injected", static_cast<long>(s.Faulted()));
     property("replies_taken_for_another_request", mismatched);
+    property("replies_taken_for_an_identical_request", f.mismatchedSameRequest);
     property("values_lost", lost);
 }
 
@@ -572,8 +574,8 @@ TEST_P(VirtualSoak, PollKeepsGoingAndNothingIsLostUnseen) {
     for (const char* kind : {"parameter entry", "parameter, refused register", "mode panel", "unlock pair",
                              "program read", "program upload", "settings change"})
         EXPECT_GT(soak.tallies[kind].attempts, 0) << kind;
-    // A reply is taken for another request only after a fault put the replies out of step: one later
-    // than the time-out, noise ending in LF (ASCII) or a broken byte count (RTU) that ends a reply early.
+    // A reply is taken for another request only when a fault put it out of step: one later than the
+    // time-out and the quiet that follows, of the same shape as the answer then awaited.
     for (const auto& [cause, n] : f.mismatchedBy)
         EXPECT_TRUE(cause != "none" && cause != "unknown")
             << n << " replies taken for another request with no fault played on the one taken";
@@ -581,6 +583,9 @@ TEST_P(VirtualSoak, PollKeepsGoingAndNothingIsLostUnseen) {
         EXPECT_EQ(t.unresolved, 0) << kind;
         EXPECT_EQ(t.lost, t.lostOutOfStep) << kind;
     }
+    // A program read confirms every block by a second read, so even a reply out of step cannot make it
+    // end with a set the controller does not hold.
+    EXPECT_EQ(soak.tallies["program read"].lost, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
