@@ -161,7 +161,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         {"--ascii", [&] { rtu = false; }},     {"--rtu", [&] { rtu = true; }},
         {"--pace", [&] { o.pace = true; }},    {"--log", [&] { cl.log = true; }},
         {"--quiet", [&] { cl.quiet = true; }}, {"--help", [&] { cl.help = true; }},
-        {"-h", [&] { cl.help = true; }},
+        {"-h", [&] { cl.help = true; }},       {"--version", [&] { cl.version = true; }},
+        {"-v", [&] { cl.version = true; }},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -253,8 +254,13 @@ Program:
   --duration S            stop after S seconds
   --log                   frame log on stderr
   --quiet                 no summary line
-  --help
+  -h, --help              this text
+  -v, --version           the version
 )";
+}
+
+std::string VersionText() {
+    return "krvsim " KRV_VERSION;
 }
 
 }  // namespace krvsim

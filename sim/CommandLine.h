@@ -19,6 +19,7 @@ struct CommandLine {
     bool log = false;              // --log: frame log on stderr
     bool quiet = false;            // --quiet: no summary line
     bool help = false;
+    bool version = false;                            // --version: print "krvsim VERSION" and stop
     std::vector<std::pair<int, uint16_t>> statuses;  // --status CH=CODE
 
     // Codes given on the command line; they win over the code file.
@@ -32,5 +33,6 @@ struct CommandLine {
 // nullopt with a reason in *error for an unknown option or a bad value.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error);
 std::string Usage();
+std::string VersionText();  // "krvsim 1.0.0"
 
 }  // namespace krvsim

@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
         std::cout << krvsim::Usage();
         return 0;
     }
+    if (cl.version) {
+        std::cout << krvsim::VersionText() << "\n";
+        return 0;
+    }
     if (!LoadCodes(cl, argv[0], cl.options.codes)) return 2;
     cl.ApplyCodeOverrides(cl.options.codes);
 

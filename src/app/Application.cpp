@@ -6,6 +6,7 @@
 
 #include "app/AppHooks.h"
 #include "app/Config.h"
+#include "app/language.h"
 #include "calibration/KRVSET.h"
 #include "calibration/TuneForm.h"
 #include "link/QtWindowTimer.h"
@@ -68,6 +69,9 @@ Application::Application(const AppOptions& options) {
     const Config config =
         LoadConfig(defaults, options.userConfigFile.isEmpty() ? UserConfigFile() : options.userConfigFile);
     state_.codes = config.codes;
+    // Before the first form: each text is translated as it is assigned.
+    translations_ =
+        std::make_unique<Translations>(options.language.isEmpty() ? config.language : options.language);
     const PortAssignment ports = AssignPorts(
         options.ports, config.ports, options.discoverDevices ? DiscoverSerialDevices() : QStringList());
 
@@ -191,35 +195,6 @@ StatusNotes& Application::Notes() {
 
 void Application::Show() {
     main_->Show();
-}
-
-bool ParseArguments(const QStringList& arguments, AppOptions* options, QString* error) {
-    for (int i = 1; i < arguments.size(); ++i) {
-        QString a = arguments[i];
-        QString value;
-        if (a == QLatin1String("--port") && i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else if (a.startsWith(QLatin1String("--port="))) {
-            value = a.mid(7);
-        } else {
-            *error = QStringLiteral(
-                         "unknown argument: %1\nusage: krvset [--port "
-                         "COMn=DEVICE|tcp://HOST:PORT|rfc2217://HOST:PORT]...")
-                         .arg(a);
-            return false;
-        }
-        int n = 0;
-        QString path;
-        if (!ParsePortOption(value, &n, &path)) {
-            *error = QStringLiteral(
-                         "--port wants COMn=DEVICE, COMn=tcp://HOST:PORT or COMn=rfc2217://HOST:PORT with n "
-                         "from 1 to 20, not: %1")
-                         .arg(value);
-            return false;
-        }
-        options->ports[n] = path;
-    }
-    return true;
 }
 
 }  // namespace krv

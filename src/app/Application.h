@@ -38,6 +38,7 @@ class TrafficMonitor;
 class MonitorWindow;
 class StatusFeed;
 class TrendRecording;
+class Translations;
 
 struct AppOptions {
     QMap<int, QString> ports;            // --port COMn=PATH (or tcp://, rfc2217://)
@@ -46,6 +47,7 @@ struct AppOptions {
     QString defaultsFile;                // empty: beside the program
     QString userConfigFile;              // empty: krvset.ini in the configuration folder
     bool discoverDevices = true;         // also number the serial devices the system reports
+    QString language;                    // --language: "en" or "zh"; empty: krvset.ini, else Chinese
 };
 
 class Application {
@@ -76,6 +78,7 @@ public:
 
 private:
     AppState state_;
+    std::unique_ptr<Translations> translations_;  // first in, last out: every text is read through it
     std::unique_ptr<QtPrompts> ownPrompts_;
     OperatorPrompts* prompts_ = nullptr;
     std::unique_ptr<TMainProg> main_;
@@ -101,8 +104,5 @@ private:
     std::unique_ptr<StatusFeed> statusFeed_;
     std::unique_ptr<TrendRecording> recording_;  // last: it goes first, before the window it sits on
 };
-
-// Parses the command line: --port COMn=PATH (repeatable). False with a message for anything else.
-bool ParseArguments(const QStringList& arguments, AppOptions* options, QString* error);
 
 }  // namespace krv

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "app/language.h"
 #include "link/port_list.h"
 
 namespace krv {
@@ -56,6 +57,13 @@ void ReadFile(const QString& path, Config& config) {
         config.codes.OpenCode = ini.value(QStringLiteral("factory/OpenCode")).toString();
     if (ini.contains(QStringLiteral("factory/CloseCode")))
         config.codes.CloseCode = ini.value(QStringLiteral("factory/CloseCode")).toString();
+    if (ini.contains(QStringLiteral("ui/Language"))) {
+        const QString value = ini.value(QStringLiteral("ui/Language")).toString();
+        if (const QString code = LanguageCode(value); !code.isEmpty())
+            config.language = code;
+        else
+            config.problems << QStringLiteral("%1: [ui] Language=%2 is neither en nor zh").arg(path, value);
+    }
     ini.beginGroup(QStringLiteral("ports"));
     for (const QString& key : ini.childKeys()) {
         int n = 0;

@@ -14,6 +14,7 @@ namespace krv {
 struct Config {
     ControllerCodes codes;
     QMap<int, QString> ports;  // [ports] COMn=PATH
+    QString language;          // [ui] Language: "en" or "zh"; empty when not given
     QStringList problems;      // values that could not be read, for the diagnostic line
 };
 

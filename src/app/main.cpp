@@ -1,22 +1,49 @@
 // krvset: set up and watch a KRV multi-channel temperature controller over Modbus.
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "app/Application.h"
+#include "app/command_line.h"
+#include "app/subcommands.h"
 #include "ui/DesignLook.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("krvset"));
-    krv::ApplyDesignLook(app);
+namespace {
 
-    krv::AppOptions options;
-    QString error;
-    if (!krv::ParseArguments(app.arguments(), &options, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
+void SetNames() {
+    QCoreApplication::setApplicationName(QStringLiteral("krvset"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KRV_VERSION));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const krv::CommandLine line = krv::ParseCommandLine(arguments, krv::Subcommands());
+    switch (line.action) {
+        case krv::CommandLine::Action::Help:
+        case krv::CommandLine::Action::Version:
+            std::fputs(qPrintable(line.text + QLatin1Char('\n')), stdout);
+            return 0;
+        case krv::CommandLine::Action::Error:
+            std::fputs(qPrintable(line.text + QLatin1Char('\n')), stderr);
+            return 2;
+        case krv::CommandLine::Action::Command: {
+            QCoreApplication app(argc, argv);
+            SetNames();
+            return line.command->run(line.commandArguments, line.options);
+        }
+        case krv::CommandLine::Action::Window:
+            break;
     }
-    krv::Application program(options);
+
+    QApplication app(argc, argv);
+    SetNames();
+    QGuiApplication::setDesktopFileName(QStringLiteral("krvset"));
+    krv::ApplyDesignLook(app);
+    krv::Application program(line.options);
     program.Show();
     return app.exec();
 }

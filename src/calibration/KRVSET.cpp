@@ -1,5 +1,7 @@
 #include "calibration/KRVSET.h"
 
+#include <QCoreApplication>
+
 #include "calibration/HexWord.h"
 #include "model/numeric_entry.h"
 #include "model/register_map.h"
@@ -41,12 +43,13 @@ void TTUNE::Close() {
 void TTUNE::FormShow() {
     // From now on every slot write that is not a password or settings write takes the unlock path.
     state_.slot.bTuneWrite = true;
-    fields_.SetText(Name(kFormName), QString::fromUtf16(tune::kDialogCaption));
+    fields_.SetText(Name(kFormName), QCoreApplication::translate("Calibration", tune::kDialogCaption));
     for (const auto& edit : tune::ValueEdits())
-        fields_.SetText(Name(edit.label), QString::fromUtf16(edit.labelText));
+        fields_.SetText(Name(edit.label), QCoreApplication::translate("Calibration", edit.labelText));
     for (const auto& button : tune::CommandButtons())
-        fields_.SetText(Name(button.button), QString::fromUtf16(button.text));
-    fields_.SetText(Name(tune::kOptionsGroup), QString::fromUtf16(tune::kOptionsTitle));
+        fields_.SetText(Name(button.button), QCoreApplication::translate("Calibration", button.text));
+    fields_.SetText(Name(tune::kOptionsGroup),
+                    QCoreApplication::translate("Calibration", tune::kOptionsTitle));
     for (const auto& box : tune::OptionBoxes())
         fields_.SetText(Name(box.box), Name(box.text));
 }

@@ -1,5 +1,7 @@
 #include "calibration/TuneForm.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 #include "calibration/KRVSET.h"
@@ -61,7 +63,7 @@ FormSpec TuneFormSpec() {
     design.kind = FormKind::Dialog;
     design.clientWidth = 346;
     design.clientHeight = 450;
-    design.caption = QString::fromUtf16(tune::kDialogCaption);
+    design.caption = QCoreApplication::translate("Calibration", tune::kDialogCaption);
     design.onShow = QStringLiteral("FormShow");
     design.onClose = QStringLiteral("FormClose");
     return design;
@@ -76,7 +78,7 @@ std::vector<ControlSpec> TuneControls() {
         label.kind = ControlKind::Label;
         label.x = place.labelX;
         label.y = place.y + kLabelDrop;
-        label.text = QString::fromUtf16(edit->labelText);
+        label.text = QCoreApplication::translate("Calibration", edit->labelText);
         label.bold = true;
         controls.push_back(label);
 
@@ -103,7 +105,7 @@ std::vector<ControlSpec> TuneControls() {
         b.w = place.w;
         b.h = kButtonHeight;
         b.tag = button->tag;
-        b.text = QString::fromUtf16(button->text);
+        b.text = QCoreApplication::translate("Calibration", button->text);
         b.onClick = QStringLiteral("PowerRstBtClick");
         controls.push_back(b);
     }
@@ -115,7 +117,7 @@ std::vector<ControlSpec> TuneControls() {
     group.y = 367;
     group.w = 330;
     group.h = 41;
-    group.text = QString::fromUtf16(tune::kOptionsTitle);
+    group.text = QCoreApplication::translate("Calibration", tune::kOptionsTitle);
     controls.push_back(group);
     int x = 16;
     for (const auto& option : tune::OptionBoxes()) {

@@ -1,5 +1,7 @@
 #include "calibration/TuneTables.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 #include "model/register_map.h"
@@ -13,29 +15,39 @@ using enum CommandValue;
 
 // Offsets of the thermocouple inputs are whole counts; every other value is in tenths.
 constexpr std::array<ValueEdit, 11> kValueEdits = {{
-    {1, "TCAOffset", "TC_AOffsetLb", u"TC_A 补偿", reg::kTcaOffset, 48, Whole},
-    {2, "TCAGain", "TC_AGainLb", u"TC_A 增益", reg::kTcaGain, 49, Tenths},
-    {3, "TCBOffset", "TC_BOffsetLb", u"TC_B 补偿", reg::kTcbOffset, 50, Whole},
-    {4, "TCBGain", "TC_BGainLb", u"TC_B 增益", reg::kTcbGain, 51, Tenths},
-    {5, "TCACold", "TC_AColdLb", u"TC_A冷接点补偿", reg::kTcaCold, 52, Tenths},
-    {6, "TCBCold", "TC_BColdLb", u"TC_B冷接点补偿", reg::kTcbCold, 53, Tenths},
-    {7, "RTDAOFFSET", "RTDAOffsetLb", u"RTD_A 补偿", reg::kRtdaOffset, 54, Tenths},
-    {8, "RTDAGAIN", "RTDAGAINLb", u"RTD_A 增益", reg::kRtdaGain, 55, Tenths},
-    {9, "RTDBOffset", "RTDBOffsetLb", u"RTD_B 补偿", reg::kRtdbOffset, 56, Tenths},
-    {10, "RTDBGain", "RTDBGainLb", u"RTD_B 增益", reg::kRtdbGain, 57, Tenths},
-    {11, "OUTINVERT", "OUTINVERTLb", u"输出_反向", reg::kOutInvert, 58, Hex4},
+    {1, "TCAOffset", "TC_AOffsetLb", QT_TRANSLATE_NOOP("Calibration", "TC_A 补偿"), reg::kTcaOffset, 48,
+     Whole},
+    {2, "TCAGain", "TC_AGainLb", QT_TRANSLATE_NOOP("Calibration", "TC_A 增益"), reg::kTcaGain, 49, Tenths},
+    {3, "TCBOffset", "TC_BOffsetLb", QT_TRANSLATE_NOOP("Calibration", "TC_B 补偿"), reg::kTcbOffset, 50,
+     Whole},
+    {4, "TCBGain", "TC_BGainLb", QT_TRANSLATE_NOOP("Calibration", "TC_B 增益"), reg::kTcbGain, 51, Tenths},
+    {5, "TCACold", "TC_AColdLb", QT_TRANSLATE_NOOP("Calibration", "TC_A冷接点补偿"), reg::kTcaCold, 52,
+     Tenths},
+    {6, "TCBCold", "TC_BColdLb", QT_TRANSLATE_NOOP("Calibration", "TC_B冷接点补偿"), reg::kTcbCold, 53,
+     Tenths},
+    {7, "RTDAOFFSET", "RTDAOffsetLb", QT_TRANSLATE_NOOP("Calibration", "RTD_A 补偿"), reg::kRtdaOffset, 54,
+     Tenths},
+    {8, "RTDAGAIN", "RTDAGAINLb", QT_TRANSLATE_NOOP("Calibration", "RTD_A 增益"), reg::kRtdaGain, 55, Tenths},
+    {9, "RTDBOffset", "RTDBOffsetLb", QT_TRANSLATE_NOOP("Calibration", "RTD_B 补偿"), reg::kRtdbOffset, 56,
+     Tenths},
+    {10, "RTDBGain", "RTDBGainLb", QT_TRANSLATE_NOOP("Calibration", "RTD_B 增益"), reg::kRtdbGain, 57,
+     Tenths},
+    {11, "OUTINVERT", "OUTINVERTLb", QT_TRANSLATE_NOOP("Calibration", "输出_反向"), reg::kOutInvert, 58,
+     Hex4},
 }};
 
 // The adjustment commands 9, 13, 10, 14 start the controller's own measurement of an input.
 constexpr std::array<CommandButton, 8> kCommandButtons = {{
-    {12, "Button1", u"TC_A补偿调整", reg::kCalibCommand, Fixed, 9},
-    {13, "Button3", u"TC_A增益调整", reg::kCalibCommand, Fixed, 13},
-    {14, "Button4", u"TC_B补偿调整", reg::kCalibCommand, Fixed, 10},
-    {15, "Button2", u"TC_B增益调整", reg::kCalibCommand, Fixed, 14},
-    {16, "RestoreBt", u"回复出厂设定值", reg::kFactoryCommand, RestoreCode, 0},
-    {17, "AdjustBt", u"清除调整值", reg::kClearAdjust, ClearAdjustCode, 0},
-    {18, "PowerRstBt", u"电源重置", reg::kPowerReset, Fixed, 1},
-    {19, "SecretRstBt", u"密码重置", reg::kFactoryCommand, PasswordResetCode, 0},
+    {12, "Button1", QT_TRANSLATE_NOOP("Calibration", "TC_A补偿调整"), reg::kCalibCommand, Fixed, 9},
+    {13, "Button3", QT_TRANSLATE_NOOP("Calibration", "TC_A增益调整"), reg::kCalibCommand, Fixed, 13},
+    {14, "Button4", QT_TRANSLATE_NOOP("Calibration", "TC_B补偿调整"), reg::kCalibCommand, Fixed, 10},
+    {15, "Button2", QT_TRANSLATE_NOOP("Calibration", "TC_B增益调整"), reg::kCalibCommand, Fixed, 14},
+    {16, "RestoreBt", QT_TRANSLATE_NOOP("Calibration", "回复出厂设定值"), reg::kFactoryCommand, RestoreCode,
+     0},
+    {17, "AdjustBt", QT_TRANSLATE_NOOP("Calibration", "清除调整值"), reg::kClearAdjust, ClearAdjustCode, 0},
+    {18, "PowerRstBt", QT_TRANSLATE_NOOP("Calibration", "电源重置"), reg::kPowerReset, Fixed, 1},
+    {19, "SecretRstBt", QT_TRANSLATE_NOOP("Calibration", "密码重置"), reg::kFactoryCommand, PasswordResetCode,
+     0},
 }};
 
 constexpr std::array<OptionBox, 4> kOptionBoxes = {{

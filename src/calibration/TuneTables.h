@@ -1,7 +1,9 @@
 // The calibration dialog's controls as data: each edit, command button and option box by its Tag,
-// with the register it writes and how its value is shown and typed.
+// with the register it writes and how its value is shown and typed. Texts are translated where they
+// are shown (context "Calibration").
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -15,7 +17,7 @@ struct ValueEdit {
     int tag;
     const char* edit;
     const char* label;
-    const char16_t* labelText;
+    const char* labelText;
     uint16_t reg;
     int pollStep;  // the read step that brings the register's value
     ValueKind kind;
@@ -28,7 +30,7 @@ enum class CommandValue { Fixed, RestoreCode, ClearAdjustCode, PasswordResetCode
 struct CommandButton {
     int tag;
     const char* button;
-    const char16_t* text;
+    const char* text;
     uint16_t reg;
     CommandValue source;
     uint16_t fixedValue;  // used with CommandValue::Fixed
@@ -48,9 +50,9 @@ const ValueEdit* EditByTag(int tag);
 const ValueEdit* EditByStep(int step);
 const CommandButton* ButtonByTag(int tag);
 
-inline constexpr char16_t kDialogCaption[] = u"参数调整";
+inline constexpr const char* kDialogCaption = QT_TRANSLATE_NOOP("Calibration", "参数调整");
 inline constexpr const char* kOptionsGroup = "FunctionItemsGb";
-inline constexpr char16_t kOptionsTitle[] = u"功能选项";
+inline constexpr const char* kOptionsTitle = QT_TRANSLATE_NOOP("Calibration", "功能选项");
 
 constexpr int kStepFunctionOptions = 59;
 constexpr int kStepCommandStatus = 60;

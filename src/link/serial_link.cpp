@@ -1,5 +1,7 @@
 #include "link/serial_link.h"
 
+#include <QCoreApplication>
+
 #include "link/ScheduleHooks.h"
 #include "link/diagnostics.h"
 #include "link/modbus_frame.h"
@@ -26,10 +28,18 @@ constexpr int kLinkFailed = 14;
 // that is some 26 characters, far more than any gap inside a reply.
 constexpr int kAsciiResyncTicks = 2;
 
-const QString kPortMissing = QStringLiteral("通讯埠不存在");
-const QString kWarning = QStringLiteral("警告");
-const QString kConnectCaption = QStringLiteral("通讯连接");
-const QString kDisconnectCaption = QStringLiteral("通讯不连接");
+QString PortMissingText() {
+    return QCoreApplication::translate("Link", "通讯埠不存在");
+}
+QString WarningCaption() {
+    return QCoreApplication::translate("Link", "警告");
+}
+QString ConnectCaption() {
+    return QCoreApplication::translate("Link", "通讯连接");
+}
+QString DisconnectCaption() {
+    return QCoreApplication::translate("Link", "通讯不连接");
+}
 
 }  // namespace
 
@@ -92,7 +102,7 @@ void SerialLink::StartBtClick() {
     s_.poll.iScanStep = 80;
     if (ok) {
         s_.link.bConnected = true;
-        main_.SetText(QStringLiteral("StartBt"), kDisconnectCaption);
+        main_.SetText(QStringLiteral("StartBt"), DisconnectCaption());
         timer1_.SetInterval(kFirstTickMs);
         timer1_.SetEnabled(true);
         ShowLiveDisplay(true);
@@ -131,7 +141,7 @@ bool SerialLink::Connect() {
         const QString reason = port_.LastError();
         port_.Close();
         if (!reason.isEmpty()) main_.SetText(QStringLiteral("ErrMessage"), reason);
-        prompts_.Message(kPortMissing, kWarning);
+        prompts_.Message(PortMissingText(), WarningCaption());
     }
     return ok;
 }
@@ -185,7 +195,7 @@ void SerialLink::Disconnect() {
 }
 
 void SerialLink::ResetButtonAndLamp() {
-    main_.SetText(QStringLiteral("StartBt"), kConnectCaption);
+    main_.SetText(QStringLiteral("StartBt"), ConnectCaption());
     ShowLiveDisplay(false);
     main_.SetBackground(QStringLiteral("ConnectStatus"), colour::kGray);
 }
@@ -202,7 +212,7 @@ void SerialLink::OnPortFailure(const QString& reason) {
     s_.link.bResetOnPortClose = false;
     Disconnect();
     main_.SetText(QStringLiteral("ErrMessage"), reason);
-    prompts_.Message(kPortMissing, kWarning);
+    prompts_.Message(PortMissingText(), WarningCaption());
 }
 
 void SerialLink::ShowLiveDisplay(bool visible) {

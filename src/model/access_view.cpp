@@ -1,5 +1,7 @@
 #include "model/access_view.h"
 
+#include <QCoreApplication>
+
 #include "model/channel_views.h"
 
 namespace krv {
@@ -11,7 +13,8 @@ void AccessView::ApplyAccessView(int level) {
     const bool fullRegions = shownLevel <= 1;
     const bool reducedView = shownLevel == 2 || shownLevel == 3;
 
-    fields_.SetText(QStringLiteral("LevelBt"), QStringLiteral("阶层_") + QString::number(shownLevel));
+    fields_.SetText(QStringLiteral("LevelBt"),
+                    QCoreApplication::translate("MainWindow", "阶层_%1").arg(shownLevel));
     for (const char* region : {"OPBox", "InputBox", "CtrlBox", "ALMBox"})
         fields_.SetVisible(QString::fromLatin1(region), fullRegions);
     fields_.SetVisible(QStringLiteral("LevelBox"), reducedView);

@@ -1,5 +1,7 @@
 #include "model/register_map.h"
 
+#include <QCoreApplication>
+
 namespace krv::reg {
 
 const std::array<EditRow, 30> kEditRegisterTable = {{
@@ -54,19 +56,19 @@ QString FormatRegValue(uint16_t word, int decimals) {
 QString StatusCodeText(uint16_t word) {
     switch (word) {
         case reg::kStatusMemory:
-            return QStringLiteral("记忆体错误");
+            return QCoreApplication::translate("Values", "记忆体错误");
         case reg::kStatusSensorOpen:
-            return QStringLiteral("传感器未接");
+            return QCoreApplication::translate("Values", "传感器未接");
         case reg::kStatusNoGroupB:
-            return QStringLiteral("没有B群组");
+            return QCoreApplication::translate("Values", "没有B群组");
         case reg::kStatusOutput:
-            return QStringLiteral("输出错误");
+            return QCoreApplication::translate("Values", "输出错误");
         case reg::kStatusInput:
-            return QStringLiteral("输入错误");
+            return QCoreApplication::translate("Values", "输入错误");
         case reg::kStatusChannelOff:
-            return QStringLiteral("信道禁能");
+            return QCoreApplication::translate("Values", "信道禁能");
         default:
-            return QStringLiteral("未知的错误");
+            return QCoreApplication::translate("Values", "未知的错误");
     }
 }
 

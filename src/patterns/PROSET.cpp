@@ -1,5 +1,7 @@
 #include "patterns/PROSET.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "model/register_map.h"
@@ -30,14 +32,24 @@ constexpr int kEnter = 13;
 // Fixed texts of the dialog, set each time it is shown.
 struct FixedText {
     const char* name;
-    const char16_t* text;
+    const char* text;
 };
 constexpr FixedText kFixedTexts[] = {
-    {"ReadSBt", u"读取设定"},  {"ReadFBt", u"读取档案"},     {"SaveFBt", u"储存档案"},
-    {"WrBt", u"写入设定"},     {"EditPBt", u"编辑设定"},     {"RetBt", u"退出"},
-    {"EditBox", u"编辑内容"},  {"StepLinkLb", u"程序"},      {"TimeHourLB", u"时"},
-    {"TimeMinLb", u"分钟"},    {"POKBt", u"确认"},           {"ChooseChannelLB", u"选择通道"},
-    {"StartPLB", u"开始程序"}, {"StartStepLb", u"开始步骤"}, {"UpLoadLabelP", u"读取"},
+    {"ReadSBt", QT_TRANSLATE_NOOP("Patterns", "读取设定")},
+    {"ReadFBt", QT_TRANSLATE_NOOP("Patterns", "读取档案")},
+    {"SaveFBt", QT_TRANSLATE_NOOP("Patterns", "储存档案")},
+    {"WrBt", QT_TRANSLATE_NOOP("Patterns", "写入设定")},
+    {"EditPBt", QT_TRANSLATE_NOOP("Patterns", "编辑设定")},
+    {"RetBt", QT_TRANSLATE_NOOP("Patterns", "退出")},
+    {"EditBox", QT_TRANSLATE_NOOP("Patterns", "编辑内容")},
+    {"StepLinkLb", QT_TRANSLATE_NOOP("Patterns", "程序")},
+    {"TimeHourLB", QT_TRANSLATE_NOOP("Patterns", "时")},
+    {"TimeMinLb", QT_TRANSLATE_NOOP("Patterns", "分钟")},
+    {"POKBt", QT_TRANSLATE_NOOP("Patterns", "确认")},
+    {"ChooseChannelLB", QT_TRANSLATE_NOOP("Patterns", "选择通道")},
+    {"StartPLB", QT_TRANSLATE_NOOP("Patterns", "开始程序")},
+    {"StartStepLb", QT_TRANSLATE_NOOP("Patterns", "开始步骤")},
+    {"UpLoadLabelP", QT_TRANSLATE_NOOP("Patterns", "读取")},
 };
 
 }  // namespace
@@ -58,9 +70,9 @@ void TProg::Bind(FormEvents& events) {
 }
 
 void TProg::FormShow() {
-    prog_.SetText(QString::fromLatin1(kFormName), QStringLiteral("程序规划设定)"));
+    prog_.SetText(QString::fromLatin1(kFormName), QCoreApplication::translate("Patterns", "程序规划设定)"));
     for (const auto& fixed : kFixedTexts)
-        prog_.SetText(QString::fromLatin1(fixed.name), QString::fromUtf16(fixed.text));
+        prog_.SetText(QString::fromLatin1(fixed.name), QCoreApplication::translate("Patterns", fixed.text));
     prog_.SetItems(kStepLink, prog::StepLinkItems());
     prog_.SetItems(kChooseChannel, prog::ChannelItems());
     prog_.SetItems(kProgStart, prog::StartPatternItems());
@@ -114,7 +126,7 @@ void TProg::SelectCell() {
         prog_.SetText(kStepLinkLb, prog::RowLabel(row));
         focus = kStepLink;
     } else if (prog::IsSetValueRow(row)) {
-        prog_.SetText(kStepLinkLb, QStringLiteral("目标设定"));
+        prog_.SetText(kStepLinkLb, QCoreApplication::translate("Patterns", "目标设定"));
         focus = kSPEdit;
     }
     prog_.SetVisible(kStepLinkLb, !timeRow);
@@ -195,7 +207,7 @@ void TProg::CommitSetValue(int pattern, int step) {
         case prog::SetValueEntry::Kind::Void:
             return;
         case prog::SetValueEntry::Kind::ConversionError:
-            prompts_.Message(prog::ConversionErrorText(entry.badToken), prog::kErrorCaption);
+            prompts_.Message(prog::ConversionErrorText(entry.badToken), prog::ErrorCaption());
             return;
         case prog::SetValueEntry::Kind::Ok:
             state_.patterns.ProgSV[pattern][step] = entry.value;
@@ -219,8 +231,8 @@ void TProg::ProgStartChange(const ControlEvent& event) {
         case 0: {
             const int entry = prog_.SelectedIndex(kChooseChannel);
             if (entry >= 0 && entry < kMaxChannels) ps.iProgChannel = entry;
-            prog_.SetText(kStartPLB, QStringLiteral("开始程序"));
-            prog_.SetText(kStartStepLb, QStringLiteral("开始步骤"));
+            prog_.SetText(kStartPLB, QCoreApplication::translate("Patterns", "开始程序"));
+            prog_.SetText(kStartStepLb, QCoreApplication::translate("Patterns", "开始步骤"));
             for (const QString& name : {kProgStart, kProgStartStep, kStartPLB, kStartStepLb})
                 prog_.SetVisible(name, false);
             // The parameter block carries the start values; its next read shows the lists again.

@@ -1,5 +1,6 @@
 #include "patterns/PatternTexts.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 
 namespace krv::prog {
@@ -15,14 +16,23 @@ QString SignedTwoDigits(int v) {
     return v < 0 ? QStringLiteral("-") + TwoDigits(-v) : TwoDigits(v);
 }
 
-QStringList Numbered(const QString& prefix, int first, int last, const QString& suffix = QString()) {
+// pattern: a translated text with %1 for the number.
+QStringList Numbered(const QString& pattern, int first, int last) {
     QStringList out;
     for (int n = first; n <= last; ++n)
-        out << prefix + QString::number(n) + suffix;
+        out << pattern.arg(n);
     return out;
 }
 
 }  // namespace
+
+QString InfoCaption() {
+    return QCoreApplication::translate("Patterns", "信息");
+}
+
+QString ErrorCaption() {
+    return QCoreApplication::translate("Patterns", "错误");
+}
 
 QString SetValueText(int tenths) {
     const long long v = tenths;  // |INT_MIN| does not fit an int
@@ -42,9 +52,9 @@ QString TimeText(int minutes, bool capped) {
 }
 
 QString LinkText(int link) {
-    if (link == 8) return QStringLiteral("程序结束");
-    if (link == 9) return QStringLiteral("执行结束");
-    return QStringLiteral("程序 ") + QString::number(link);
+    if (link == 8) return QCoreApplication::translate("Patterns", "程序结束");
+    if (link == 9) return QCoreApplication::translate("Patterns", "执行结束");
+    return QCoreApplication::translate("Patterns", "程序 %1").arg(link);
 }
 
 QString ConversionErrorText(const QString& token) {
@@ -52,43 +62,46 @@ QString ConversionErrorText(const QString& token) {
 }
 
 QString RowLabel(int row) {
-    if (row == 1) return QStringLiteral("有效步骤");
-    if (row == 18) return QStringLiteral("执行回");
-    if (row == 19) return QStringLiteral("连接程序");
+    if (row == 1) return QCoreApplication::translate("Patterns", "有效步骤");
+    if (row == 18) return QCoreApplication::translate("Patterns", "执行回");
+    if (row == 19) return QCoreApplication::translate("Patterns", "连接程序");
     if (row >= 2 && row <= 17) {
         const int step = (row - 2) / 2;
-        return (row % 2 == 0 ? QStringLiteral("目标设定 ") : QStringLiteral("设定时间 ")) +
-               QString::number(step);
+        return (row % 2 == 0 ? QCoreApplication::translate("Patterns", "目标设定 %1")
+                             : QCoreApplication::translate("Patterns", "设定时间 %1"))
+            .arg(step);
     }
     return QString();
 }
 
 QString PatternHead(int pattern) {
-    return QStringLiteral("程序 ") + QString::number(pattern);
+    return QCoreApplication::translate("Patterns", "程序 %1").arg(pattern);
 }
 
 QStringList MaxStepItems() {
-    return Numbered(QString(), 0, 7);
+    return Numbered(QStringLiteral("%1"), 0, 7);
 }
 
 QStringList StepLinkItems() {
-    return Numbered(QStringLiteral("程序"), 0, 7) << QStringLiteral("程序结束") << QStringLiteral("执行结束");
+    return Numbered(QCoreApplication::translate("Patterns", "程序%1"), 0, 7)
+           << QCoreApplication::translate("Patterns", "程序结束")
+           << QCoreApplication::translate("Patterns", "执行结束");
 }
 
 QStringList HourItems() {
-    return Numbered(QString(), 0, 15);
+    return Numbered(QStringLiteral("%1"), 0, 15);
 }
 
 QStringList ChannelItems() {
-    return Numbered(QStringLiteral("第"), 1, 8, QStringLiteral("通道"));
+    return Numbered(QCoreApplication::translate("Patterns", "第%1通道"), 1, 8);
 }
 
 QStringList StartPatternItems() {
-    return Numbered(QStringLiteral("程序"), 0, 7);
+    return Numbered(QCoreApplication::translate("Patterns", "程序%1"), 0, 7);
 }
 
 QStringList StartStepItems() {
-    return Numbered(QStringLiteral("步骤"), 0, 7);
+    return Numbered(QCoreApplication::translate("Patterns", "步骤%1"), 0, 7);
 }
 
 }  // namespace krv::prog

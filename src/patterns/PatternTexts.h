@@ -7,9 +7,10 @@
 
 namespace krv::prog {
 
-inline const QString kInfoCaption = QStringLiteral("信息");
-// Caption of the toolkit's own error box (a number that does not convert).
-inline const QString kErrorCaption = QStringLiteral("错误");
+// Texts are read through the translation of the window's language (context "Patterns").
+QString InfoCaption();  // "信息"
+// Caption of the toolkit's own error box (a number that does not convert): "错误".
+QString ErrorCaption();
 
 // Set value in tenths: 2575 -> "257.5", -5 -> "-0.5", 0 -> "0.0".
 QString SetValueText(int tenths);

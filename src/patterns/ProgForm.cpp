@@ -1,5 +1,7 @@
 #include "patterns/ProgForm.h"
 
+#include <QCoreApplication>
+
 #include "patterns/PROSET.h"
 #include "patterns/PatternGrid.h"
 #include "patterns/PatternTexts.h"
@@ -26,19 +28,19 @@ ControlSpec Control(const char* name, ControlKind kind, int x, int y, int w, int
     return c;
 }
 
-ControlSpec Button(const char* name, int y, const char16_t* text, const char* onClick, bool enabled = true) {
+ControlSpec Button(const char* name, int y, const char* text, const char* onClick, bool enabled = true) {
     ControlSpec c = Control(name, ControlKind::Button, 8, y, kButtonWidth, kButtonHeight);
-    c.text = QString::fromUtf16(text);
+    c.text = QCoreApplication::translate("Patterns", text);
     c.onClick = QString::fromLatin1(onClick);
     c.enabled = enabled;
     return c;
 }
 
 // Captions above the editor controls: flat panels.
-ControlSpec Caption(const char* name, int x, int y, const char16_t* text, int w = kEditorWidth) {
+ControlSpec Caption(const char* name, int x, int y, const char* text, int w = kEditorWidth) {
     ControlSpec c = Control(name, ControlKind::Panel, x, y, w, kCaptionHeight);
     c.parent = QStringLiteral("EditBox");
-    c.text = QString::fromUtf16(text);
+    c.text = QCoreApplication::translate("Patterns", text);
     c.bevel = Bevel::None;
     return c;
 }
@@ -65,7 +67,7 @@ FormSpec ProgFormSpec() {
     design.kind = FormKind::Dialog;
     design.clientWidth = 692;
     design.clientHeight = 561;
-    design.caption = QStringLiteral("程序规划设定)");
+    design.caption = QCoreApplication::translate("Patterns", "程序规划设定)");
     design.onShow = QStringLiteral("FormShow");
     return design;
 }
@@ -83,21 +85,23 @@ std::vector<ControlSpec> ProgControls() {
     grid.onClick = QStringLiteral("ProgTableClick");
     controls.push_back(grid);
 
-    controls.push_back(Button("ReadSBt", 24, u"读取设定", "ReadSBtClick"));
-    controls.push_back(Button("ReadFBt", 55, u"读取档案", "ReadFBtClick"));
+    controls.push_back(Button("ReadSBt", 24, QT_TRANSLATE_NOOP("Patterns", "读取设定"), "ReadSBtClick"));
+    controls.push_back(Button("ReadFBt", 55, QT_TRANSLATE_NOOP("Patterns", "读取档案"), "ReadFBtClick"));
     // Saving, uploading and editing open once the grid holds a whole pattern set.
-    controls.push_back(Button("SaveFBt", 86, u"储存档案", "SaveFBtClick", false));
-    controls.push_back(Button("WrBt", 117, u"写入设定", "WrBtClick", false));
-    controls.push_back(Button("EditPBt", 148, u"编辑设定", "EditPBtClick", false));
-    controls.push_back(Button("RetBt", 179, u"退出", "RetBtClick"));
+    controls.push_back(
+        Button("SaveFBt", 86, QT_TRANSLATE_NOOP("Patterns", "储存档案"), "SaveFBtClick", false));
+    controls.push_back(Button("WrBt", 117, QT_TRANSLATE_NOOP("Patterns", "写入设定"), "WrBtClick", false));
+    controls.push_back(
+        Button("EditPBt", 148, QT_TRANSLATE_NOOP("Patterns", "编辑设定"), "EditPBtClick", false));
+    controls.push_back(Button("RetBt", 179, QT_TRANSLATE_NOOP("Patterns", "退出"), "RetBtClick"));
 
     ControlSpec box = Control("EditBox", ControlKind::GroupBox, 4, 224, 89, 307);
-    box.text = QStringLiteral("编辑内容");
+    box.text = QCoreApplication::translate("Patterns", "编辑内容");
     box.visible = false;
     controls.push_back(box);
 
     // The editors of the different rows share one place; SelectCell shows those of the chosen row.
-    controls.push_back(Caption("StepLinkLb", 8, 20, u"程序"));
+    controls.push_back(Caption("StepLinkLb", 8, 20, QT_TRANSLATE_NOOP("Patterns", "程序")));
     ControlSpec maxStep = List("MaxStep", 8, 38, prog::MaxStepItems());
     controls.push_back(maxStep);
     ControlSpec sp = Control("SPEdit", ControlKind::Edit, 8, 37, kEditorWidth, kListHeight);
@@ -105,11 +109,11 @@ std::vector<ControlSpec> ProgControls() {
     sp.text = QStringLiteral("0");
     controls.push_back(sp);
     controls.push_back(List("StepLink", 8, 38, prog::StepLinkItems()));
-    controls.push_back(Caption("TimeHourLB", 8, 20, u"时"));
+    controls.push_back(Caption("TimeHourLB", 8, 20, QT_TRANSLATE_NOOP("Patterns", "时")));
     ControlSpec hour = List("TimeHour", 8, 36, prog::HourItems());
     hour.onKeyPress = QStringLiteral("TimeHourKeyPress");
     controls.push_back(hour);
-    controls.push_back(Caption("TimeMinLb", 8, 64, u"分钟"));
+    controls.push_back(Caption("TimeMinLb", 8, 64, QT_TRANSLATE_NOOP("Patterns", "分钟")));
     ControlSpec minutes = Control("TimeMin", ControlKind::SpinEdit, 8, 81, kEditorWidth, kListHeight);
     minutes.parent = QStringLiteral("EditBox");
     minutes.minValue = 0;
@@ -119,15 +123,15 @@ std::vector<ControlSpec> ProgControls() {
     controls.push_back(minutes);
     ControlSpec ok = Control("POKBt", ControlKind::Button, 3, 109, kButtonWidth, kButtonHeight);
     ok.parent = QStringLiteral("EditBox");
-    ok.text = QStringLiteral("确认");
+    ok.text = QCoreApplication::translate("Patterns", "确认");
     ok.onClick = QStringLiteral("POKBtClick");
     controls.push_back(ok);
 
-    controls.push_back(Caption("ChooseChannelLB", 3, 173, u"选择通道", 81));
+    controls.push_back(Caption("ChooseChannelLB", 3, 173, QT_TRANSLATE_NOOP("Patterns", "选择通道"), 81));
     controls.push_back(StartList("ChooseChannel", 3, 194, 0));
-    controls.push_back(Caption("StartPLB", 4, 220, u"开始程序", 81));
+    controls.push_back(Caption("StartPLB", 4, 220, QT_TRANSLATE_NOOP("Patterns", "开始程序"), 81));
     controls.push_back(StartList("ProgStart", 4, 238, 1));
-    controls.push_back(Caption("StartStepLb", 3, 264, u"开始步骤", 81));
+    controls.push_back(Caption("StartStepLb", 3, 264, QT_TRANSLATE_NOOP("Patterns", "开始步骤"), 81));
     controls.push_back(StartList("ProgStartStep", 8, 287, 2));
 
     ControlSpec curve = Control("ProgCurve", ControlKind::Image, 94, 436, 593, 95);
@@ -135,7 +139,7 @@ std::vector<ControlSpec> ProgControls() {
     controls.push_back(curve);
 
     ControlSpec label = Control("UpLoadLabelP", ControlKind::Label, 104, 436, 105, 17);
-    label.text = QStringLiteral("读取");
+    label.text = QCoreApplication::translate("Patterns", "读取");
     label.background = colour::kGreen;
     label.textColour = colour::kWhite;
     label.bold = true;

@@ -1,5 +1,7 @@
 #include "patterns/ProgramFileCommands.h"
 
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -33,7 +35,8 @@ void ProgramFileCommands::SaveProgFile() {
     if (path.isEmpty()) return;
     const QString name = QFileInfo(path).fileName();
     if (QFileInfo::exists(path) &&
-        !prompts_.Confirm(QStringLiteral("重新写入 : ") + name, QStringLiteral("确认")))
+        !prompts_.Confirm(QCoreApplication::translate("Patterns", "重新写入 : ") + name,
+                          QCoreApplication::translate("Patterns", "确认")))
         return;
 
     prog::ShowTransfer(prog_, name);
@@ -46,13 +49,15 @@ void ProgramFileCommands::SaveProgFile() {
                        file.write(bytes) == bytes.size() && file.commit();
     if (saved) {
         prog_.SetBarPosition(prog::kBar, 100);
-        prompts_.Message(QStringLiteral("写入档案成功"), prog::kInfoCaption);
+        prompts_.Message(QCoreApplication::translate("Patterns", "写入档案成功"), prog::InfoCaption());
     } else {
         // A short write leaves no reason of its own (typically the disk is full).
-        const QString reason =
-            file.error() == QFileDevice::NoError ? QStringLiteral("资料未能完整写入") : file.errorString();
+        const QString reason = file.error() == QFileDevice::NoError
+                                   ? QCoreApplication::translate("Patterns", "资料未能完整写入")
+                                   : file.errorString();
         file.cancelWriting();
-        prompts_.Message(QStringLiteral("写入档案失败 : %1\n%2").arg(name, reason), prog::kInfoCaption);
+        prompts_.Message(QCoreApplication::translate("Patterns", "写入档案失败 : %1\n%2").arg(name, reason),
+                         prog::InfoCaption());
     }
     prog_.SetVisible(prog::kLabel, false);
     prog_.SetVisible(prog::kBar, false);
@@ -64,7 +69,8 @@ void ProgramFileCommands::LoadProgFile() {
     if (path.isEmpty()) return;
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) {
-        prompts_.Message(QStringLiteral("档案不存在,不能开档 !"), prog::kInfoCaption);
+        prompts_.Message(QCoreApplication::translate("Patterns", "档案不存在,不能开档 !"),
+                         prog::InfoCaption());
         return;
     }
 
@@ -85,11 +91,11 @@ void ProgramFileCommands::LoadProgFile() {
         prog::WriteGridCells(state_.patterns, prog_, true);
         state_.patterns.bPatternSetShown = true;
         prog_.SetBarPosition(prog::kBar, 100);
-        prompts_.Message(QStringLiteral("加载档案资料成功"), prog::kInfoCaption);
+        prompts_.Message(QCoreApplication::translate("Patterns", "加载档案资料成功"), prog::InfoCaption());
     } else if (data.error == prog::ProgramFileData::Error::BadToken) {
-        prompts_.Message(prog::ConversionErrorText(data.badToken), prog::kErrorCaption);
+        prompts_.Message(prog::ConversionErrorText(data.badToken), prog::ErrorCaption());
     } else {
-        prompts_.Message(QStringLiteral("资料长度错误 !"), prog::kInfoCaption);
+        prompts_.Message(QCoreApplication::translate("Patterns", "资料长度错误 !"), prog::InfoCaption());
     }
     prog::ReturnToIdle(state_.patterns, prog_);
 }

@@ -1,5 +1,7 @@
 #include "patterns/ProgramTransfer.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "model/pattern_words.h"
@@ -23,7 +25,7 @@ void ProgramTransfer::ReadSBtClick() {
     reading_ = true;
     for (const char* button : {"SaveFBt", "ReadFBt", "WrBt"})
         prog_.SetEnabled(QString::fromLatin1(button), false);
-    prog::ShowTransfer(prog_, QStringLiteral("读中"));
+    prog::ShowTransfer(prog_, QCoreApplication::translate("Patterns", "读中"));
 }
 
 QString ProgramTransfer::UploadPositionName(int pos) {
@@ -42,9 +44,9 @@ void ProgramTransfer::WrBtClick() {
     if (!range.ok) {
         const bool setValue = range.pos >= 24 && (range.pos - 24) % 2 == 0;
         const QString limits = setValue ? QStringLiteral("-3276.8 .. 3276.7") : QStringLiteral("0 .. 65535");
-        prompts_.Message(QStringLiteral("%1 的数值超出范围 (%2), 不能写入控制器 !")
+        prompts_.Message(QCoreApplication::translate("Patterns", "%1 的数值超出范围 (%2), 不能写入控制器 !")
                              .arg(UploadPositionName(range.pos), limits),
-                         prog::kInfoCaption);
+                         prog::InfoCaption());
         return;
     }
     WriteSlot& slot = state_.slot;
@@ -52,7 +54,7 @@ void ProgramTransfer::WrBtClick() {
     slot.iUploadTries = 0;
     slot.bProgramUpload = true;
     slot.bWritePending = true;
-    prog::ShowTransfer(prog_, QStringLiteral("写中"));
+    prog::ShowTransfer(prog_, QCoreApplication::translate("Patterns", "写中"));
 }
 
 int ProgramTransfer::BlocksSeen() const {
@@ -102,7 +104,7 @@ void ProgramTransfer::UploadEnded(UploadEnd how) {
     // a mixed set, as a refused or failed one does; one that never started leaves it as it was.
     const bool cutOff = how == UploadEnd::Dropped && state_.slot.iUploadPos > 0;
     if (how == UploadEnd::Refused || how == UploadEnd::Failed || cutOff)
-        prompts_.Message(QStringLiteral("写入设定失败 !"), prog::kInfoCaption);
+        prompts_.Message(QCoreApplication::translate("Patterns", "写入设定失败 !"), prog::InfoCaption());
 }
 
 void ProgramTransfer::ConnectionStarting() {

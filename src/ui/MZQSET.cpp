@@ -1,5 +1,6 @@
 #include "ui/MZQSET.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <utility>
 
@@ -24,25 +25,28 @@ struct MzqTexts {
     QStringList protocolItems;
 };
 
-const MzqTexts& Texts() {
-    static const MzqTexts texts{
-        QStringLiteral("通讯协议设定"),
-        QStringLiteral("传输速率"),
-        QStringLiteral("同步位元"),
-        QStringLiteral("位元长度"),
-        QStringLiteral("停止位元"),
-        QStringLiteral("确认"),
-        QStringLiteral("通讯格式"),
-        QStringLiteral("通讯位址"),
+MzqTexts Texts() {
+    return MzqTexts{
+        QCoreApplication::translate("CommSettings", "通讯协议设定"),
+        QCoreApplication::translate("CommSettings", "传输速率"),
+        QCoreApplication::translate("CommSettings", "同步位元"),
+        QCoreApplication::translate("CommSettings", "位元长度"),
+        QCoreApplication::translate("CommSettings", "停止位元"),
+        QCoreApplication::translate("CommSettings", "确认"),
+        QCoreApplication::translate("CommSettings", "通讯格式"),
+        QCoreApplication::translate("CommSettings", "通讯位址"),
         {QStringLiteral("2400bps"), QStringLiteral("4800bps"), QStringLiteral("9600bps"),
          QStringLiteral("19200bps"), QStringLiteral("38400bps"), QStringLiteral("57600bps"),
          QStringLiteral("115200bps")},
-        {QStringLiteral("无同位"), QStringLiteral("偶同位(Even)"), QStringLiteral("奇同位(Odd)")},
-        {QStringLiteral("7 同位"), QStringLiteral("8 同位")},
-        {QStringLiteral("1 同位"), QStringLiteral("2 同位")},
+        {QCoreApplication::translate("CommSettings", "无同位"),
+         QCoreApplication::translate("CommSettings", "偶同位(Even)"),
+         QCoreApplication::translate("CommSettings", "奇同位(Odd)")},
+        {QCoreApplication::translate("CommSettings", "7 同位"),
+         QCoreApplication::translate("CommSettings", "8 同位")},
+        {QCoreApplication::translate("CommSettings", "1 同位"),
+         QCoreApplication::translate("CommSettings", "2 同位")},
         {QStringLiteral("ASCII"), QStringLiteral("RTU")},
     };
-    return texts;
 }
 
 const QString kCaption = QStringLiteral("krvset");
@@ -60,7 +64,7 @@ void TMZQ1::Bind(FormEvents& events) {
 }
 
 void TMZQ1::FormShow() {
-    const MzqTexts& t = Texts();
+    const MzqTexts t = Texts();
     dialog_.SetFocus("OKBt1");
     // Refilling a list loses its selection: keep the choices across the refill.
     const int stopBit = dialog_.SelectedIndex("ComStopBit");
@@ -210,7 +214,7 @@ FormSpec MzqFormSpec() {
 }
 
 std::vector<ControlSpec> MzqControls() {
-    const MzqTexts& t = Texts();
+    const MzqTexts t = Texts();
     // Start with the defaults the controller leaves the factory with; the settings file overrides them.
     const CommSettings defaults;
     std::vector<ControlSpec> controls{

@@ -1,4 +1,5 @@
-// Every Chinese text of the main window, in one table, assigned when the window is created. Keys are
+// Every Chinese text of the main window, in one table, assigned when the window is created and read
+// through the translation of the window's language (context "MainWindow"). Keys are
 // control names or family prefixes ("RUN" for RUN1..RUN8); the ASCII texts the window was designed
 // with ("AT", "PID", "ON", the initial field values, the input types) stay with the form's tables.
 #pragma once

@@ -1,5 +1,7 @@
 #include "ui/SECSET.h"
 
+#include <QCoreApplication>
+
 #include "model/numeric_entry.h"
 #include "model/register_map.h"
 
@@ -22,7 +24,13 @@ struct SecretTexts {
 };
 
 constexpr SecretTexts kTexts{
-    "密码设定", "变更密码", "重新设定密码", "确认密码 ", "离开", "密码_", "****",
+    QT_TRANSLATE_NOOP("Password", "密码设定"),
+    QT_TRANSLATE_NOOP("Password", "变更密码"),
+    QT_TRANSLATE_NOOP("Password", "重新设定密码"),
+    QT_TRANSLATE_NOOP("Password", "确认密码 "),
+    QT_TRANSLATE_NOOP("Password", "离开"),
+    QT_TRANSLATE_NOOP("Password", "密码_"),
+    "****",
 };
 
 // The entry is masked: the digits typed are the password and are not repeated in clear in a message.
@@ -33,7 +41,7 @@ QString MaskedDigits(QString text) {
 }
 
 QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
+    return QCoreApplication::translate("Password", utf8);
 }
 
 // State of the change-password entry as the controller reports it at 0x4641.

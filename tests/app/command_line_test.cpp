@@ -1,0 +1,159 @@
+// krvset's and krvsim's command lines: what each option leads to, the headless commands' dispatch,
+// and the programs themselves run without a display (exit codes, stdout, stderr).
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "app/command_line.h"
+#include "app/subcommands.h"
+
+namespace krv {
+namespace {
+
+using Action = CommandLine::Action;
+
+QStringList Args(std::initializer_list<const char*> words) {
+    QStringList out{QStringLiteral("krvset")};
+    for (const char* w : words)
+        out << QString::fromUtf8(w);
+    return out;
+}
+
+TEST(CommandLine, OptionsAndTheirActions) {
+    const struct {
+        std::initializer_list<const char*> args;
+        Action action;
+        const char* inText;  // part of the help, version or error text
+    } cases[] = {
+        {{}, Action::Window, ""},
+        {{"--help"}, Action::Help, "Usage: krvset [options]"},
+        {{"-h"}, Action::Help, "--language LANG"},
+        {{"--version"}, Action::Version, "krvset " KRV_VERSION},
+        {{"-v"}, Action::Version, "krvset " KRV_VERSION},
+        {{"--port", "COM3=/dev/ttyUSB0", "--version"}, Action::Version, "krvset"},
+        {{"--bogus"}, Action::Error, "bogus"},
+        {{"-x"}, Action::Error, "'x'"},
+        {{"--port"}, Action::Error, "port"},  // the value is missing
+        {{"--port", "COM0=/dev/ttyS0"}, Action::Error, "COMn=DEVICE"},
+        {{"--port", "/dev/ttyUSB0"}, Action::Error, "not: /dev/ttyUSB0"},
+        {{"--language", "fr"}, Action::Error, "en or zh, not: fr"},
+        {{"--help=yes"}, Action::Error, "help"},
+        {{"scan"}, Action::Error, "unknown command 'scan'"},
+        // Qt's own window options pass to QApplication.
+        {{"-platform", "offscreen", "-style=fusion", "-reverse"}, Action::Window, ""},
+    };
+    for (const auto& c : cases) {
+        const QStringList args = Args(c.args);
+        const CommandLine line = ParseCommandLine(args, {});
+        EXPECT_EQ(line.action, c.action) << args.join(' ').toStdString();
+        EXPECT_TRUE(line.text.contains(QString::fromUtf8(c.inText)))
+            << args.join(' ').toStdString() << " gave: " << line.text.toStdString();
+        if (line.action == Action::Error) {
+            EXPECT_TRUE(line.text.startsWith(QStringLiteral("krvset: "))) << line.text.toStdString();
+        }
+    }
+}
+
+TEST(CommandLine, PortsAndLanguageReachTheWindow) {
+    const CommandLine line = ParseCommandLine(
+        Args({"--port", "COM3=/dev/ttyUSB0", "--port=COM12=/dev/pts/4", "--language", "EN_gb"}), {});
+    ASSERT_EQ(line.action, Action::Window) << line.text.toStdString();
+    EXPECT_EQ(line.options.ports.value(3), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(line.options.ports.value(12), QStringLiteral("/dev/pts/4"));
+    EXPECT_EQ(line.options.ports.size(), 2);
+    EXPECT_EQ(line.options.language, QStringLiteral("en"));
+}
+
+TEST(CommandLine, CommandsGetTheirOwnArguments) {
+    QStringList seen;
+    const std::vector<Subcommand> commands = {
+        {QStringLiteral("backup"), QStringLiteral("Save the settings of a controller."),
+         [](const QStringList&, const AppOptions&) { return 0; }},
+        {QStringLiteral("compare"), QStringLiteral("Compare a controller with a file."),
+         [](const QStringList&, const AppOptions&) { return 0; }},
+    };
+    // The command's options are its own, even where they look like the window's.
+    const CommandLine line = ParseCommandLine(
+        Args({"--port", "COM1=/dev/ttyUSB1", "compare", "--port", "x", "-v", "file.krv"}), commands);
+    ASSERT_EQ(line.action, Action::Command) << line.text.toStdString();
+    EXPECT_EQ(line.command, &commands[1]);
+    EXPECT_EQ(line.commandArguments, (QStringList{"--port", "x", "-v", "file.krv"}));
+    EXPECT_EQ(line.options.ports.value(1), QStringLiteral("/dev/ttyUSB1"));
+
+    const CommandLine unknown = ParseCommandLine(Args({"restore"}), commands);
+    EXPECT_EQ(unknown.action, Action::Error);
+    EXPECT_TRUE(
+        unknown.text.contains(QStringLiteral("unknown command 'restore' (commands: backup, compare)")))
+        << unknown.text.toStdString();
+
+    const QString help = HelpText(commands);
+    EXPECT_TRUE(help.contains(QStringLiteral("backup")) &&
+                help.contains(QStringLiteral("Compare a controller")))
+        << help.toStdString();
+    EXPECT_FALSE(HelpText({}).contains(QStringLiteral("Commands")))
+        << "no list of commands when there is none";
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// The program run as a user would, with no display at all.
+Outcome RunProgram(const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Outcome r;
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TEST(Programs, HelpVersionAndErrorsWithoutADisplay) {
+    const QString krvset = QStringLiteral(KRV_TEST_BUILD_DIR "/src/krvset");
+    const QString krvsim = QStringLiteral(KRV_TEST_BUILD_DIR "/sim/krvsim");
+    const struct {
+        QString program;
+        QStringList args;
+        int exitCode;
+        const char* out;  // the start of stdout
+        const char* err;  // part of stderr
+    } cases[] = {
+        {krvset, {"--version"}, 0, "krvset " KRV_VERSION "\n", ""},
+        {krvset, {"-v"}, 0, "krvset " KRV_VERSION "\n", ""},
+        {krvset, {"--help"}, 0, "Usage: krvset", ""},
+        {krvset, {"-h"}, 0, "Usage: krvset", ""},
+        {krvset, {"--frobnicate"}, 2, "", "Unknown option 'frobnicate'"},
+        {krvset, {"--port", "COM99=/dev/null"}, 2, "", "--port wants COMn=DEVICE"},
+        {krvset, {"backup", "--all"}, 2, "", "unknown command 'backup'"},
+        {krvsim, {"--version"}, 0, "krvsim " KRV_VERSION "\n", ""},
+        {krvsim, {"-v"}, 0, "krvsim " KRV_VERSION "\n", ""},
+        {krvsim, {"--help"}, 0, "usage: krvsim [options]", ""},
+        {krvsim, {"--frobnicate"}, 2, "", "unknown option --frobnicate"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = (c.program + ' ' + c.args.join(' ')).toStdString();
+        const Outcome r = RunProgram(c.program, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.err.toStdString();
+        EXPECT_TRUE(*c.out == '\0' || r.out.startsWith(QString::fromUtf8(c.out)))
+            << what << " printed: " << r.out.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.out.isEmpty()) << what;
+        }
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << what << " said: " << r.err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(r.err.isEmpty()) << what << " said: " << r.err.toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace krv

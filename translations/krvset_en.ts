@@ -1,0 +1,759 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Calibration</name>
+    <message>
+        <source>TC_A 补偿</source>
+        <translation>TC_A offset</translation>
+    </message>
+    <message>
+        <source>TC_A 增益</source>
+        <translation>TC_A gain</translation>
+    </message>
+    <message>
+        <source>TC_B 补偿</source>
+        <translation>TC_B offset</translation>
+    </message>
+    <message>
+        <source>TC_B 增益</source>
+        <translation>TC_B gain</translation>
+    </message>
+    <message>
+        <source>TC_A冷接点补偿</source>
+        <translation>TC_A cold junction</translation>
+    </message>
+    <message>
+        <source>TC_B冷接点补偿</source>
+        <translation>TC_B cold junction</translation>
+    </message>
+    <message>
+        <source>RTD_A 补偿</source>
+        <translation>RTD_A offset</translation>
+    </message>
+    <message>
+        <source>RTD_A 增益</source>
+        <translation>RTD_A gain</translation>
+    </message>
+    <message>
+        <source>RTD_B 补偿</source>
+        <translation>RTD_B offset</translation>
+    </message>
+    <message>
+        <source>RTD_B 增益</source>
+        <translation>RTD_B gain</translation>
+    </message>
+    <message>
+        <source>输出_反向</source>
+        <translation>Output invert</translation>
+    </message>
+    <message>
+        <source>TC_A补偿调整</source>
+        <translation>Cal TC_A offset</translation>
+    </message>
+    <message>
+        <source>TC_A增益调整</source>
+        <translation>Cal TC_A gain</translation>
+    </message>
+    <message>
+        <source>TC_B补偿调整</source>
+        <translation>Cal TC_B offset</translation>
+    </message>
+    <message>
+        <source>TC_B增益调整</source>
+        <translation>Cal TC_B gain</translation>
+    </message>
+    <message>
+        <source>回复出厂设定值</source>
+        <translation>Factory defaults</translation>
+    </message>
+    <message>
+        <source>清除调整值</source>
+        <translation>Clear adjustments</translation>
+    </message>
+    <message>
+        <source>电源重置</source>
+        <translation>Power reset</translation>
+    </message>
+    <message>
+        <source>密码重置</source>
+        <translation>Password reset</translation>
+    </message>
+    <message>
+        <source>参数调整</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>功能选项</source>
+        <translation>Function options</translation>
+    </message>
+</context>
+<context>
+    <name>CommSettings</name>
+    <message>
+        <source>通讯协议设定</source>
+        <translation>Communication settings</translation>
+    </message>
+    <message>
+        <source>传输速率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>同步位元</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>位元长度</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>停止位元</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>通讯格式</source>
+        <translation>Framing</translation>
+    </message>
+    <message>
+        <source>通讯位址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>无同位</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>偶同位(Even)</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>奇同位(Odd)</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>7 同位</source>
+        <translation>7 bits</translation>
+    </message>
+    <message>
+        <source>8 同位</source>
+        <translation>8 bits</translation>
+    </message>
+    <message>
+        <source>1 同位</source>
+        <translation>1 bit</translation>
+    </message>
+    <message>
+        <source>2 同位</source>
+        <translation>2 bits</translation>
+    </message>
+</context>
+<context>
+    <name>Link</name>
+    <message>
+        <source>通讯埠不存在</source>
+        <translation>The serial port does not exist</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>通讯连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>通讯不连接</source>
+        <translation>Disconnect</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>阶层_%1</source>
+        <translation>Level_%1</translation>
+    </message>
+    <message>
+        <source>VeyroKRV 通讯协议(1.90版)</source>
+        <translation>VeyroKRV communication protocol (version 1.90)</translation>
+    </message>
+    <message>
+        <source>通讯埠</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>传输速率</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>位元长度</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>同步位元</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>停止位元</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>通讯位址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>通讯连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>通讯不连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>内部状态显示</source>
+        <translation>Live status</translation>
+    </message>
+    <message>
+        <source>输出参数设定</source>
+        <translation>Output settings</translation>
+    </message>
+    <message>
+        <source>输入参数设定</source>
+        <translation>Input settings</translation>
+    </message>
+    <message>
+        <source>控制参数设定</source>
+        <translation>Control settings</translation>
+    </message>
+    <message>
+        <source>警报参数设定</source>
+        <translation>Alarm settings</translation>
+    </message>
+    <message>
+        <source>第一通道</source>
+        <translation>Channel 1</translation>
+    </message>
+    <message>
+        <source>第二通道</source>
+        <translation>Channel 2</translation>
+    </message>
+    <message>
+        <source>第三通道</source>
+        <translation>Channel 3</translation>
+    </message>
+    <message>
+        <source>第四通道</source>
+        <translation>Channel 4</translation>
+    </message>
+    <message>
+        <source>第五通道</source>
+        <translation>Channel 5</translation>
+    </message>
+    <message>
+        <source>第六通道</source>
+        <translation>Channel 6</translation>
+    </message>
+    <message>
+        <source>第七通道</source>
+        <translation>Channel 7</translation>
+    </message>
+    <message>
+        <source>第八通道</source>
+        <translation>Channel 8</translation>
+    </message>
+    <message>
+        <source>量测值</source>
+        <translation>PV</translation>
+    </message>
+    <message>
+        <source>设定值</source>
+        <translation>SV</translation>
+    </message>
+    <message>
+        <source>灯号状态</source>
+        <translation>Lamps</translation>
+    </message>
+    <message>
+        <source>输出一(%)</source>
+        <translation>Out 1 (%)</translation>
+    </message>
+    <message>
+        <source>输出二(%)</source>
+        <translation>Out 2 (%)</translation>
+    </message>
+    <message>
+        <source>执行/停止</source>
+        <translation>Run/stop</translation>
+    </message>
+    <message>
+        <source>控制方式</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>输出模式(主)</source>
+        <translation>Output (main)</translation>
+    </message>
+    <message>
+        <source>输出模式(副)</source>
+        <translation>Output (sub)</translation>
+    </message>
+    <message>
+        <source>设定值/调谐</source>
+        <translation>SV/tuning</translation>
+    </message>
+    <message>
+        <source>执行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stp</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Hld</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>开关</source>
+        <translation>O/F</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Mnl</translation>
+    </message>
+    <message>
+        <source>程序</source>
+        <translation>Prg</translation>
+    </message>
+    <message>
+        <source>加热</source>
+        <translation>Heat</translation>
+    </message>
+    <message>
+        <source>冷却</source>
+        <translation>Cool</translation>
+    </message>
+    <message>
+        <source>比例</source>
+        <translation>Lin</translation>
+    </message>
+    <message>
+        <source>警报</source>
+        <translation>Alm</translation>
+    </message>
+    <message>
+        <source>输入种类</source>
+        <translation>Input type</translation>
+    </message>
+    <message>
+        <source>上限值/下限值</source>
+        <translation>High/low limit</translation>
+    </message>
+    <message>
+        <source>设定/补偿</source>
+        <translation>Set/offset</translation>
+    </message>
+    <message>
+        <source>Evt/比率</source>
+        <translation>Evt/ratio</translation>
+    </message>
+    <message>
+        <source>调谐/P 系数/不动</source>
+        <translation>Tune/P/dead</translation>
+    </message>
+    <message>
+        <source>比例/积分/微分</source>
+        <translation>P/I/D</translation>
+    </message>
+    <message>
+        <source>PD/积分 默认值</source>
+        <translation>PD/I default</translation>
+    </message>
+    <message>
+        <source>控制周1/2 输出 上/下限</source>
+        <translation>Cyc 1/2, hi/lo</translation>
+    </message>
+    <message>
+        <source>输出1/2 %</source>
+        <translation>Output 1/2 %</translation>
+    </message>
+    <message>
+        <source>模拟调整 上/下</source>
+        <translation>Analog hi/lo</translation>
+    </message>
+    <message>
+        <source>迟滞1/2/不动</source>
+        <translation>Hyst 1/2/dead</translation>
+    </message>
+    <message>
+        <source>开始程序/步骤</source>
+        <translation>Start pat/step</translation>
+    </message>
+    <message>
+        <source>警报一模式</source>
+        <translation>Alarm 1 mode</translation>
+    </message>
+    <message>
+        <source>上/下/延迟或CT</source>
+        <translation>Hi/lo/delay/CT</translation>
+    </message>
+    <message>
+        <source>警报二模式</source>
+        <translation>Alarm 2 mode</translation>
+    </message>
+    <message>
+        <source>上/下限/延迟</source>
+        <translation>Hi/lo/delay</translation>
+    </message>
+    <message>
+        <source>通讯设定</source>
+        <translation>Comm setup</translation>
+    </message>
+    <message>
+        <source>密码设定</source>
+        <translation>Passwords</translation>
+    </message>
+    <message>
+        <source>程序规划设定</source>
+        <translation>Patterns</translation>
+    </message>
+    <message>
+        <source>阶层_0</source>
+        <translation>Level_0</translation>
+    </message>
+    <message>
+        <source>韧件版本</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>密码输入</source>
+        <translation>Passwd</translation>
+    </message>
+    <message>
+        <source>无警报功能</source>
+        <translation>No alarm</translation>
+    </message>
+    <message>
+        <source>温度上下限</source>
+        <translation>Deviation high/low</translation>
+    </message>
+    <message>
+        <source>温度上限</source>
+        <translation>Deviation high</translation>
+    </message>
+    <message>
+        <source>温度下限</source>
+        <translation>Deviation low</translation>
+    </message>
+    <message>
+        <source>逆温度上下限</source>
+        <translation>Inverse high/low</translation>
+    </message>
+    <message>
+        <source>绝对温度上下限</source>
+        <translation>Absolute high/low</translation>
+    </message>
+    <message>
+        <source>绝对温度上限</source>
+        <translation>Absolute high</translation>
+    </message>
+    <message>
+        <source>绝对温度下限</source>
+        <translation>Absolute low</translation>
+    </message>
+    <message>
+        <source>待机温度上下限</source>
+        <translation>Standby high/low</translation>
+    </message>
+    <message>
+        <source>待机温度上限</source>
+        <translation>Standby high</translation>
+    </message>
+    <message>
+        <source>待机温度下限</source>
+        <translation>Standby low</translation>
+    </message>
+    <message>
+        <source>磁滞上限警报</source>
+        <translation>Hysteresis high</translation>
+    </message>
+    <message>
+        <source>磁滞下限警报</source>
+        <translation>Hysteresis low</translation>
+    </message>
+    <message>
+        <source>CT警报上下限</source>
+        <translation>CT high/low</translation>
+    </message>
+    <message>
+        <source>程序_步骤</source>
+        <translation>Pattern_step</translation>
+    </message>
+    <message>
+        <source>剩余时间</source>
+        <translation>Time left</translation>
+    </message>
+    <message>
+        <source>7 位元</source>
+        <translation>7 bits</translation>
+    </message>
+    <message>
+        <source>8 位元</source>
+        <translation>8 bits</translation>
+    </message>
+    <message>
+        <source>无同位</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>偶同位</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>奇同位</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>1 位元</source>
+        <translation>1 bit</translation>
+    </message>
+    <message>
+        <source>2 位元</source>
+        <translation>2 bits</translation>
+    </message>
+</context>
+<context>
+    <name>Password</name>
+    <message>
+        <source>密码设定</source>
+        <translation>Passwords</translation>
+    </message>
+    <message>
+        <source>变更密码</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>重新设定密码</source>
+        <translation>Reset password</translation>
+    </message>
+    <message>
+        <source>确认密码 </source>
+        <translation>Confirm password </translation>
+    </message>
+    <message>
+        <source>离开</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>密码_</source>
+        <translation>Password_</translation>
+    </message>
+</context>
+<context>
+    <name>Patterns</name>
+    <message>
+        <source>读取设定</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>读取档案</source>
+        <translation>Read file</translation>
+    </message>
+    <message>
+        <source>储存档案</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>写入设定</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>编辑设定</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>编辑内容</source>
+        <translation>Editor</translation>
+    </message>
+    <message>
+        <source>程序</source>
+        <translation>Pattern</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>Hours</translation>
+    </message>
+    <message>
+        <source>分钟</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>选择通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>开始程序</source>
+        <translation>Start pattern</translation>
+    </message>
+    <message>
+        <source>开始步骤</source>
+        <translation>Start step</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>程序规划设定)</source>
+        <translation>Program patterns</translation>
+    </message>
+    <message>
+        <source>目标设定</source>
+        <translation>Target SV</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>程序结束</source>
+        <translation>Pattern end</translation>
+    </message>
+    <message>
+        <source>执行结束</source>
+        <translation>Run end</translation>
+    </message>
+    <message>
+        <source>程序 %1</source>
+        <translation>Pattern %1</translation>
+    </message>
+    <message>
+        <source>有效步骤</source>
+        <translation>Steps used</translation>
+    </message>
+    <message>
+        <source>执行回</source>
+        <translation>Repeats</translation>
+    </message>
+    <message>
+        <source>连接程序</source>
+        <translation>Link to</translation>
+    </message>
+    <message>
+        <source>目标设定 %1</source>
+        <translation>Target SV %1</translation>
+    </message>
+    <message>
+        <source>设定时间 %1</source>
+        <translation>Time %1</translation>
+    </message>
+    <message>
+        <source>程序%1</source>
+        <translation>Pattern %1</translation>
+    </message>
+    <message>
+        <source>第%1通道</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>步骤%1</source>
+        <translation>Step %1</translation>
+    </message>
+    <message>
+        <source>重新写入 : </source>
+        <translation>Overwrite: </translation>
+    </message>
+    <message>
+        <source>写入档案成功</source>
+        <translation>The file was written.</translation>
+    </message>
+    <message>
+        <source>资料未能完整写入</source>
+        <translation>Not all data could be written.</translation>
+    </message>
+    <message>
+        <source>写入档案失败 : %1
+%2</source>
+        <translation>Writing the file failed: %1
+%2</translation>
+    </message>
+    <message>
+        <source>档案不存在,不能开档 !</source>
+        <translation>The file does not exist and cannot be opened!</translation>
+    </message>
+    <message>
+        <source>加载档案资料成功</source>
+        <translation>The file was loaded.</translation>
+    </message>
+    <message>
+        <source>资料长度错误 !</source>
+        <translation>Wrong data length!</translation>
+    </message>
+    <message>
+        <source>读中</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>%1 的数值超出范围 (%2), 不能写入控制器 !</source>
+        <translation>The value of %1 is out of range (%2) and cannot be written to the controller!</translation>
+    </message>
+    <message>
+        <source>写中</source>
+        <translation>Writing</translation>
+    </message>
+    <message>
+        <source>写入设定失败 !</source>
+        <translation>Writing the patterns failed!</translation>
+    </message>
+</context>
+<context>
+    <name>Values</name>
+    <message>
+        <source>记忆体错误</source>
+        <translation>Memory error</translation>
+    </message>
+    <message>
+        <source>传感器未接</source>
+        <translation>No sensor</translation>
+    </message>
+    <message>
+        <source>没有B群组</source>
+        <translation>No group B</translation>
+    </message>
+    <message>
+        <source>输出错误</source>
+        <translation>Output error</translation>
+    </message>
+    <message>
+        <source>输入错误</source>
+        <translation>Input error</translation>
+    </message>
+    <message>
+        <source>信道禁能</source>
+        <translation>Channel off</translation>
+    </message>
+    <message>
+        <source>未知的错误</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+</TS>
