@@ -528,6 +528,178 @@
         <source>2 位元</source>
         <translation>2 bits</translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot; 不是数值, 已显示控制器的值</source>
+        <translation>%1: &quot;%2&quot; is not a number; the controller's value is shown</translation>
+    </message>
+    <message>
+        <source>%1: %2 超出范围 (%3 至 %4), 已显示控制器的值</source>
+        <translation>%1: %2 is out of range (%3 to %4); the controller's value is shown</translation>
+    </message>
+    <message>
+        <source>%1: %2 被控制器拒绝 (%3), 已显示控制器的值</source>
+        <translation>%1: %2 refused by the controller (%3); the controller's value is shown</translation>
+    </message>
+    <message>
+        <source>%1 被控制器拒绝 (%2)</source>
+        <translation>%1 refused by the controller (%2)</translation>
+    </message>
+    <message>
+        <source>异常码 01: 不支持的功能</source>
+        <translation>exception 01: function not supported</translation>
+    </message>
+    <message>
+        <source>异常码 02: 无此位址</source>
+        <translation>exception 02: no such address</translation>
+    </message>
+    <message>
+        <source>异常码 03: 数值不被接受</source>
+        <translation>exception 03: value not accepted</translation>
+    </message>
+    <message>
+        <source>异常码 04: 控制器执行失败</source>
+        <translation>exception 04: the controller failed to carry it out</translation>
+    </message>
+    <message>
+        <source>异常码 %1</source>
+        <translation>exception %1</translation>
+    </message>
+    <message>
+        <source>密码输入: 密码错误, 控制器未解锁</source>
+        <translation>Password: wrong password, the controller stays locked</translation>
+    </message>
+    <message>
+        <source>密码输入: 阶层须为 1 至 8 (阶层一位数加四位数密码)</source>
+        <translation>Password: the level must be 1 to 8 (one digit of level, then the four-digit password)</translation>
+    </message>
+    <message>
+        <source>位址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <source>警报模式</source>
+        <translation>alarm mode</translation>
+    </message>
+    <message>
+        <source>自动调谐</source>
+        <translation>auto-tuning</translation>
+    </message>
+    <message>
+        <source>通道开关</source>
+        <translation>channel switch</translation>
+    </message>
+    <message>
+        <source>温度单位</source>
+        <translation>temperature unit</translation>
+    </message>
+    <message>
+        <source>输入上限值</source>
+        <translation>input high limit</translation>
+    </message>
+    <message>
+        <source>输入下限值</source>
+        <translation>input low limit</translation>
+    </message>
+    <message>
+        <source>输入补偿</source>
+        <translation>input offset</translation>
+    </message>
+    <message>
+        <source>P 系数</source>
+        <translation>P factor</translation>
+    </message>
+    <message>
+        <source>比例带</source>
+        <translation>proportional band</translation>
+    </message>
+    <message>
+        <source>积分时间</source>
+        <translation>integral time</translation>
+    </message>
+    <message>
+        <source>微分时间</source>
+        <translation>derivative time</translation>
+    </message>
+    <message>
+        <source>PD 默认值</source>
+        <translation>PD default</translation>
+    </message>
+    <message>
+        <source>积分默认值</source>
+        <translation>integral default</translation>
+    </message>
+    <message>
+        <source>不动带</source>
+        <translation>dead band</translation>
+    </message>
+    <message>
+        <source>迟滞一</source>
+        <translation>hysteresis 1</translation>
+    </message>
+    <message>
+        <source>迟滞二</source>
+        <translation>hysteresis 2</translation>
+    </message>
+    <message>
+        <source>输出一控制周期</source>
+        <translation>output 1 cycle time</translation>
+    </message>
+    <message>
+        <source>输出二控制周期</source>
+        <translation>output 2 cycle time</translation>
+    </message>
+    <message>
+        <source>输出上限</source>
+        <translation>output high limit</translation>
+    </message>
+    <message>
+        <source>输出下限</source>
+        <translation>output low limit</translation>
+    </message>
+    <message>
+        <source>输出一</source>
+        <translation>output 1</translation>
+    </message>
+    <message>
+        <source>输出二</source>
+        <translation>output 2</translation>
+    </message>
+    <message>
+        <source>开始程序</source>
+        <translation>start pattern</translation>
+    </message>
+    <message>
+        <source>开始步骤</source>
+        <translation>start step</translation>
+    </message>
+    <message>
+        <source>警报上限</source>
+        <translation>alarm high</translation>
+    </message>
+    <message>
+        <source>警报下限</source>
+        <translation>alarm low</translation>
+    </message>
+    <message>
+        <source>模拟调整上限</source>
+        <translation>analog high</translation>
+    </message>
+    <message>
+        <source>模拟调整下限</source>
+        <translation>analog low</translation>
+    </message>
+    <message>
+        <source>比率</source>
+        <translation>ratio</translation>
+    </message>
+    <message>
+        <source>警报延迟</source>
+        <translation>alarm delay</translation>
+    </message>
+    <message>
+        <source>Evt 设定</source>
+        <translation>Evt setting</translation>
+    </message>
 </context>
 <context>
     <name>Password</name>
