@@ -530,15 +530,15 @@
     </message>
     <message>
         <source>%1: &quot;%2&quot; 不是数值, 已显示控制器的值</source>
-        <translation>%1: &quot;%2&quot; is not a number; the controller's value is shown</translation>
+        <translation>%1: &quot;%2&quot; is not a number; the controller&apos;s value is shown</translation>
     </message>
     <message>
         <source>%1: %2 超出范围 (%3 至 %4), 已显示控制器的值</source>
-        <translation>%1: %2 is out of range (%3 to %4); the controller's value is shown</translation>
+        <translation>%1: %2 is out of range (%3 to %4); the controller&apos;s value is shown</translation>
     </message>
     <message>
         <source>%1: %2 被控制器拒绝 (%3), 已显示控制器的值</source>
-        <translation>%1: %2 refused by the controller (%3); the controller's value is shown</translation>
+        <translation>%1: %2 refused by the controller (%3); the controller&apos;s value is shown</translation>
     </message>
     <message>
         <source>%1 被控制器拒绝 (%2)</source>
@@ -699,6 +699,10 @@
     <message>
         <source>Evt 设定</source>
         <translation>Evt setting</translation>
+    </message>
+    <message>
+        <source>通讯监视</source>
+        <translation>Monitor</translation>
     </message>
 </context>
 <context>
