@@ -5,6 +5,8 @@
 // mid-upload, and a server that is not there.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "link/serial_link.h"
 #include "serial_server_fixture.h"
 #include "soak_simlog_fixture.h"
@@ -280,7 +282,10 @@ TEST_P(OverServer, NoServerThereEndsTheConnectWithTheReason) {
     EXPECT_EQ(f.Main().Text("StartBt"), "通讯连接");
     const QString reason = f.Main().Text("ErrMessage");
     EXPECT_TRUE(reason.startsWith(s.Entry())) << reason;
-    EXPECT_TRUE(reason.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << reason;
+    // Qt says why in the window's language (its Chinese texts are loaded with the window's).
+    EXPECT_TRUE(reason.contains(QCoreApplication::translate("QAbstractSocket", "Connection refused")) ||
+                reason.contains(QCoreApplication::translate("QNativeSocketEngine", "Connection refused")))
+        << reason;
     EXPECT_TRUE(f.app->Main().Status().Message().contains(s.Entry() + QStringLiteral(" 无法打开: ")))
         << f.app->Main().Status().Message();
 
