@@ -28,7 +28,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${CMAKE_BINARY_DIR}/de
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/krvset)
 
 # The Debian package. Library dependencies come from dpkg-shlibdeps; what it cannot see is named:
-# the window system plugin Qt loads at run time, and Recommends for Qt's Chinese texts and CJK glyphs.
+# the plugins Qt loads at run time (window system, the recorder's SQLite driver), and Recommends for Qt's Chinese texts and CJK glyphs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME krvset)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -47,7 +47,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

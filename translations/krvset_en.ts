@@ -704,6 +704,10 @@
         <source>通讯监视</source>
         <translation>Monitor</translation>
     </message>
+    <message>
+        <source>趋势图</source>
+        <translation>Trend</translation>
+    </message>
 </context>
 <context>
     <name>Password</name>

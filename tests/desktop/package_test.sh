@@ -34,7 +34,7 @@ contents)
     # Nothing of the build tree or the tests.
     if grep -E 'krv_tests|krv_bench|/include/|\.a$' <<<"$files"; then fail "build files in the package"; fi
     depends=$(dpkg-deb -f "$pkg" Depends)
-    for d in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins; do
+    for d in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins libqt6sql6-sqlite; do
         grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
     done
     root=$(mktemp -d)
