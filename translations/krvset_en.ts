@@ -169,6 +169,18 @@
         <source>通讯不连接</source>
         <translation>Disconnect</translation>
     </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>已连接, 控制器回复正常</source>
+        <translation>Connected: the controller answers</translation>
+    </message>
+    <message>
+        <source>已连接, 没有正确的回复</source>
+        <translation>Connected: no valid reply</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -707,6 +719,10 @@
     <message>
         <source>趋势图</source>
         <translation>Trend</translation>
+    </message>
+    <message>
+        <source>通讯状态</source>
+        <translation>Connection</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,7 @@
 #include "ui/PasswordLock.h"
 #include "ui/QtPrompts.h"
 #include "ui/SECSET.h"
+#include "ui/form_access.h"
 
 namespace krv {
 
@@ -45,6 +46,7 @@ std::unique_ptr<FormHost> MakeDialog(const FormSpec& design, const std::vector<C
     auto host = std::make_unique<FormHost>(design, owner);
     BuildForm(*host, controls);
     if (scale != 1.0) ScaleForm(*host, scale);
+    OrderTabsByRows(*host);
     return host;
 }
 

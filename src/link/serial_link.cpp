@@ -40,6 +40,12 @@ QString ConnectCaption() {
 QString DisconnectCaption() {
     return QCoreApplication::translate("Link", "通讯不连接");
 }
+// The connection lamp's state in words: its tip, and what a screen reader says of it.
+QString LampText(bool connected, bool answering) {
+    if (!connected) return QCoreApplication::translate("Link", "未连接");
+    return answering ? QCoreApplication::translate("Link", "已连接, 控制器回复正常")
+                     : QCoreApplication::translate("Link", "已连接, 没有正确的回复");
+}
 
 }  // namespace
 
@@ -160,6 +166,7 @@ void SerialLink::Timer1Timer() {
         main_.SetVisible(QStringLiteral("ATLED%1").arg(n), s_.link.AtFlags[n] != 0 && onPhase);
     const Colour lamp = onPhase ? (s_.link.iLinkHealth == 0 ? colour::kLime : colour::kRed) : colour::kGray;
     main_.SetBackground(QStringLiteral("ConnectStatus"), lamp);
+    main_.SetText(QStringLiteral("ConnectStatus"), LampText(s_.link.bConnected, s_.link.iLinkHealth == 0));
 }
 
 void SerialLink::Timer2Timer() {
@@ -198,6 +205,7 @@ void SerialLink::ResetButtonAndLamp() {
     main_.SetText(QStringLiteral("StartBt"), ConnectCaption());
     ShowLiveDisplay(false);
     main_.SetBackground(QStringLiteral("ConnectStatus"), colour::kGray);
+    main_.SetText(QStringLiteral("ConnectStatus"), LampText(false, false));
 }
 
 void SerialLink::OnPortClose() {

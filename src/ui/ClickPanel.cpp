@@ -1,5 +1,6 @@
 #include "ui/ClickPanel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,7 +11,22 @@ ClickPanel::ClickPanel(QWidget* parent) : QWidget(parent) {}
 void ClickPanel::SetCaption(const QString& caption) {
     if (caption_ == caption) return;  // the poll sets the same look pass after pass: no repaint
     caption_ = caption;
+    UpdateAccessibleName();
     update();
+}
+
+void ClickPanel::SetClickable(bool clickable) {
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ClickPanel::SetAccessibleContext(const QString& context) {
+    context_ = context;
+    UpdateAccessibleName();
+}
+
+void ClickPanel::UpdateAccessibleName() {
+    setAccessibleName(context_.isEmpty() || caption_.isEmpty() ? caption_ + context_
+                                                               : caption_ + QStringLiteral(", ") + context_);
 }
 
 void ClickPanel::SetBackground(const QColor& colour) {
@@ -60,6 +76,12 @@ void ClickPanel::paintEvent(QPaintEvent*) {
         painter.drawText(area.adjusted(2, 0, -2, 0), static_cast<int>(alignment_ | Qt::AlignVCenter),
                          caption_);
     }
+    if (hasFocus()) {
+        // Dotted, in the caption's colour: seen on every lit and dark look of a mode panel.
+        painter.setPen(QPen(textColour_, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(area.adjusted(1, 1, -2, -2));
+    }
 }
 
 void ClickPanel::mousePressEvent(QMouseEvent* event) {
@@ -73,6 +95,28 @@ void ClickPanel::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     if (click) emit clicked();
     QWidget::mouseReleaseEvent(event);
+}
+
+void ClickPanel::keyPressEvent(QKeyEvent* event) {
+    const bool click =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (focusPolicy() != Qt::NoFocus && click && !event->isAutoRepeat() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        emit clicked();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ClickPanel::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ClickPanel::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ClickPanel::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -26,6 +26,10 @@ public:
     void SetBevel(Bevel bevel);
     Bevel BevelKind() const { return bevel_; }
     void SetAlignment(Qt::Alignment alignment);
+    // A panel the operator clicks: it takes the keyboard focus and Space or Enter click it.
+    void SetClickable(bool clickable);
+    // What the caption stands for, added to the accessible name ("执行/停止 第三通道").
+    void SetAccessibleContext(const QString& context);
 
 signals:
     void clicked();
@@ -36,6 +40,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString caption_;
@@ -44,6 +51,9 @@ private:
     Bevel bevel_ = Bevel::Raised;
     Qt::Alignment alignment_ = Qt::AlignCenter;
     bool pressed_ = false;
+    QString context_;
+
+    void UpdateAccessibleName();
 };
 
 }  // namespace krv

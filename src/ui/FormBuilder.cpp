@@ -131,6 +131,7 @@ private:
                 panel->SetAlignment(ToQt(design.align.value_or(TextAlign::Center)));
                 const QString onClick = design.onClick;
                 const QString onDblClick = design.onDblClick;
+                panel->SetClickable(!onClick.isEmpty());
                 if (!onClick.isEmpty())
                     QObject::connect(panel, &ClickPanel::clicked, panel,
                                      [&host, onClick, event] { host.Fire(onClick, event); });

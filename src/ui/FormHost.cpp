@@ -5,6 +5,7 @@
 #include "ui/DesignLook.h"
 #include "ui/FormWindow.h"
 #include "ui/WidgetFields.h"
+#include "ui/form_access.h"
 
 namespace krv {
 
@@ -19,7 +20,10 @@ FormHost::FormHost(const FormSpec& design, QWidget* parent) : spec_(design) {
     } else {
         auto* dialog = new FormDialog(parent);
         dialog->setModal(false);
-        dialog->onShow = [this, formEvent] { Fire(spec_.onShow, formEvent); };
+        dialog->onShow = [this, formEvent] {
+            Fire(spec_.onShow, formEvent);
+            NameControls(*this);  // the dialog has just set its texts
+        };
         dialog->onClose = [this, formEvent] { Fire(spec_.onClose, formEvent); };
         root_ = dialog;
     }

@@ -15,6 +15,12 @@ void Lamp::SetFill(const QColor& colour) {
     update();
 }
 
+void Lamp::SetStateText(const QString& text) {
+    if (toolTip() == text) return;  // set on every tick of the blink
+    setToolTip(text);
+    setAccessibleDescription(text);
+}
+
 void Lamp::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

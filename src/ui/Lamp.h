@@ -16,6 +16,9 @@ public:
     void SetFill(const QColor& colour);
     QColor Fill() const { return fill_; }
     LampShape Shape() const { return shape_; }
+    // The state the colour shows, for those who cannot tell the colour: tooltip and accessible
+    // description.
+    void SetStateText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "ui/FormWindow.h"
 #include "ui/MainForm.h"
 #include "ui/MainTexts.h"
+#include "ui/form_access.h"
 #include "ui/status_line.h"
 
 namespace krv {
@@ -47,6 +49,16 @@ TMainProg::TMainProg(std::optional<double> scaleRatio)
     scale_ = scaleRatio.value_or(MonitorRatio());
     ScaleForm(host_, scale_);
     OfferWholeTexts(host_);
+    OrderTabsByRows(host_);
+    NameControls(host_, [](int channel) { return MainText(QStringLiteral("Ch%1Lb").arg(channel)); });
+    // The unlock entry takes its button's place while it is used.
+    if (QWidget* unlock = host_.Find(QStringLiteral("LockPassword")))
+        unlock->setAccessibleName(MainText(QStringLiteral("PasswordLb")));
+    if (QWidget* lamp = host_.Find(QStringLiteral("ConnectStatus"))) {
+        lamp->setAccessibleName(MainText(QStringLiteral("ConnectStatus")));
+        host_.Fields().SetText(QStringLiteral("ConnectStatus"),
+                               QCoreApplication::translate("Link", "未连接"));
+    }
     auto* window = static_cast<FormWindow*>(host_.Root());
     status_ = new StatusLine(window);
     status_->setFont(DesignFont(9 * scale_));

@@ -20,6 +20,7 @@ const QHash<QString, const char*>& Texts() {
         {"ComAddrPL", QT_TRANSLATE_NOOP("MainWindow", "通讯位址")},
         {"StartBt", QT_TRANSLATE_NOOP("MainWindow", "通讯连接")},
         {"StartBtConnected", QT_TRANSLATE_NOOP("MainWindow", "通讯不连接")},
+        {"ConnectStatus", QT_TRANSLATE_NOOP("MainWindow", "通讯状态")},  // the lamp, for screen readers
         // Regions.
         {"STATUSBox", QT_TRANSLATE_NOOP("MainWindow", "内部状态显示")},
         {"OPBox", QT_TRANSLATE_NOOP("MainWindow", "输出参数设定")},

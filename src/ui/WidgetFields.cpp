@@ -90,6 +90,9 @@ void WidgetFields::SetText(const QString& name, const QString& text) {
         case ControlKind::Button:
             static_cast<QPushButton*>(w)->setText(text);
             break;
+        case ControlKind::Lamp:  // what the lamp's colour says, as a text
+            static_cast<Lamp*>(w)->SetStateText(text);
+            break;
         default:
             Unsupported(*c, "SetText");
             break;

@@ -137,6 +137,8 @@ TEST_F(LanguageTest, EnglishLeavesNoChineseOnAnyForm) {
     app.Main().Host().Fire(QStringLiteral("StartBtClick"), {});
     ASSERT_FALSE(prompts_.Messages().isEmpty());
     EXPECT_FALSE(HasHan(prompts_.Messages().last())) << prompts_.Messages().last().toStdString();
+    EXPECT_EQ(app.Main().Host().Find(QStringLiteral("ConnectStatus"))->toolTip(),
+              QStringLiteral("Not connected"));
     // Qt's own texts (message-box buttons) are English too.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 
