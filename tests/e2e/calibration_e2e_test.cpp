@@ -158,8 +158,10 @@ TEST(CalibrationE2E, PowerResetClosesLinkAndDialogThenAReconnectAndAnUploadRunUn
     ASSERT_TRUE(op.Shown("PasswordPL"));
 
     Operator(Tune(f)).Click("PowerRstBt");
-    ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
-    EXPECT_EQ(f.Main().Text("StartBt"), "通讯连接");
+    // The button is reset by the port-closed event, which comes after the link has closed.
+    ASSERT_TRUE(WaitFor(
+        [&] { return !f.State().link.bConnected && f.Main().Text("StartBt") == QStringLiteral("通讯连接"); },
+        5000));
     EXPECT_FALSE(TuneShown(f));
     EXPECT_TRUE(op.Shown("VersionPL"));
     EXPECT_FALSE(op.Shown("PasswordPL"));
