@@ -1,13 +1,14 @@
 // The program's poll cycle against a controller on a serial line (krvsim on a pseudo-terminal): the
-// serial link, the poll schedule, the QSerialPort adapter and the window timers, wired as the
-// application wires them, with the window kept as plain records. After the first full pass has
-// switched the parameter and calibration blocks off, it times a fixed number of transactions of the
-// live steps 0..6 and prints:
+// serial link, the poll schedule, the port (QSerialPort, or a serial device server's tcp:// or
+// rfc2217:// connection) and the window timers, wired as the application wires them, with the window kept as
+// plain records. After the first full pass has switched the parameter and calibration blocks off, it times a
+// fixed number of transactions of the live steps 0..6 and prints:
 //   - transactions per second, and the limit that the line allows from the characters actually sent
 //     and received, the turnaround and (RTU) the end-of-request silence;
 //   - the master's own time per transaction: from the last reply byte taken to the next request put.
 //
 //   krv_bench_poll --port /dev/pts/N --settings 453 --transactions 700 --turnaround 5
+//   krv_bench_poll --port rfc2217://127.0.0.1:7001 --settings 453 --transactions 700 --turnaround 5
 #include <time.h>
 
 #include <QCoreApplication>
@@ -25,9 +26,9 @@
 #include "Percentile.h"
 #include "TimedPort.h"
 #include "WireLimit.h"
-#include "link/QtSerialPortAdapter.h"
 #include "link/QtWindowTimer.h"
 #include "link/poll_schedule.h"
+#include "link/port_switch.h"
 #include "link/serial_link.h"
 #include "model/AppState.h"
 #include "model/access_view.h"
@@ -69,8 +70,8 @@ Args Parse(const QStringList& a) {
         if (i + 1 >= a.size()) Usage("missing value");
         const QString v = a[++i];
         bool ok = true;
-        if (k == "--port")
-            args.port = QFileInfo(v).absoluteFilePath();  // QSerialPort takes a bare name as one in /dev
+        if (k == "--port")  // QSerialPort takes a bare name as one in /dev
+            args.port = v.contains(QLatin1String("://")) ? v : QFileInfo(v).absoluteFilePath();
         else if (k == "--settings")
             args.settings = static_cast<uint16_t>(v.toUInt(&ok, 0));
         else if (k == "--transactions")
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     PortAssignment ports;
     ports.present[1] = true;
     ports.paths[1] = args.port;
-    QtSerialPortAdapter adapter(ports);
+    PortSwitch adapter(ports);
     TimedPort port(adapter);
     QtWindowTimer timer1(500, true);
     QtWindowTimer timer2(1000, false);
@@ -186,9 +187,17 @@ int main(int argc, char** argv) {
 
     link.StartBtClick();
     if (!state.link.bConnected) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(args.port));
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(args.port), qPrintable(port.LastError()));
         return 1;
     }
+    // A server's connection is made after the connect returns; its failure ends the run at once.
+    QTimer lost;
+    QObject::connect(&lost, &QTimer::timeout, &app, [&] {
+        if (state.link.bConnected || finished) return;
+        std::fprintf(stderr, "connection ended: %s\n", qPrintable(port.LastError()));
+        app.exit(1);
+    });
+    lost.start(100);
     const int rc = app.exec();
     if (rc != 0 || !finished) return rc ? rc : 1;
 
@@ -285,11 +294,11 @@ int main(int argc, char** argv) {
         "limit_nosilence_tps=%.2f ratio=%.4f ratio_nosilence=%.4f pass_limit_ms=%.3f "
         "gap_median_us=%.2f gap_p99_us=%.2f gap_max_us=%.2f far_end_excess_ms=%.4f cpu_us_per_tx=%.2f "
         "core_share_pct=%.3f refused=%ld "
-        "timeouts=%ld\n",
+        "timeouts=%ld reply_ms=%.4f\n",
         args.label.isEmpty() ? "-" : qPrintable(args.label),
         QString::fromLatin1(FramingName(line)).replace(' ', '_').toLatin1().constData(), n, elapsedMs, tps,
         limitTps, limitNoSilenceTps, tps / limitTps, tps / limitNoSilenceTps, passLimitMs, median, p99, worst,
         (farEndMs - farEndLineMs) / answered, 1000.0 * cpuMs / static_cast<double>(cpuTransactions),
-        100.0 * cpuMs / cpuWallMs, refused, timeouts);
+        100.0 * cpuMs / cpuWallMs, refused, timeouts, farEndMs / answered);
     return refused == 0 && timeouts == 0 ? 0 : 3;
 }

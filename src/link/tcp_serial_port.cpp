@@ -80,6 +80,7 @@ bool TcpSerialPort::Open() {
     pending_.clear();
     ready_ = false;
     wasReady_ = false;
+    requested_ = false;
     lastError_.clear();
     problem_ = PortProblem();
     open_ = true;
@@ -153,6 +154,7 @@ void TcpSerialPort::SetTimerTrigger(int handle, int ticks, bool activate) {
 
 bool TcpSerialPort::PutString(const std::string& bytes) {
     if (!open_) return false;
+    requested_ = true;
     const QByteArray wire = Encode(bytes);
     if (ready_)
         WriteWire(wire);
@@ -178,7 +180,9 @@ void TcpSerialPort::SetReady() {
 }
 
 void TcpSerialPort::DeliverData(const QByteArray& data) {
-    if (data.isEmpty()) return;
+    // What the server passes on before the first request of this connection (a late reply still in its
+    // port) answers nothing of ours; a serial port is emptied at its open for the same reason.
+    if (data.isEmpty() || !requested_) return;
     buffer_.append(data);
     if (events_) events_->OnTrigger(TriggerKind::Data, 0, InBufferCount());
 }

@@ -92,7 +92,8 @@ private:
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
     PortProblem problem_;
-    bool wasReady_ = false;  // this connection has carried requests
+    bool wasReady_ = false;   // this connection has carried requests
+    bool requested_ = false;  // a request has been put since the open
     bool open_ = false;
     bool ready_ = false;
     bool opening_ = false;

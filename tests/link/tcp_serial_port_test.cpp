@@ -121,6 +121,24 @@ TEST(TcpSerialPort, RequestsPutWhileConnectingGoOutInOrderAndRepliesComeBackAsTh
     EXPECT_TRUE(events.failures.isEmpty()) << "a close is no failure";
 }
 
+// A late reply still in the server's port when a new connection opens answers none of its requests.
+TEST(TcpSerialPort, WhatArrivesBeforeTheFirstRequestIsDropped) {
+    ScriptedServer server;
+    TcpSerialPort port;
+    Recorder events;
+    port.SetEvents(&events);
+    port.SetAddress(QStringLiteral("127.0.0.1"), server.Port());
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(WaitFor([&] { return server.Connected() && port.LineReady(); }));
+    server.Send(":0103020190\r\n");
+    EXPECT_FALSE(WaitFor([&] { return port.InBufferCount() > 0; }, 200));
+    ASSERT_TRUE(port.PutString("request"));
+    ASSERT_TRUE(server.Expect("request"));
+    server.Send("reply");
+    ASSERT_TRUE(WaitFor([&] { return port.InBufferCount() == 5; }));
+    EXPECT_EQ(TakeAll(port), "reply");
+}
+
 TEST(TcpSerialPort, TheServerDroppingTheConnectionIsAFailureWithTheReasonAndItOpensAgain) {
     ScriptedServer server;
     TcpSerialPort port;
