@@ -1,10 +1,12 @@
 #include "app/AppHooks.h"
 
 #include "calibration/KRVSET.h"
+#include "model/StatusNotes.h"
 #include "model/param_decoder.h"
 #include "model/status_decoder.h"
 #include "patterns/ProgramTransfer.h"
 #include "ui/MZQSET.h"
+#include "ui/MainTexts.h"
 #include "ui/SECSET.h"
 
 namespace krv {
@@ -58,6 +60,19 @@ void AppHooks::PowerResetDone() {
 
 void AppHooks::FactoryRestoreDone() {
     comm_.FactoryRestoreReset();
+    CommandEndedLink(QStringLiteral("FactoryRestored"));
+}
+
+void AppHooks::PasswordResetDone() {
+    CommandEndedLink(QStringLiteral("PasswordsReset"));
+}
+
+// The controller starts afresh after these commands: the calibration dialog goes with the connection.
+void AppHooks::CommandEndedLink(const QString& textKey) {
+    tune_.Close();
+    main_.SetVisible(QStringLiteral("PasswordPL"), false);
+    main_.SetVisible(QStringLiteral("VersionPL"), true);
+    if (notes) notes->Tell(MainText(textKey));
 }
 
 void AppHooks::ConnectionStarting() {

@@ -1,6 +1,7 @@
 // The poll schedule's hooks, each forwarded to the module that owns it.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "link/ScheduleHooks.h"
@@ -14,6 +15,7 @@ class TTUNE;
 class TMZQ1;
 class ProgramTransfer;
 class WindowFields;
+class StatusNotes;
 
 class AppHooks : public ScheduleHooks {
 public:
@@ -32,15 +34,20 @@ public:
     void CommSettingsRefused(int previousWord) override;
     void PowerResetDone() override;
     void FactoryRestoreDone() override;
+    void PasswordResetDone() override;
     void TransfersCleared() override;
     void ConnectionStarting() override;
 
+    // Where the operator is told why the connection ended.
+    StatusNotes* notes = nullptr;
     // Who tells the operator of a refused write.
     std::function<void(uint16_t reg, uint16_t value, int code)> onWriteRefused;
     // Also told of every connection that opened (the traffic monitor starts its statistics afresh).
     std::function<void()> onConnectionStarting;
 
 private:
+    void CommandEndedLink(const QString& textKey);
+
     StatusDecoder& live_;
     ParamDecoder& params_;
     TSECRET& secret_;

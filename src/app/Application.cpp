@@ -114,9 +114,17 @@ Application::Application(const AppOptions& options) {
     hooks_ = std::make_unique<AppHooks>(*live_, *params_, *secret_, *tune_, *comm_, *transfer_, mainFields);
     StatusNotes& notes = main_->Notes();
     entry_->SetNotes(&notes);
+    hooks_->notes = &notes;
+    secret_->SetNotes(&notes);
     ParameterEntry* entry = entry_.get();
-    hooks_->onWriteRefused = [entry](uint16_t reg, uint16_t value, int code) {
-        entry->WriteRefused(reg, value, code);
+    TTUNE* tuneDialog = tune_.get();
+    hooks_->onWriteRefused = [entry, tuneDialog](uint16_t reg, uint16_t value, int code) {
+        QString setting;
+        QString valueText;
+        if (tuneDialog->Refused(reg, value, &setting, &valueText))
+            entry->WriteRefused(reg, value, code, setting, valueText);
+        else
+            entry->WriteRefused(reg, value, code);
     };
     schedule_ = std::make_unique<PollSchedule>(state_, *link_, mainFields, *hooks_);
     link_->SetSchedule(schedule_.get());
@@ -135,6 +143,8 @@ Application::Application(const AppOptions& options) {
             .showCommSettings = [commHost] { commHost->Fields().SetVisible(commHost->Name(), true); },
             .showProgEditor = [progHost] { progHost->Fields().SetVisible(progHost->Name(), true); },
         });
+
+    lock_->SetNotes(&notes);
 
     // Handlers of every form.
     FormEvents& events = main_->Events();

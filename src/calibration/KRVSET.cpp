@@ -133,6 +133,36 @@ void TTUNE::RefreshTune(int step, uint16_t value) {
     fields_.SetText(Name(edit->edit), text);
 }
 
+bool TTUNE::Refused(uint16_t reg, uint16_t value, QString* setting, QString* valueText) {
+    valueText->clear();
+    if (reg == reg::kCalibUnlock) {
+        *setting = QCoreApplication::translate("Calibration", tune::kUnlockName);
+        return true;
+    }
+    for (const auto& edit : tune::ValueEdits()) {
+        if (edit.reg != reg) continue;
+        *setting = QCoreApplication::translate("Calibration", edit.labelText);
+        *valueText = edit.kind == tune::ValueKind::Hex4
+                         ? FormatHex4(value)
+                         : FormatRegValue(value, edit.kind == tune::ValueKind::Whole ? 0 : 1);
+        fields_.RestoreEntry(Name(edit.edit));
+        return true;
+    }
+    if (reg == reg::kFunctionOptions) {
+        *setting = QCoreApplication::translate("Calibration", tune::kOptionsTitle);
+        *valueText = FormatHex4(value);
+        return true;
+    }
+    for (const auto& button : tune::CommandButtons()) {
+        // The two commands of one register are told apart by the code sent.
+        if (button.reg == reg && CommandWord(button) == value) {
+            *setting = QCoreApplication::translate("Calibration", button.text);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TTUNE::RefreshOptionBoxes(uint16_t value) {
     state_.tune.iFuncOptions = value;
     for (const auto& box : tune::OptionBoxes()) {

@@ -40,6 +40,11 @@ public:
     // shown or not.
     void RefreshTune(int step, uint16_t value);
 
+    // A calibration-path write the controller refused: the setting it concerned and its value as the
+    // dialog shows it (empty for the unlock and command codes, which are never shown); false when reg
+    // is none of the dialog's. The refused value's field shows the controller's value again.
+    bool Refused(uint16_t reg, uint16_t value, QString* setting, QString* valueText);
+
 private:
     void QueueCalibrationWrite(uint16_t reg, uint16_t value);
     uint16_t CommandWord(const tune::CommandButton& button) const;

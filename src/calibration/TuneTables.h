@@ -53,6 +53,8 @@ const CommandButton* ButtonByTag(int tag);
 inline constexpr const char* kDialogCaption = QT_TRANSLATE_NOOP("Calibration", "参数调整");
 inline constexpr const char* kOptionsGroup = "FunctionItemsGb";
 inline constexpr const char* kOptionsTitle = QT_TRANSLATE_NOOP("Calibration", "功能选项");
+// The unlock code sent before every calibration write, as the operator is told of it.
+inline constexpr const char* kUnlockName = QT_TRANSLATE_NOOP("Calibration", "校正解锁码");
 
 constexpr int kStepFunctionOptions = 59;
 constexpr int kStepCommandStatus = 60;

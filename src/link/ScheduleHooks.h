@@ -40,7 +40,8 @@ public:
 
     // Calibration-path commands acknowledged.
     virtual void PowerResetDone() {}      // close the calibration dialog, version panel back in place
-    virtual void FactoryRestoreDone() {}  // settings file and dialog back to the defaults
+    virtual void FactoryRestoreDone() {}  // settings file and dialog back to the defaults; link ended
+    virtual void PasswordResetDone() {}   // the controller's passwords reset; link ended
 
     // A connection is being opened: any program read or upload asked for before is cleared, whether or
     // not the port then opens.

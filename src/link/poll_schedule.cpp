@@ -301,7 +301,15 @@ void PollSchedule::HandleWriteReply() {
                     link_.Disconnect();
                     hooks_.PowerResetDone();
                 } else if (lastWriteReg_ == reg::kFactoryCommand) {
-                    hooks_.FactoryRestoreDone();
+                    // One register takes both the factory restore and the password reset; only the
+                    // restore puts the controller's line settings back to the defaults. After either
+                    // the controller starts afresh, so the connection ends here.
+                    s_.link.bResetOnPortClose = true;
+                    link_.Disconnect();
+                    if (lastWriteValue_ == s_.codes.RestoreCode)
+                        hooks_.FactoryRestoreDone();
+                    else
+                        hooks_.PasswordResetDone();
                 }
             }
         }

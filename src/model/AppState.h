@@ -115,6 +115,8 @@ struct ParamState {
 // Password lock and access level.
 struct PasswordState {
     std::array<int, 8> LevelCodes{};
+    // An unlock pair was queued: the lock's next reading after it is told to the operator.
+    bool bUnlockSent = false;
 };
 
 // Ramp/soak pattern set (patterns 0..7, steps 0..7) and the editor's state.

@@ -105,6 +105,11 @@ const QHash<QString, const char*>& Texts() {
         {"UnlockLevel",
          QT_TRANSLATE_NOOP("MainWindow", "密码输入: 阶层须为 1 至 8 (阶层一位数加四位数密码)")},
         {"RegisterAt", QT_TRANSLATE_NOOP("MainWindow", "位址 %1")},
+        {"FactoryRestored",
+         QT_TRANSLATE_NOOP("MainWindow",
+                           "控制器已回复出厂设定值, 通讯已结束; 通讯设定已改为 38400bps 7 位元 偶同位 "
+                           "1 位元 ASCII 位址 1, 请重新连接")},
+        {"PasswordsReset", QT_TRANSLATE_NOOP("MainWindow", "控制器密码已重置, 通讯已结束, 请重新连接")},
         {"InputType", QT_TRANSLATE_NOOP("MainWindow", "输入种类")},
         {"AlarmMode", QT_TRANSLATE_NOOP("MainWindow", "警报模式")},
         {"AutoTune", QT_TRANSLATE_NOOP("MainWindow", "自动调谐")},

@@ -117,19 +117,30 @@ QString ParameterEntry::SettingOf(uint16_t reg) {
     return {};
 }
 
-void ParameterEntry::WriteRefused(uint16_t reg, uint16_t value, int code) {
-    QString setting = SettingOf(reg);
-    if (setting.isEmpty())
-        setting = MainText(QStringLiteral("RegisterAt"))
-                      .arg(QStringLiteral("0x") + QString::number(reg, 16).toUpper().rightJustified(4, u'0'));
-    int decimals = 0;
-    for (int k = 1; k < static_cast<int>(reg::kEditRegisterTable.size()); ++k) {
-        const int base = reg::kEditRegisterTable[k].writeBase;
-        if (base != 0 && reg >= base && reg < base + kMaxChannels)
-            decimals = reg::kEditRegisterTable[k].decimals;
+void ParameterEntry::WriteRefused(uint16_t reg, uint16_t value, int code, const QString& setting,
+                                  const QString& valueText) {
+    QString what = setting;
+    QString shown = valueText;
+    if (what.isEmpty()) {
+        what = SettingOf(reg);
+        if (what.isEmpty())
+            what =
+                MainText(QStringLiteral("RegisterAt"))
+                    .arg(QStringLiteral("0x") + QString::number(reg, 16).toUpper().rightJustified(4, u'0'));
+        int decimals = 0;
+        for (int k = 1; k < static_cast<int>(reg::kEditRegisterTable.size()); ++k) {
+            const int base = reg::kEditRegisterTable[k].writeBase;
+            if (base != 0 && reg >= base && reg < base + kMaxChannels)
+                decimals = reg::kEditRegisterTable[k].decimals;
+        }
+        // Passwords and their levels are never shown.
+        const bool secret = reg >= reg::kPasswordLevelSelect && reg <= reg::kUnlockPassword;
+        if (!secret) shown = FormatRegValue(value, decimals);
     }
-    notes_->Tell(MainText(QStringLiteral("WriteRefused"))
-                     .arg(setting, FormatRegValue(value, decimals), ExceptionText(code)));
+    if (shown.isEmpty())
+        notes_->Tell(MainText(QStringLiteral("CommandRefused")).arg(what, ExceptionText(code)));
+    else
+        notes_->Tell(MainText(QStringLiteral("WriteRefused")).arg(what, shown, ExceptionText(code)));
     if (reg == lastEntryReg_ && !lastEntryField_.isEmpty()) main_.RestoreEntry(lastEntryField_);
 }
 

@@ -29,7 +29,10 @@ public:
 
     // The controller refused a write: the operator is told which setting and why, and the entry it
     // came from shows the controller's value again.
-    void WriteRefused(uint16_t reg, uint16_t value, int code);
+    // setting and valueText, when given, name a write of another dialog; an empty valueText shows no
+    // value (a code or password is never shown).
+    void WriteRefused(uint16_t reg, uint16_t value, int code, const QString& setting = {},
+                      const QString& valueText = {});
     // The setting a main-window write concerns, in the operator's words; empty when it is none.
     static QString SettingOf(uint16_t reg);
 

@@ -4,6 +4,7 @@
 
 #include "model/numeric_entry.h"
 #include "model/register_map.h"
+#include "ui/MainTexts.h"
 
 namespace krv {
 
@@ -65,6 +66,9 @@ void PasswordLock::LockPasswordKeyPress(const ControlEvent& e) {
         slot.bPasswordWrite = true;
         slot.bPreWrite = true;
         slot.bWritePending = true;
+        state_.password.bUnlockSent = true;
+    } else {
+        notes_->Tell(MainText(QStringLiteral("UnlockLevel")));
     }
     main_.SetVisible("SecretSetupBt", true);
     main_.SetVisible("LockPassword", false);

@@ -7,6 +7,7 @@
 
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
+#include "model/StatusNotes.h"
 #include "model/WindowFields.h"
 #include "ui/FormEvents.h"
 
@@ -24,6 +25,7 @@ public:
     PasswordLock(AppState& state, WindowFields& mainWindow, OperatorPrompts& prompts, Dialogs dialogs);
 
     void Bind(FormEvents& events);
+    void SetNotes(StatusNotes* notes) { notes_ = notes ? notes : &silent_; }
 
     void SecretSetupBtClick();
     void LockPasswordKeyPress(const ControlEvent& e);
@@ -35,6 +37,8 @@ public:
 private:
     AppState& state_;
     WindowFields& main_;
+    SilentNotes silent_;
+    StatusNotes* notes_ = &silent_;
     OperatorPrompts& prompts_;
     Dialogs dialogs_;
 };

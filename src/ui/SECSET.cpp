@@ -4,6 +4,7 @@
 
 #include "model/numeric_entry.h"
 #include "model/register_map.h"
+#include "ui/MainTexts.h"
 
 namespace krv {
 
@@ -123,6 +124,11 @@ void TSECRET::DecodePasswordStep() {
             RefreshPasswordDialog(8);
             break;
         case 10:
+            // The first reading after an unlock pair went through tells the operator a wrong password.
+            if (state_.password.bUnlockSent && !state_.slot.bPasswordWrite) {
+                state_.password.bUnlockSent = false;
+                if (values[0] == 0) notes_->Tell(MainText(QStringLiteral("UnlockWrong")));
+            }
             // Open: shown (its FormShow runs only when it becomes visible) or brought to the front.
             if (values[0] == 1) {
                 dialog_.SetVisible(kFormName, true);

@@ -7,6 +7,7 @@
 
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
+#include "model/StatusNotes.h"
 #include "model/WindowFields.h"
 #include "ui/ControlSpec.h"
 #include "ui/FormEvents.h"
@@ -22,6 +23,7 @@ public:
     // brought to the front); mainWindow: for the unlock button that comes back when the controller
     // reports the lock shut.
     TSECRET(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts);
+    void SetNotes(StatusNotes* notes) { notes_ = notes ? notes : &silent_; }
 
     void Bind(FormEvents& events);
 
@@ -36,6 +38,8 @@ public:
 private:
     void QueuePair(int level, int code);
 
+    SilentNotes silent_;
+    StatusNotes* notes_ = &silent_;
     AppState& state_;
     WindowFields& dialog_;
     WindowFields& main_;

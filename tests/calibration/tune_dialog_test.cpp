@@ -2,6 +2,7 @@
 
 #include "calibration/KRVSET.h"
 #include "model/numeric_entry.h"
+#include "model/register_map.h"
 #include "support/RecordFields.h"
 #include "support/RecordPrompts.h"
 
@@ -305,6 +306,39 @@ TEST_F(TuneDialogTest, ShowingSetsCalibrationPathAndTextsButKeepsValues) {
 
     tune.Close();
     EXPECT_TRUE(state.slot.bTuneWrite);  // stays for the rest of the run
+}
+
+}  // namespace
+}  // namespace krv
+
+namespace krv {
+namespace {
+
+// A refused calibration-path write names its setting as the dialog shows it, never shows a code, and
+// puts the controller's value back into the value's field.
+TEST_F(TuneDialogTest, ARefusedWriteNamesItsSettingAndHidesCodes) {
+    QString setting;
+    QString value;
+    ASSERT_TRUE(tune.Refused(reg::kTcaOffset, 0xFFF6, &setting, &value));
+    EXPECT_EQ(setting, "TC_A 补偿");
+    EXPECT_EQ(value, "-10");
+    EXPECT_EQ(fields.restoreCount("TCAOFFSET"), 1);
+
+    ASSERT_TRUE(tune.Refused(reg::kOutInvert, 0x00A5, &setting, &value));
+    EXPECT_EQ(setting, "输出_反向");
+    EXPECT_EQ(value, "00A5");
+
+    // The two commands of one register by the code sent; the code itself is not shown.
+    ASSERT_TRUE(tune.Refused(reg::kFactoryCommand, 0x0ACE, &setting, &value));
+    EXPECT_EQ(setting, "密码重置");
+    EXPECT_TRUE(value.isEmpty());
+    ASSERT_TRUE(tune.Refused(reg::kFactoryCommand, 0x1357, &setting, &value));
+    EXPECT_EQ(setting, "回复出厂设定值");
+    ASSERT_TRUE(tune.Refused(reg::kCalibUnlock, 0x5A5A, &setting, &value));
+    EXPECT_EQ(setting, "校正解锁码");
+    EXPECT_TRUE(value.isEmpty());
+
+    EXPECT_FALSE(tune.Refused(0x1008, 2000, &setting, &value)) << "a main-window setting";
 }
 
 }  // namespace

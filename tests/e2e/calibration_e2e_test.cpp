@@ -1,12 +1,14 @@
 // The calibration dialog against the simulator: opened by the hidden code field, its values read, offset,
 // gain, output inversion and option bits written through the unlock code, an adjustment command, and
-// the power reset and factory restore with what follows them.
+// the power reset, factory restore and password reset with what follows them.
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
+#include "ui/Main.h"
+#include "ui/status_line.h"
 
 namespace krv::test {
 namespace {
@@ -178,7 +180,7 @@ TEST(CalibrationE2E, PowerResetClosesLinkAndDialogThenAReconnectAndAnUploadRunUn
     EXPECT_TRUE(f.prompts.Messages().isEmpty()) << f.prompts.Messages().join(",");
 }
 
-TEST(CalibrationE2E, FactoryRestoreRewritesTheSettingsFileAndTheLinkBarButKeepsTheLink) {
+TEST(CalibrationE2E, FactoryRestoreRewritesTheSettingsFileAndTheLinkBarAndEndsTheLink) {
     AppFixture f;
     // The controller was last given 38400 8N1 ASCII at address 1; the link bar starts with it.
     WriteWorkFile(f, "SETHVX.$$$", "321");
@@ -208,19 +210,47 @@ TEST(CalibrationE2E, FactoryRestoreRewritesTheSettingsFileAndTheLinkBarButKeepsT
     FormHost& comm = f.app->CommDialog();
     EXPECT_EQ(comm.Fields().SelectedIndex("ComBitLen"), 0);
     EXPECT_EQ(comm.Fields().SelectedIndex("ComParity"), 1);
-    // The link stays; the controller's parameters are its factory values again.
-    EXPECT_TRUE(f.State().link.bConnected);
-    EXPECT_TRUE(WaitFor([&] { return w.Text("InputSV1") == "100.0"; }, 5000)) << w.Text("InputSV1");
+    // The controller starts afresh: the connection ends, and the operator is told why.
+    // The port-closed event puts the connect button back.
+    EXPECT_TRUE(WaitFor([&] { return !f.State().link.bConnected && w.Text("StartBt") == "通讯连接"; }, 3000))
+        << w.Text("StartBt");
+    EXPECT_FALSE(TuneShown(f));
+    EXPECT_TRUE(f.app->Main().Status().Message().contains("回复出厂设定值, 通讯已结束"))
+        << f.app->Main().Status().Message();
 
-    // With the defaults in the link bar (a pty carries 8N1 whatever is asked), the reconnect works; an
-    // upload then neither closes the link nor touches the settings file.
-    ASSERT_TRUE(f.Reconnect());
+    // With the defaults in the link bar (a pty carries 8N1 whatever is asked), the reconnect works and
+    // shows the factory values; an upload then neither closes the link nor touches the settings file.
+    ASSERT_TRUE(f.Connect());
     ASSERT_TRUE(f.WaitParamsRead());
+    EXPECT_TRUE(WaitFor([&] { return w.Text("InputSV1") == "100.0"; }, 5000)) << w.Text("InputSV1");
     WriteWorkFile(f, "SETHVX.$$$", "4451");
     EXPECT_TRUE(ReadAndUpload(f));
     EXPECT_EQ(f.WorkFileLine("SETHVX.$$$"), "4451");
     EXPECT_TRUE(f.State().link.bConnected);
     EXPECT_TRUE(f.prompts.Messages().isEmpty()) << f.prompts.Messages().join(",");
+}
+
+// The password reset shares the restore's register: it leaves the settings file and the link bar as
+// they are (the controller keeps its line settings) and ends the connection, saying so.
+TEST(CalibrationE2E, PasswordResetKeepsTheSettingsFileAndLinkBarAndEndsTheLink) {
+    AppFixture f;
+    WriteWorkFile(f, "SETHVX.$$$", "321");
+    ASSERT_TRUE(f.Start(kAscii));
+    WindowFields& w = f.Main();
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(f.WaitParamsRead());
+    TypeCode(f, "VQN");
+    ASSERT_TRUE(TuneShown(f));
+    Operator(Tune(f)).Click("SecretRstBt");
+    ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
+    EXPECT_TRUE(f.app->Main().Status().Message().contains("控制器密码已重置, 通讯已结束"))
+        << f.app->Main().Status().Message();
+    EXPECT_EQ(f.WorkFileLine("SETHVX.$$$"), "321");
+    EXPECT_EQ(w.SelectedIndex("ComDataLen"), 1);
+    EXPECT_EQ(w.SelectedIndex("ComParity"), 0);
+    EXPECT_FALSE(TuneShown(f));
+    // The same link bar connects again.
+    EXPECT_TRUE(f.Connect());
 }
 
 }  // namespace

@@ -101,5 +101,30 @@ TEST(OperatorSafetyE2E, ARefusedSetValueIsToldAndTheFieldShowsTheControllersValu
     }
 }
 
+TEST(OperatorSafetyE2E, AWrongUnlockPasswordIsTold) {
+    AppFixture f;
+    ASSERT_TRUE(StartAndConnect(f));
+    Operator op = f.MainWindow();
+    StatusLine& line = f.app->Main().Status();
+    op.Click("SecretSetupBt");
+    op.Enter("LockPassword", "95");  // no level 9
+    EXPECT_TRUE(line.Message().contains("阶层须为 1 至 8")) << line.Message();
+    EXPECT_FALSE(f.State().slot.bWritePending);
+
+    op.Click("SecretSetupBt");
+    op.Enter("LockPassword", "39999");  // level 3 with a password it does not have
+    ASSERT_TRUE(WaitFor([&] { return line.Message().contains("密码错误"); }, 5000)) << line.Message();
+    EXPECT_FALSE(line.Message().contains("9999"));
+    EXPECT_EQ(f.Main().Text("LevelBt"), "阶层_0");
+
+    // The right one opens the lock and tells nothing of a wrong password.
+    f.app->Notes().Tell({});
+    op.Click("SecretSetupBt");
+    op.Enter("LockPassword", "33333");
+    ASSERT_TRUE(WaitFor([&] { return f.Main().Text("LevelBt") == "阶层_2"; }, 5000));
+    ASSERT_TRUE(f.WaitParamsRead());
+    EXPECT_FALSE(line.Message().contains("密码错误")) << line.Message();
+}
+
 }  // namespace
 }  // namespace krv::test

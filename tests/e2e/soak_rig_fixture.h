@@ -174,6 +174,10 @@ public:
     void CommSettingsRefused(int previousWord) override { inner_.CommSettingsRefused(previousWord); }
     void PowerResetDone() override { inner_.PowerResetDone(); }
     void FactoryRestoreDone() override { inner_.FactoryRestoreDone(); }
+    void PasswordResetDone() override { inner_.PasswordResetDone(); }
+    void WriteRefused(uint16_t reg, uint16_t value, int code) override {
+        inner_.WriteRefused(reg, value, code);
+    }
     void TransfersCleared() override { inner_.TransfersCleared(); }
     void ConnectionStarting() override { inner_.ConnectionStarting(); }
 

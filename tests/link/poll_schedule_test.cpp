@@ -214,17 +214,29 @@ TEST(PollSchedule, CalibrationPathWritesTheUnlockCodeFirst) {
     EXPECT_TRUE(f.state.poll.bScanCalib);
 }
 
-TEST(PollSchedule, PowerResetClosesTheLinkAndFactoryRestoreResetsTheSettings) {
+TEST(PollSchedule, PowerResetFactoryRestoreAndPasswordResetCloseTheLinkOnlyTheRestoreResetsSettings) {
     LinkFixture f;
-    f.Connect();
+    f.state.codes.RestoreCode = 0x1234;
+    f.state.codes.PasswordResetCode = 0x0ACE;
     auto& slot = f.state.slot;
+    // Both commands go to one register; the value tells them apart.
+    for (const auto& [code, hook] : {std::pair{0x0ACE, "passwordreset"}, std::pair{0x1234, "factory"}}) {
+        SCOPED_TRACE(hook);
+        f.hooks.calls.clear();
+        f.Connect();
+        slot.bTuneWrite = true;
+        slot.iWriteAddr = 0x47F2;
+        slot.iWriteValue = static_cast<uint16_t>(code);
+        slot.bPreWrite = slot.bWritePending = true;
+        Answer(f, 3);
+        EXPECT_EQ(f.hooks.calls.back(), hook);
+        EXPECT_EQ(std::count(f.hooks.calls.begin(), f.hooks.calls.end(), "factory"),
+                  hook == std::string("factory"));
+        EXPECT_FALSE(f.state.link.bConnected);
+        EXPECT_EQ(f.main.Text("StartBt"), "通讯连接") << "reset by the port-closed event";
+    }
+    f.Connect();
     slot.bTuneWrite = true;
-    slot.iWriteAddr = 0x47F2;
-    slot.iWriteValue = 0x1234;
-    slot.bPreWrite = slot.bWritePending = true;
-    Answer(f, 3);
-    EXPECT_EQ(f.hooks.calls.back(), "factory");
-    EXPECT_TRUE(f.state.link.bConnected);
     slot.iWriteAddr = 0x481F;
     slot.iWriteValue = 1;
     slot.bPreWrite = slot.bWritePending = true;

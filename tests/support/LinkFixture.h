@@ -31,6 +31,11 @@ public:
     void CommSettingsRefused(int prev) override { calls.push_back("commrefused" + std::to_string(prev)); }
     void PowerResetDone() override { calls.push_back("powerreset"); }
     void FactoryRestoreDone() override { calls.push_back("factory"); }
+    void PasswordResetDone() override { calls.push_back("passwordreset"); }
+    void WriteRefused(uint16_t reg, uint16_t value, int code) override {
+        calls.push_back("refused " + std::to_string(reg) + " " + std::to_string(value) + " " +
+                        std::to_string(code));
+    }
     void TransfersCleared() override { calls.push_back("cleared"); }
     void ConnectionStarting() override { calls.push_back("starting"); }
 
