@@ -109,7 +109,7 @@ void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
 void PollSchedule::SendUploadWord() {
     auto& slot = s_.slot;
     const int p = slot.iUploadPos;
-    const uint16_t word = UploadWord(s_.patterns, p);
+    const uint16_t word = slot.UploadWords[static_cast<std::size_t>(p)];
     slot.iUploadPos = p + 1;
     slot.iUploadTries = 1;
     Write(WriteKind::Upload, UploadRegister(p), word);
@@ -135,7 +135,7 @@ void PollSchedule::NextRequest() {
                 }
                 const int p = slot.iUploadPos - 1;
                 ++slot.iUploadTries;
-                Write(WriteKind::Upload, UploadRegister(p), UploadWord(s_.patterns, p));
+                Write(WriteKind::Upload, UploadRegister(p), slot.UploadWords[static_cast<std::size_t>(p)]);
             } else if (slot.iUploadPos >= reg::kUploadWords) {
                 EndUpload(static_cast<int>(UploadEnd::Complete));
                 NextRead();

@@ -78,6 +78,9 @@ struct WriteSlot {
     bool bProgramUpload = false;
     int iUploadPos = 0;
     int iUploadTries = 0;  // sends of the current upload word whose reply is not yet seen
+    // The 152 upload words as the pattern set stood when the upload started: a file loaded or a cell
+    // confirmed meanwhile cannot mix two sets on the controller.
+    std::array<uint16_t, 152> UploadWords{};
 };
 
 // Live status decoding.

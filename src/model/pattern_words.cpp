@@ -32,12 +32,33 @@ uint16_t UploadWord(const PatternState& patterns, int pos) {
     return static_cast<uint16_t>(src.value & 0xFFFF);
 }
 
-CellRange UploadRangeError(const PatternState& patterns) {
+std::array<uint16_t, 152> TakeUploadWords(const PatternState& patterns) {
+    static_assert(reg::kUploadWords == 152);
+    std::array<uint16_t, 152> words{};
+    for (int pos = 0; pos < reg::kUploadWords; ++pos)
+        words[static_cast<std::size_t>(pos)] = UploadWord(patterns, pos);
+    return words;
+}
+
+CellRange EditorRangeError(const PatternState& patterns) {
     for (int pos = 0; pos < reg::kUploadWords; ++pos) {
         const WordSource src = Source(patterns, pos);
-        const bool fits = src.isSetValue ? (src.value >= -32768 && src.value <= 32767)
-                                         : (src.value >= 0 && src.value <= 65535);
-        if (!fits) return {false, pos};
+        CellRange range{.ok = false, .pos = pos};
+        if (pos < 8) {
+            range.hi = 7;
+        } else if (pos < 16) {
+            range.hi = 99;
+        } else if (pos < 24) {
+            range.hi = 9;
+        } else if (src.isSetValue) {
+            range.lo = -32768;
+            range.hi = 32767;
+            range.setValue = true;
+        } else {
+            range.hi = 15 * 60 + 59;  // the editor's last hour and minute
+            range.time = true;
+        }
+        if (src.value < range.lo || src.value > range.hi) return range;
     }
     return {};
 }

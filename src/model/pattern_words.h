@@ -3,6 +3,7 @@
 // takes 16 words, set value and time of each step alternating.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "model/AppState.h"
@@ -14,12 +15,21 @@ uint16_t UploadRegister(int pos);
 // complement. Values that do not fit a word are refused before an upload starts (see UploadRangeError).
 uint16_t UploadWord(const PatternState& patterns, int pos);
 
+// All 152 words, taken now: what an upload sends.
+std::array<uint16_t, 152> TakeUploadWords(const PatternState& patterns);
+
 struct CellRange {
     bool ok = true;
-    int pos = -1;  // first upload position whose value does not fit, -1 when all fit
+    int pos = -1;  // first upload position whose value is out of range, -1 when all are in range
+    int lo = 0;    // the range of that position: tenths for a set value, minutes for a time
+    int hi = 0;
+    bool setValue = false;
+    bool time = false;
 };
-// First value of the pattern set that cannot go out as one word: a set value outside -32768..32767, or
-// a last step, execution count, link or time outside 0..65535.
-CellRange UploadRangeError(const PatternState& patterns);
+// First value of the pattern set, in upload order, that the editor would not accept: a last step
+// outside 0..7, an execution count outside 0..99, a link outside 0..9, a time outside 0..959 minutes
+// (15:59), a set value outside -32768..32767 tenths (one signed word). A set within these ranges is
+// one the controller takes word for word.
+CellRange EditorRangeError(const PatternState& patterns);
 
 }  // namespace krv

@@ -10,6 +10,7 @@
 #include "patterns/PatternGrid.h"
 #include "patterns/PatternTexts.h"
 #include "patterns/ProgramFile.h"
+#include "patterns/ProgramTransfer.h"
 
 namespace krv {
 
@@ -85,10 +86,23 @@ void ProgramFileCommands::LoadProgFile() {
     const prog::ProgramFileData data =
         readWhole ? prog::ParseProgramFile(file.bytes) : prog::ProgramFileData{};
 
+    // A file is taken whole or not at all: a value the editor would not accept is not loaded, so the
+    // grid never shows a cell other than what is stored and sent.
+    PatternState loaded = state_.patterns;
+    CellRange range;
     if (data.ok) {
+        prog::ApplyProgramFile(data, loaded);
+        range = EditorRangeError(loaded);
+    }
+    if (data.ok && !range.ok) {
+        prompts_.Message(
+            QCoreApplication::translate("Patterns", "%1 的数值超出范围 (%2), 不能加载档案 !")
+                .arg(ProgramTransfer::UploadPositionName(range.pos), ProgramTransfer::RangeText(range)),
+            prog::InfoCaption());
+    } else if (data.ok) {
         const int startPattern = prog::ApplyProgramFile(data, state_.patterns);
         prog_.SelectEntry(QStringLiteral("ProgStart"), startPattern);
-        prog::WriteGridCells(state_.patterns, prog_, true);
+        prog::WriteGridCells(state_.patterns, prog_);
         state_.patterns.bPatternSetShown = true;
         prog_.SetBarPosition(prog::kBar, 100);
         prompts_.Message(QCoreApplication::translate("Patterns", "加载档案资料成功"), prog::InfoCaption());

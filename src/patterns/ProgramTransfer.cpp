@@ -28,6 +28,13 @@ void ProgramTransfer::ReadSBtClick() {
     prog::ShowTransfer(prog_, QCoreApplication::translate("Patterns", "读中"));
 }
 
+QString ProgramTransfer::RangeText(const CellRange& range) {
+    if (range.setValue)
+        return prog::SetValueText(range.lo) + QStringLiteral(" .. ") + prog::SetValueText(range.hi);
+    if (range.time) return prog::TimeText(range.lo) + QStringLiteral(" .. ") + prog::TimeText(range.hi);
+    return QStringLiteral("%1 .. %2").arg(range.lo).arg(range.hi);
+}
+
 QString ProgramTransfer::UploadPositionName(int pos) {
     if (pos < 8) return prog::PatternHead(pos) + QLatin1Char(' ') + prog::RowLabel(prog::kRowMaxStep);
     if (pos < 16) return prog::PatternHead(pos - 8) + QLatin1Char(' ') + prog::RowLabel(prog::kRowExecCount);
@@ -40,20 +47,24 @@ QString ProgramTransfer::UploadPositionName(int pos) {
 }
 
 void ProgramTransfer::WrBtClick() {
-    const CellRange range = UploadRangeError(state_.patterns);
+    // Every cell is checked before the first word: a value the controller refuses part-way would
+    // leave it with a mix of the new set and the old.
+    const CellRange range = EditorRangeError(state_.patterns);
     if (!range.ok) {
-        const bool setValue = range.pos >= 24 && (range.pos - 24) % 2 == 0;
-        const QString limits = setValue ? QStringLiteral("-3276.8 .. 3276.7") : QStringLiteral("0 .. 65535");
         prompts_.Message(QCoreApplication::translate("Patterns", "%1 的数值超出范围 (%2), 不能写入控制器 !")
-                             .arg(UploadPositionName(range.pos), limits),
+                             .arg(UploadPositionName(range.pos), RangeText(range)),
                          prog::InfoCaption());
         return;
     }
     WriteSlot& slot = state_.slot;
+    slot.UploadWords = TakeUploadWords(state_.patterns);
     slot.iUploadPos = 0;
     slot.iUploadTries = 0;
     slot.bProgramUpload = true;
     slot.bWritePending = true;
+    // Nothing may change the set on screen while it goes out: it would no longer be what was sent.
+    for (const char* button : {"ReadSBt", "ReadFBt", "WrBt", "EditPBt", "POKBt"})
+        prog_.SetEnabled(QString::fromLatin1(button), false);
     prog::ShowTransfer(prog_, QCoreApplication::translate("Patterns", "写中"));
 }
 
@@ -97,9 +108,8 @@ void ProgramTransfer::UploadProgress(int percent) {
 }
 
 void ProgramTransfer::UploadEnded(UploadEnd how) {
-    prog_.SetBarPosition(prog::kBar, 0);
-    prog_.SetVisible(prog::kBar, false);
-    prog_.SetVisible(prog::kLabel, false);
+    prog::ReturnToIdle(state_.patterns, prog_);
+    prog_.SetEnabled(QStringLiteral("POKBt"), true);
     // An upload cut off after its first word (the connection ended under it) left the controller with
     // a mixed set, as a refused or failed one does; one that never started leaves it as it was.
     const bool cutOff = how == UploadEnd::Dropped && state_.slot.iUploadPos > 0;

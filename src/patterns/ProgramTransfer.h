@@ -10,6 +10,7 @@
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
 #include "model/WindowFields.h"
+#include "model/pattern_words.h"
 #include "ui/FormEvents.h"
 
 namespace krv {
@@ -45,6 +46,8 @@ public:
 
     // Where a value that does not fit a word sits, in the operator's terms ("程序 2 目标设定 3").
     static QString UploadPositionName(int pos);
+    // The range of a cell as the editor shows values ("0 .. 99", "00:00 .. 15:59", "-3276.8 .. 3276.7").
+    static QString RangeText(const CellRange& range);
 
 private:
     int BlocksSeen() const;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include "app_fixture.h"
+#include "patterns/ProgramFile.h"
 #include "ui/Main.h"
 #include "ui/status_line.h"
 
@@ -124,6 +126,75 @@ TEST(OperatorSafetyE2E, AWrongUnlockPasswordIsTold) {
     ASSERT_TRUE(WaitFor([&] { return f.Main().Text("LevelBt") == "阶层_2"; }, 5000));
     ASSERT_TRUE(f.WaitParamsRead());
     EXPECT_FALSE(line.Message().contains("密码错误")) << line.Message();
+}
+
+// A set of distinct words, differing from another one made with a different seed.
+PatternState MadeSet(int seed) {
+    PatternState ps;
+    for (int p = 0; p < 8; ++p) {
+        ps.ProgMaxStep[p] = (p + seed) % 8;
+        ps.ProgExecCount[p] = (10 * seed + p) % 100;
+        ps.ProgLink[p] = (p + seed) % 10;
+        for (int s = 0; s < 8; ++s) {
+            ps.ProgSV[p][s] = seed * 1000 + p * 10 + s;
+            ps.ProgTime[p][s] = (seed * 100 + p * 8 + s) % 960;
+        }
+    }
+    return ps;
+}
+
+std::vector<int> Words(const PatternState& p) {
+    std::vector<int> w(p.ProgMaxStep.begin(), p.ProgMaxStep.end());
+    w.insert(w.end(), p.ProgExecCount.begin(), p.ProgExecCount.end());
+    w.insert(w.end(), p.ProgLink.begin(), p.ProgLink.end());
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        for (int step = 0; step < 8; ++step) {
+            w.push_back(p.ProgSV[pattern][step]);
+            w.push_back(p.ProgTime[pattern][step]);
+        }
+    }
+    return w;
+}
+
+QString WriteSetFile(AppFixture& f, const QString& name, const PatternState& set) {
+    const QString path = f.WorkDir() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(prog::FormatProgramFile(set, 0));
+    return path;
+}
+
+// A file loaded while an upload runs cannot reach the controller: the upload's words are those of the
+// set shown when it started, and the buttons that change the set are off until it ends.
+TEST(OperatorSafetyE2E, AnUploadSendsTheSetItStartedWithWhateverIsLoadedMeanwhile) {
+    AppFixture f;
+    ASSERT_TRUE(StartAndConnect(f));
+    FormHost& editor = f.app->ProgDialog();
+    Operator op(editor);
+    f.MainWindow().Click("ProgramBt");
+    const PatternState setA = MadeSet(1);
+    const PatternState setB = MadeSet(2);
+    f.prompts.fileAnswers.push_back(WriteSetFile(f, "a.txt", setA));
+    op.Click("ReadFBt");
+    ASSERT_EQ(Words(f.State().patterns), Words(setA));
+
+    op.Click("WrBt");
+    ASSERT_TRUE(f.State().slot.bProgramUpload);
+    ASSERT_TRUE(WaitFor([&] { return f.State().slot.iUploadPos >= 20; }, 10000));
+    for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
+        EXPECT_FALSE(editor.Find(button)->isEnabled()) << button;
+    // Even a load that got through (here by the handler itself) does not change what goes out.
+    f.prompts.fileAnswers.push_back(WriteSetFile(f, "b.txt", setB));
+    editor.Fire("ReadFBtClick", {});
+    ASSERT_EQ(Words(f.State().patterns), Words(setB));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bProgramUpload; }, 30000));
+    for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
+        EXPECT_TRUE(editor.Find(button)->isEnabled()) << button;
+
+    // What the controller holds now, read back: set A, word for word.
+    f.State().patterns = PatternState{};
+    op.Click("ReadSBt");
+    ASSERT_TRUE(WaitFor([&] { return !f.State().poll.bProgramRead; }, 20000));
+    EXPECT_EQ(Words(f.State().patterns), Words(setA));
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "link/ScheduleHooks.h"
 #include "link/poll_schedule.h"
 #include "link/serial_link.h"
+#include "model/pattern_words.h"
 #include "support/RecordFields.h"
 #include "support/RecordPrompts.h"
 
@@ -461,6 +462,7 @@ TEST_P(PeerLink, ProgramUploadWritesAll152WordsInOrder) {
         }
 
     state_.slot.iUploadPos = 0;
+    state_.slot.UploadWords = TakeUploadWords(p);
     state_.slot.bProgramUpload = true;
     state_.slot.bWritePending = true;
     ASSERT_TRUE(RunUntil([this] { return !hooks_.ends.empty(); }, 20000))

@@ -220,7 +220,7 @@ public:
             ps.ProgLink[p] = Pick(0, 9);
             for (int s = 0; s < 8; ++s) {
                 ps.ProgSV[p][s] = Pick(-1999, 9999);
-                ps.ProgTime[p][s] = Pick(0, 9999);
+                ps.ProgTime[p][s] = Pick(0, 959);
             }
         }
         edited = ps;

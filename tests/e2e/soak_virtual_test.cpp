@@ -439,11 +439,11 @@ private:
         PatternState& ps = rig.state.patterns;
         for (int p = 0; p < 8; ++p) {
             ps.ProgMaxStep[p] = Pick(0, 7);
-            ps.ProgExecCount[p] = Pick(0, 999);
+            ps.ProgExecCount[p] = Pick(0, 99);  // the editor's ranges: the upload refuses others
             ps.ProgLink[p] = Pick(0, 9);
             for (int s = 0; s < 8; ++s) {
                 ps.ProgSV[p][s] = Pick(-1999, 9999);
-                ps.ProgTime[p][s] = Pick(0, 9999);
+                ps.ProgTime[p][s] = Pick(0, 959);
             }
         }
         const PatternState edited = ps;

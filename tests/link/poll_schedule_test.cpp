@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/pattern_words.h"
 #include "support/LinkFixture.h"
 
 namespace krv::test {
@@ -264,9 +265,14 @@ TEST(PollSchedule, UploadWritesAll152WordsInOrderWithProgress) {
     f.state.patterns.ProgTime[7][7] = 90;
     auto& slot = f.state.slot;
     slot.iUploadPos = 0;
+    slot.UploadWords = TakeUploadWords(f.state.patterns);
     slot.bProgramUpload = slot.bWritePending = true;
     const auto from = f.port.puts.size();
-    Answer(f, 1 + 152);
+    Answer(f, 1 + 20);
+    // Tables changed under a running upload (a file loaded) do not reach the words still to go.
+    f.state.patterns.ProgSV[0][0] = 55;
+    f.state.patterns.ProgTime[7][7] = 1;
+    Answer(f, 152 - 20);
     std::vector<Request> words;
     for (std::size_t i = from; i < from + 152; ++i)
         words.push_back(ParseRequest(f.port.puts[i], true));

@@ -170,9 +170,9 @@ protected:
 };
 
 TEST_F(FileCommandsTest, SaveThenLoadGivesTheSameSet) {
-    state.patterns.ProgTime[2][3] = 1000;
+    state.patterns.ProgTime[2][3] = 959;
     state.patterns.ProgSV[4][1] = -5;
-    state.patterns.ProgLink[6] = 12;
+    state.patterns.ProgLink[6] = 9;
     const PatternState saved = state.patterns;
     const QString path = PathOf("set.txt");
     prompts.fileAnswers.push_back(path);
@@ -197,9 +197,9 @@ TEST_F(FileCommandsTest, SaveThenLoadGivesTheSameSet) {
     EXPECT_EQ(state.patterns.ProgSV, saved.ProgSV);
     EXPECT_EQ(state.patterns.ProgTime, saved.ProgTime);
     EXPECT_EQ(prog.SelectedIndex("ProgStart"), 5);
-    EXPECT_EQ(prog.CellText("ProgTable", 3, 9), QStringLiteral("15:40"));  // 1000 minutes, capped
+    EXPECT_EQ(prog.CellText("ProgTable", 3, 9), QStringLiteral("15:59"));
     EXPECT_EQ(prog.CellText("ProgTable", 5, 4), QStringLiteral("-0.5"));
-    EXPECT_EQ(prog.CellText("ProgTable", 7, 19), QStringLiteral("程序 12"));
+    EXPECT_EQ(prog.CellText("ProgTable", 7, 19), QStringLiteral("执行结束"));
     EXPECT_EQ(prog.CellText("ProgTable", 1, 19), QStringLiteral("程序 1"));
     EXPECT_EQ(prog.CellText("ProgTable", 8, 18), QStringLiteral("3"));
     ExpectIdle();
@@ -208,7 +208,9 @@ TEST_F(FileCommandsTest, SaveThenLoadGivesTheSameSet) {
 }
 
 TEST_F(FileCommandsTest, LoadWithoutFinalLineEndLoadsEveryNumber) {
-    QByteArray bytes = prog::FormatProgramFile(KnownSet(), 2);
+    PatternState set = KnownSet();
+    set.ProgLink[7] = 7;  // one the editor has
+    QByteArray bytes = prog::FormatProgramFile(set, 2);
     bytes.chop(4);  // the last two spaces and the line end
     prompts.fileAnswers.push_back(Write("cut.txt", bytes));
     commands.ReadFBtClick();
@@ -252,6 +254,50 @@ TEST_F(FileCommandsTest, FileThatIsNotAWholeSetChangesNothing) {
         EXPECT_EQ(prog.SelectedIndex("ProgStart"), 5);
         ExpectIdle();
         EXPECT_TRUE(prog["WrBt"].enabled);
+    }
+}
+
+// A file with a value the editor would not accept is refused whole, naming the first such cell with
+// its range: the grid never shows a value other than the one stored and sent.
+TEST_F(FileCommandsTest, FileWithAValueTheEditorRefusesChangesNothing) {
+    struct Case {
+        const char* what;
+        void (*spoil)(PatternState&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"time of 1000 minutes", [](PatternState& p) { p.ProgTime[2][3] = 1000; },
+         "程序 2 设定时间 3 的数值超出范围 (00:00 .. 15:59), 不能加载档案 !"},
+        {"link 12", [](PatternState& p) { p.ProgLink[6] = 12; },
+         "程序 6 连接程序 的数值超出范围 (0 .. 9), 不能加载档案 !"},
+        {"count 100", [](PatternState& p) { p.ProgExecCount[0] = 100; },
+         "程序 0 执行回 的数值超出范围 (0 .. 99)"},
+        {"last step 8", [](PatternState& p) { p.ProgMaxStep[1] = 8; }, "(0 .. 7)"},
+        {"negative time", [](PatternState& p) { p.ProgTime[0][0] = -1; }, "(00:00 .. 15:59)"},
+        {"set value beyond a word", [](PatternState& p) { p.ProgSV[5][5] = 32768; }, "(-3276.8 .. 3276.7)"},
+    };
+    state.patterns = KnownSet();
+    state.patterns.ProgLink[7] = 7;
+    prog::WriteGridCells(state.patterns, prog);
+    const PatternState before = state.patterns;
+    const QStringList cellsBefore = Cells();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatternState spoilt = before;
+        c.spoil(spoilt);
+        prompts.log.clear();
+        prompts.fileAnswers.push_back(Write("f.txt", prog::FormatProgramFile(spoilt, 2)));
+        commands.ReadFBtClick();
+        ASSERT_EQ(prompts.Messages().size(), 1);
+        EXPECT_TRUE(prompts.Messages()[0].contains(QString::fromUtf8(c.message)))
+            << prompts.Messages()[0].toStdString();
+        EXPECT_EQ(state.patterns.ProgMaxStep, before.ProgMaxStep);
+        EXPECT_EQ(state.patterns.ProgExecCount, before.ProgExecCount);
+        EXPECT_EQ(state.patterns.ProgLink, before.ProgLink);
+        EXPECT_EQ(state.patterns.ProgSV, before.ProgSV);
+        EXPECT_EQ(state.patterns.ProgTime, before.ProgTime);
+        EXPECT_EQ(Cells(), cellsBefore);
+        ExpectIdle();
     }
 }
 

@@ -213,7 +213,9 @@ TEST_F(TransferTest, UploadStartsAtPositionZero) {
     EXPECT_TRUE(prompts.log.empty());
 }
 
-TEST_F(TransferTest, ValueThatDoesNotFitAWordStopsTheUpload) {
+// Every cell is checked against the editor's own ranges before the first word: a value the controller
+// would refuse part-way (a link of 12, a time of 16:40) stops the upload before it starts.
+TEST_F(TransferTest, ValueOutsideTheEditorsRangeStopsTheUpload) {
     struct Case {
         const char* what;
         void (*setUp)(PatternState&);
@@ -228,6 +230,20 @@ TEST_F(TransferTest, ValueThatDoesNotFitAWordStopsTheUpload) {
         {"time", [](PatternState& p) { p.ProgTime[1][0] = 65536; }, QStringLiteral("程序 1 设定时间 0")},
         {"link", [](PatternState& p) { p.ProgLink[0] = -2; }, QStringLiteral("程序 0 连接程序")},
         {"last step", [](PatternState& p) { p.ProgMaxStep[5] = 70000; }, QStringLiteral("程序 5 有效步骤")},
+        {"link 12", [](PatternState& p) { p.ProgLink[3] = 12; },
+         QStringLiteral("程序 3 连接程序 的数值超出范围 (0 .. 9)")},
+        {"time 16:40", [](PatternState& p) { p.ProgTime[6][2] = 1000; },
+         QStringLiteral("程序 6 设定时间 2 的数值超出范围 (00:00 .. 15:59)")},
+        {"count 100", [](PatternState& p) { p.ProgExecCount[1] = 100; },
+         QStringLiteral("程序 1 执行回 的数值超出范围 (0 .. 99)")},
+        {"last step 8", [](PatternState& p) { p.ProgMaxStep[2] = 8; },
+         QStringLiteral("程序 2 有效步骤 的数值超出范围 (0 .. 7)")},
+        {"first bad cell named",
+         [](PatternState& p) {
+             p.ProgTime[7][7] = 960;
+             p.ProgLink[7] = 10;
+         },
+         QStringLiteral("程序 7 连接程序")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,7 +265,10 @@ TEST_F(TransferTest, ValueThatDoesNotFitAWordStopsTheUpload) {
     // The extremes that do fit go out.
     state.patterns.ProgSV[0][0] = -32768;
     state.patterns.ProgSV[0][1] = 32767;
-    state.patterns.ProgTime[0][0] = 65535;
+    state.patterns.ProgTime[0][0] = 959;
+    state.patterns.ProgLink[0] = 9;
+    state.patterns.ProgExecCount[0] = 99;
+    state.patterns.ProgMaxStep[0] = 7;
     transfer.WrBtClick();
     EXPECT_TRUE(state.slot.bProgramUpload);
 }
