@@ -49,6 +49,21 @@ QByteArray WrittenFile() {
     return prog::FormatProgramFile(ps, 3);
 }
 
+// A set within the editor's ranges, which a load takes.
+QByteArray LoadableFile() {
+    PatternState ps;
+    for (int p = 0; p < 8; ++p) {
+        ps.ProgMaxStep[p] = p;
+        ps.ProgExecCount[p] = 90 + p;
+        ps.ProgLink[p] = 9 - p;
+        for (int s = 0; s < 8; ++s) {
+            ps.ProgSV[p][s] = (s % 2 == 0 ? -1 : 1) * (p * 1000 + s * 111);
+            ps.ProgTime[p][s] = 900 + p * 7 + s;
+        }
+    }
+    return prog::FormatProgramFile(ps, 3);
+}
+
 // The file's tokens, split here on the three separators.
 std::vector<QByteArray> Tokens(const QByteArray& bytes) {
     std::vector<QByteArray> out;
@@ -222,7 +237,7 @@ TEST(BadProgramFile, TheLoadReadsOnlyARegularFileOfAPatternSetsSize) {
     test::RecordFields prog;
     test::RecordPrompts prompts;
     ProgramFileCommands commands(state, prog, prompts);
-    const QByteArray written = WrittenFile();
+    const QByteArray written = LoadableFile();
     const ProgramFileData known = ParseProgramFile(written);
     ASSERT_TRUE(known.ok);
     prog::FillProgTable(state.patterns, prog);
