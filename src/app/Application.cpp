@@ -116,6 +116,7 @@ Application::Application(const AppOptions& options) {
     entry_->SetNotes(&notes);
     hooks_->notes = &notes;
     secret_->SetNotes(&notes);
+    transfer_->SetNotes(&notes);
     ParameterEntry* entry = entry_.get();
     TTUNE* tuneDialog = tune_.get();
     hooks_->onWriteRefused = [entry, tuneDialog](uint16_t reg, uint16_t value, int code) {

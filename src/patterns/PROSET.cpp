@@ -64,6 +64,9 @@ void TProg::Bind(FormEvents& events) {
     events.Bind(QStringLiteral("EditPBtClick"), [this](const ControlEvent&) { EditPBtClick(); });
     events.Bind(QStringLiteral("POKBtClick"), [this](const ControlEvent&) { POKBtClick(); });
     events.Bind(QStringLiteral("TimeHourKeyPress"), [this](const ControlEvent& e) { TimeHourKeyPress(e); });
+    events.Bind(QStringLiteral("SPEditKeyPress"), [this](const ControlEvent& e) {
+        if (e.key == kEnter) POKBtClick();
+    });
     events.Bind(QStringLiteral("TimeMinChange"), [this](const ControlEvent&) { TimeMinChange(); });
     events.Bind(QStringLiteral("ProgStartChange"), [this](const ControlEvent& e) { ProgStartChange(e); });
     events.Bind(QStringLiteral("RetBtClick"), [this](const ControlEvent&) { RetBtClick(); });

@@ -109,6 +109,9 @@ bool ProfileCurve::DrawCurve(const PatternState& ps, int p0, int s0) {
     auto yOf = [&](int64_t v) { return static_cast<int>(yScale(e.hi - v) + 2); };
     auto xOf = [&](int64_t t) { return static_cast<int>(std::min<int64_t>(xScale(t), 1 << 20)); };
 
+    // The frame is narrower than the image: the whole image is cleared, or the right edge keeps
+    // pieces of the last curve.
+    image_.fill(Qt::white);
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Rgb(colour::kBlack), 1));

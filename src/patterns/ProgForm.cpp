@@ -107,6 +107,7 @@ std::vector<ControlSpec> ProgControls() {
     ControlSpec sp = Control("SPEdit", ControlKind::Edit, 8, 37, kEditorWidth, kListHeight);
     sp.parent = QStringLiteral("EditBox");
     sp.text = QStringLiteral("0");
+    sp.onKeyPress = QStringLiteral("SPEditKeyPress");  // Enter does what 确认 does
     controls.push_back(sp);
     controls.push_back(List("StepLink", 8, 38, prog::StepLinkItems()));
     controls.push_back(Caption("TimeHourLB", 8, 20, QT_TRANSLATE_NOOP("Patterns", "时")));

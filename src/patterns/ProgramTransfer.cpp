@@ -18,7 +18,19 @@ void ProgramTransfer::Bind(FormEvents& events) {
     events.Bind(QStringLiteral("WrBtClick"), [this](const ControlEvent&) { WrBtClick(); });
 }
 
+// Without a connection nothing would come or go: the editor says so instead of a transfer that never
+// moves.
+bool ProgramTransfer::Connected() {
+    if (state_.link.bConnected) return true;
+    prog_.SetVisible(prog::kBar, false);
+    prog_.SetText(prog::kLabel, QCoreApplication::translate("Patterns", "通讯未连接"));
+    prog_.SetVisible(prog::kLabel, true);
+    notes_->Tell(QCoreApplication::translate("Patterns", "程序规划设定: 通讯未连接, 请先按 \"通讯连接\""));
+    return false;
+}
+
 void ProgramTransfer::ReadSBtClick() {
+    if (!Connected()) return;
     state_.patterns.ReadBlocksSeen.fill(false);
     state_.poll.bProgramRead = true;
     state_.poll.bProgramReadStart = true;
@@ -56,6 +68,7 @@ void ProgramTransfer::WrBtClick() {
                          prog::InfoCaption());
         return;
     }
+    if (!Connected()) return;
     WriteSlot& slot = state_.slot;
     slot.UploadWords = TakeUploadWords(state_.patterns);
     slot.iUploadPos = 0;

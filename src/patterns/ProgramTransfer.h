@@ -9,6 +9,7 @@
 #include "link/ScheduleHooks.h"
 #include "model/AppState.h"
 #include "model/OperatorPrompts.h"
+#include "model/StatusNotes.h"
 #include "model/WindowFields.h"
 #include "model/pattern_words.h"
 #include "ui/FormEvents.h"
@@ -25,6 +26,7 @@ public:
 
     // Binds "ReadSBtClick" and "WrBtClick".
     void Bind(FormEvents& events);
+    void SetNotes(StatusNotes* notes) { notes_ = notes ? notes : &silent_; }
 
     // Starts (or restarts) a read at step 61.
     void ReadSBtClick();
@@ -51,11 +53,14 @@ public:
 
 private:
     int BlocksSeen() const;
+    bool Connected();
 
     AppState& state_;
     WindowFields& prog_;
     OperatorPrompts& prompts_;
     bool reading_ = false;
+    SilentNotes silent_;
+    StatusNotes* notes_ = &silent_;
 };
 
 }  // namespace krv

@@ -237,8 +237,7 @@ TEST_F(BadDialogs, PatternEditorValueEntry) {
         op.ChooseCell(QStringLiteral("ProgTable"), 1, row);
         EXPECT_TRUE(op.Shown(QStringLiteral("SPEdit"))) << "row " << row;
         const QString held = PasteInto(dialog, QStringLiteral("SPEdit"), text);
-        PressEnterOn(dialog, QStringLiteral("SPEdit"));  // Enter alone commits nothing
-        op.Click(QStringLiteral("POKBt"));
+        PressEnterOn(dialog, QStringLiteral("SPEdit"));  // Enter commits as 确认 does
         return held;
     };
     struct Case {
@@ -298,9 +297,13 @@ TEST_F(BadDialogs, PatternEditorValueEntry) {
         EXPECT_TRUE(f.prompts.log[0].text.contains(QStringLiteral("超出范围")))
             << f.prompts.log[0].text.toStdString();
     }
+    // A set that fits passes the check; with no controller connected the editor says so instead.
     commit(2, QStringLiteral("25"));
+    f.prompts.log.clear();
     op.Click(QStringLiteral("WrBt"));
-    EXPECT_TRUE(f.State().slot.bProgramUpload) << "a set that fits goes out";
+    EXPECT_TRUE(f.prompts.log.empty());
+    EXPECT_FALSE(f.State().slot.bProgramUpload);
+    EXPECT_EQ(dialog.Fields().Text(QStringLiteral("UpLoadLabelP")), QStringLiteral("通讯未连接"));
 }
 
 }  // namespace

@@ -188,3 +188,40 @@ TEST_F(ProfileCurveTest, ValuesOutsideTheEditorsRangesStayInBounds) {
 
 }  // namespace
 }  // namespace krv
+
+namespace krv {
+namespace {
+
+// The frame is narrower than the image; a curve that ran past it (a loop drawn to the image's edge)
+// leaves nothing behind when the next one is drawn.
+TEST(ProfileCurveRedraw, TheWholeImageIsClearedBeforeACurve) {
+    ProfileCurve curve;
+    PatternState loop;
+    loop.ProgTime[0][0] = 10;
+    loop.ProgSV[0][0] = 100;
+    loop.ProgLink[0] = 0;  // runs for ever
+    loop.iCurveWidth = ProfileCurve::kImageWidth;
+    ASSERT_TRUE(curve.DrawCurve(loop, 0, 0));
+    const auto markedBeyond = [&](int fromX) {
+        int marked = 0;
+        for (int x = fromX; x < ProfileCurve::kImageWidth; ++x)
+            for (int y = 0; y < ProfileCurve::kImageHeight; ++y)
+                marked += (curve.Image().pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return marked;
+    };
+    ASSERT_GT(markedBeyond(570), 0) << "the first curve reaches the right edge";
+
+    PatternState ending;
+    ending.ProgTime[0][0] = 10;
+    ending.ProgSV[0][0] = 100;
+    ending.ProgLink[0] = 8;
+    ASSERT_TRUE(curve.DrawCurve(ending, 0, 0));
+    // Exactly what the same curve gives on a fresh image.
+    ProfileCurve fresh;
+    ASSERT_TRUE(fresh.DrawCurve(ending, 0, 0));
+    EXPECT_EQ(curve.Image(), fresh.Image());
+    EXPECT_EQ(markedBeyond(570), 0);
+}
+
+}  // namespace
+}  // namespace krv

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -31,6 +32,7 @@ protected:
           transfer(state, host.Fields(), prompts),
           files(state, host.Fields(), prompts) {
         EXPECT_TRUE(BuildForm(host, ProgControls()));
+        state.link.bConnected = true;
         editor.Bind(host.Events());
         transfer.Bind(host.Events());
         files.Bind(host.Events());
@@ -153,6 +155,49 @@ TEST_F(ProgDialogTest, ReadButtonShowsTheRead) {
     EXPECT_EQ(Cell(1, 2), QStringLiteral("-1.0"));
     EXPECT_TRUE(Widget<QPushButton>("WrBt")->isEnabled());
     EXPECT_TRUE(host.Find("UpLoadBarP")->isHidden());
+}
+
+TEST_F(ProgDialogTest, ReadOrUploadWithoutAConnectionSaysSoAndStartsNothing) {
+    Show();
+    state.link.bConnected = false;
+    state.patterns.bPatternSetShown = true;
+    for (const char* button : {"ReadSBt", "WrBt"}) {
+        SCOPED_TRACE(button);
+        Widget<QPushButton>(button)->setEnabled(true);
+        Widget<QPushButton>(button)->click();
+        EXPECT_FALSE(state.poll.bProgramRead);
+        EXPECT_FALSE(state.slot.bProgramUpload);
+        EXPECT_FALSE(state.slot.bWritePending);
+        EXPECT_EQ(Widget<QLabel>("UpLoadLabelP")->text(), QStringLiteral("通讯未连接"));
+        EXPECT_FALSE(host.Find("UpLoadLabelP")->isHidden());
+        EXPECT_TRUE(host.Find("UpLoadBarP")->isHidden());
+        EXPECT_TRUE(Widget<QPushButton>("ReadFBt")->isEnabled());
+    }
+}
+
+// The value box: Enter commits as 确认 does, and a value the program sets while the operator types
+// (a read of the controller's set) waits until the edit ends.
+TEST_F(ProgDialogTest, ValueBoxEnterCommitsAndTypingIsNotOverwritten) {
+    Show();
+    QApplication::setActiveWindow(host.Root());
+    state.patterns.bPatternSetShown = true;
+    editor.FillProgTable();
+    Widget<QPushButton>("EditPBt")->click();
+    ChooseCell(1, 2);  // set value of pattern 0, step 0
+    auto* box = Widget<QLineEdit>("SPEdit");
+    ASSERT_FALSE(box->isHidden());
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    for (const QChar ch : QStringLiteral("12.5")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &key);
+    }
+    host.Fields().SetText("SPEdit", QStringLiteral("0.0"));
+    EXPECT_EQ(box->text(), QStringLiteral("12.5"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(box, &enter);
+    EXPECT_EQ(state.patterns.ProgSV[0][0], 125);
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("12.5"));
 }
 
 TEST_F(ProgDialogTest, CurveInTheEditor) {

@@ -58,7 +58,7 @@ TEST(UploadWords, OrderAndValues) {
 
 class TransferTest : public ::testing::Test {
 protected:
-    TransferTest() : transfer(state, prog, prompts) {}
+    TransferTest() : transfer(state, prog, prompts) { state.link.bConnected = true; }
 
     // The reply of one pattern block: word i of step s is 100 * s + i, set values as given.
     void Reply(int step, std::array<uint16_t, 8> words) {
@@ -251,6 +251,7 @@ TEST_F(TransferTest, ValueOutsideTheEditorsRangeStopsTheUpload) {
         RecordFields fields;
         RecordPrompts asked;
         ProgramTransfer t(s, fields, asked);
+        s.link.bConnected = true;
         c.setUp(s.patterns);
         s.slot.iUploadPos = 33;
         t.WrBtClick();
