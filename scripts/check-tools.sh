@@ -31,6 +31,8 @@ pc   Qt6SerialPort             qt6-serialport-dev
 pc   Qt6Charts                 qt6-charts-dev
 file /usr/lib/*/qt6/plugins/sqldrivers/libqsqlite.so              libqt6sql6-sqlite
 file /usr/lib/qt6/bin/lrelease                                   qt6-l10n-tools
+file /usr/lib/*/cmake/Qt6LinguistTools/Qt6LinguistToolsConfig.cmake qt6-tools-dev
+file /usr/lib/*/cmake/Qt6OpenGL/Qt6OpenGLConfig.cmake         libqt6opengl6-dev
 file /usr/share/qt6/translations/qtbase_zh_CN.qm                  qt6-translations-l10n
 file /usr/share/fonts/truetype/wqy/wqy-microhei.ttc               fonts-wqy-microhei
 pc   libmosquitto              libmosquitto-dev
