@@ -44,14 +44,14 @@ public:
 
     bool Build(const ControlSpec& design) {
         bool ok = true;
-        QWidget* parent = host_.Root();
+        QWidget* parent = host_.Canvas();
         if (!design.parent.isEmpty()) {
             parent = host_.Find(design.parent);
             if (!parent) {
                 qWarning("Form %s: control \"%s\" names an unknown container \"%s\"; placed on the form",
                          qUtf8Printable(host_.Name()), qUtf8Printable(design.name),
                          qUtf8Printable(design.parent));
-                parent = host_.Root();
+                parent = host_.Canvas();
                 ok = false;
             }
         }

@@ -36,6 +36,8 @@ FormHost::FormHost(const FormSpec& design, QWidget* parent) : spec_(design) {
     root_->setAutoFillBackground(true);
     if (spec_.alwaysOnTop) root_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     root_->resize(spec_.clientWidth, spec_.clientHeight);
+    if (auto* window = qobject_cast<FormWindow*>(root_.data()))
+        window->SetFormSize(QSize(spec_.clientWidth, spec_.clientHeight));
 
     FormControl self;
     self.widget = root_;
@@ -69,6 +71,11 @@ bool FormHost::Register(const FormControl& control) {
     controls_.insert(key, control);
     order_ << control.name;
     return true;
+}
+
+QWidget* FormHost::Canvas() const {
+    if (auto* window = qobject_cast<FormWindow*>(root_.data())) return window->Canvas();
+    return root_;
 }
 
 QWidget* FormHost::Find(const QString& name) const {

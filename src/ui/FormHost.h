@@ -56,6 +56,8 @@ public:
     FormHost& operator=(const FormHost&) = delete;
 
     QWidget* Root() const { return root_; }
+    // Where the form's own controls are placed: the main window's scrolled canvas, a dialog itself.
+    QWidget* Canvas() const;
     const FormSpec& Spec() const { return spec_; }
     const QString& Name() const { return spec_.name; }
 

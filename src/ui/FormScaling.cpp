@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/FormHost.h"
+#include "ui/FormWindow.h"
 #include "ui/StringGrid.h"
 
 namespace krv {
@@ -48,6 +49,7 @@ void ScaleForm(FormHost& host, double ratio) {
         if (control->kind == ControlKind::Form) {
             const QRect size = ScaledRect(control->designed, ratio);
             widget->resize(size.width(), size.height());
+            if (auto* window = qobject_cast<FormWindow*>(widget)) window->SetFormSize(size.size());
             continue;
         }
         widget->setGeometry(ScaledRect(control->designed, ratio));

@@ -3,12 +3,28 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <algorithm>
 
 namespace krv {
 
-FormWindow::FormWindow(QWidget* parent) : QWidget(parent) {}
+FormWindow::FormWindow(QWidget* parent)
+    : QWidget(parent), scroll_(new QScrollArea(this)), canvas_(new QWidget) {
+    scroll_->setObjectName(QStringLiteral("FormScroller"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // not a stop of its own on the Tab way
+    scroll_->setWidgetResizable(false);
+    scroll_->viewport()->setBackgroundRole(QPalette::Window);
+    canvas_->setObjectName(QStringLiteral("FormCanvas"));
+    scroll_->setWidget(canvas_);
+    scroll_->setGeometry(rect());
+}
+
+void FormWindow::SetFormSize(const QSize& size) {
+    canvas_->resize(size);
+    if (formHeight_ > 0) formHeight_ = size.height();
+}
 
 FormWindow::~FormWindow() {
     // Nothing may be called back while the window is being taken apart.
@@ -39,14 +55,16 @@ void FormWindow::SetFoot(QWidget* foot, int formHeight) {
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const int footHeight = foot_ ? foot_->sizeHint().height() : 0;
+    scroll_->setGeometry(0, 0, width(), std::max(0, height() - footHeight));
     PlaceFoot();
 }
 
-// At the bottom of a window taller than form and line; right below the form in a smaller one.
+// Always at the bottom: in a window smaller than form and line the form scrolls above it.
 void FormWindow::PlaceFoot() {
     if (!foot_) return;
     const int footHeight = foot_->sizeHint().height();
-    foot_->setGeometry(0, std::max(formHeight_, height() - footHeight), width(), footHeight);
+    foot_->setGeometry(0, std::max(0, height() - footHeight), width(), footHeight);
     foot_->raise();
 }
 

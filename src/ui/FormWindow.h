@@ -6,9 +6,12 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
+
 namespace krv {
 
-// The main window: shown once, closed by the operator.
+// The main window: shown once, closed by the operator. The designed form lies on a canvas in a
+// scroll area, so that a window smaller than the form scrolls instead of cutting controls off.
 class FormWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,8 +22,13 @@ public:
     std::function<void()> onClose;
 
     // A line kept at the foot of the window, never over the designed form (formHeight pixels high):
-    // the window grows by the line's height.
+    // the window grows by the line's height. It stays in view when the form scrolls.
     void SetFoot(QWidget* foot, int formHeight);
+
+    // Where the form's controls are placed, and its size (the designed size times the scale).
+    QWidget* Canvas() const { return canvas_; }
+    void SetFormSize(const QSize& size);
+    QScrollArea* Scroller() const { return scroll_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,6 +39,8 @@ private:
     void PlaceFoot();
 
     bool shown_ = false;
+    QScrollArea* scroll_;
+    QWidget* canvas_;
     QWidget* foot_ = nullptr;  // a child, deleted with the window
     int formHeight_ = 0;
 };

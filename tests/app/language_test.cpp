@@ -151,6 +151,15 @@ TEST_F(LanguageTest, EnglishLeavesNoChineseOnAnyForm) {
         QThread::msleep(25);  // lets the X server map and paint the window for the picture
     }
     EXPECT_TRUE(app.Main().Window()->grab().save(QDir(shots).filePath(QStringLiteral("main-en.png"))));
+    // Smaller than the form: it scrolls, the status line stays at the foot.
+    app.Main().Window()->setWindowState(Qt::WindowNoState);
+    app.Main().Window()->resize(640, 480);
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(25);
+    }
+    EXPECT_TRUE(
+        app.Main().Window()->grab().save(QDir(shots).filePath(QStringLiteral("main-en-640x480.png"))));
 }
 
 TEST_F(LanguageTest, CommandLineOverIniOverChinese) {

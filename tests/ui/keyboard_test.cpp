@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "ui/ClickPanel.h"
+#include "ui/FormWindow.h"
 #include "ui/Main.h"
 
 namespace krv {
@@ -127,6 +131,36 @@ TEST_F(KeyboardTest, EveryReachableControlHasAName) {
     main_.Fields().SetText(QStringLiteral("ConnectStatus"), QStringLiteral("已连接, 控制器回复正常"));
     EXPECT_EQ(lamp->toolTip(), QStringLiteral("已连接, 控制器回复正常"));
     EXPECT_EQ(lamp->accessibleDescription(), lamp->toolTip());
+}
+
+// A window smaller than the form scrolls: every control can still be reached, Tab brings it into view,
+// and the status line stays at the foot.
+TEST_F(KeyboardTest, ASmallWindowScrollsToTheControlTabReaches) {
+    auto* window = qobject_cast<FormWindow*>(main_.Window());
+    ASSERT_NE(window, nullptr);
+    window->setWindowState(Qt::WindowNoState);
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->resize(480, 360);
+    QScrollArea* scroller = window->Scroller();
+    EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+    const QWidget* line = main_.Window()->findChild<QWidget*>(QStringLiteral("StatusLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->geometry().bottom(), window->height() - 1);
+
+    const QWidget* viewport = scroller->viewport();
+    auto inView = [viewport](const QWidget* w) {
+        return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+    };
+    QWidget* target = Find("CommSetupBt");  // the bottom row, far below the window's height
+    EXPECT_FALSE(inView(target));
+    Find("STOP1")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 400 && QApplication::focusWidget() != target; ++i)
+        Press(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), target);
+    EXPECT_TRUE(inView(target));
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ TEST_P(StatusLineAt, BelowTheFormAndOverNoControl) {
     EXPECT_GT(line.height(), 0);
     for (const QString& name : main.Host().Names()) {
         QWidget* w = main.Host().Find(name);
-        if (!w || w == window || w->parentWidget() != window) continue;
-        EXPECT_FALSE(w->geometry().intersects(line.geometry())) << qPrintable(name);
+        if (!w || w == window || w->parentWidget() != main.Host().Canvas()) continue;
+        const QRect onWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        EXPECT_FALSE(onWindow.intersects(line.geometry())) << qPrintable(name);
     }
 
     window->setWindowState(Qt::WindowNoState);
@@ -36,9 +37,11 @@ TEST_P(StatusLineAt, BelowTheFormAndOverNoControl) {
     window->resize(window->width() + 100, formHeight + 300);
     EXPECT_EQ(line.geometry().bottom(), window->height() - 1);
     EXPECT_EQ(line.width(), window->width());
-    // A window smaller than form and line keeps the line off the form.
+    // A window smaller than form and line keeps the line in view at its foot; the form scrolls above.
     window->resize(window->width(), formHeight / 2);
-    EXPECT_EQ(line.y(), formHeight);
+    EXPECT_EQ(line.geometry().bottom(), window->height() - 1);
+    QWidget* viewport = main.Host().Canvas()->parentWidget();
+    EXPECT_LE(viewport->mapTo(window, QPoint(0, viewport->height())).y(), line.y());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, StatusLineAt, testing::Values(1.0, 1.5, 2.0));
