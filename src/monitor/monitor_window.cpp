@@ -102,12 +102,12 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(TrafficModel::MeaningColumn, QHeaderView::Stretch);
     const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    table_->setColumnWidth(TrafficModel::TimeColumn, 17 * em);
+    table_->setColumnWidth(TrafficModel::TimeColumn, 19 * em);
     table_->setColumnWidth(TrafficModel::DirectionColumn, 4 * em);
-    table_->setColumnWidth(TrafficModel::BytesColumn, 30 * em);
-    table_->setColumnWidth(TrafficModel::MeaningColumn, 26 * em);
+    table_->setColumnWidth(TrafficModel::BytesColumn, 36 * em);
+    table_->setColumnWidth(TrafficModel::OutcomeColumn, 14 * em);
     layout->addWidget(table_, 1);
 
     stats_ = new QLabel(this);

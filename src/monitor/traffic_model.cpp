@@ -1,5 +1,6 @@
 #include "monitor/traffic_model.h"
 
+#include <QColor>
 #include <QDateTime>
 
 #include "monitor/frame_describer.h"
@@ -38,6 +39,23 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     if (!r) return {};
     if (role == kOutcomeRole) return static_cast<int>(r->outcome);
     if (role == Qt::ToolTipRole && index.column() == MeaningColumn) return DescribeFrame(*r);
+    if (role == Qt::ToolTipRole && index.column() == BytesColumn) return FrameBytesText(*r);
+    if (role == Qt::BackgroundRole) {
+        // Failures stand out in a long list; a refusal by the controller is told apart from a line fault.
+        switch (r->outcome) {
+            case FrameOutcome::Timeout:
+            case FrameOutcome::Checksum:
+            case FrameOutcome::WrongAddress:
+            case FrameOutcome::Mismatch:
+                return QColor(0xFF, 0xD6, 0xD6);
+            case FrameOutcome::Exception:
+                return QColor(0xFF, 0xE8, 0xC0);
+            case FrameOutcome::PortEvent:
+                return QColor(0xD8, 0xE8, 0xFF);
+            default:
+                return {};
+        }
+    }
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case TimeColumn:
