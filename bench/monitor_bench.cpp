@@ -3,7 +3,7 @@
 // (frames kept in the ring, the table model brought up to date four times a second and the rows a
 // window shows made into text). Prints nanoseconds per transaction and what that is at a given rate.
 //
-//   krv_bench_monitor [--transactions N] [--rate TX_PER_S]
+//   krv_bench_monitor [--window closed|open] [--transactions N] [--rate TX_PER_S]
 #include <time.h>
 
 #include <QCoreApplication>
@@ -35,17 +35,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     long n = 200000;
     double rate = 90;  // transactions per second of the paced 38400 ASCII poll
+    QString window = QStringLiteral("closed");
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == "--transactions")
             n = a[i + 1].toLong();
         else if (a[i] == "--rate")
             rate = a[i + 1].toDouble();
+        else if (a[i] == "--window")
+            window = a[i + 1];
     }
     const std::string request = krv::modbus::BuildRead(1, 0x4700, 8, true);
     const std::string reply = ReadReply(8);
 
-    for (bool open : {false, true}) {
+    {
+        const bool open = window == QLatin1String("open");
         krv::TrafficMonitor monitor;
         monitor.SetCapturing(open);
         krv::TrafficModel model(monitor);

@@ -7,6 +7,8 @@
 #      paced and unpaced
 #   4. the program itself under xvfb-run: start-up to the main window shown, CPU per 1,000
 #      transactions and share of one core while polling, peak resident memory
+#   5. the traffic monitor: its cost per transaction with its window closed and open, and the program
+#      polling at 38400 with the monitor window open and closed in turns
 # Usage: scripts/bench.sh [--long] [--turnaround MS] [--out FILE]
 #   --long          five times as many transactions (about a quarter of an hour)
 #   --turnaround    the controller's pause before each reply in the paced runs (5 ms)
@@ -32,11 +34,13 @@ done
 # build; -O2 is what the release build uses here.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus >/dev/null
+cmake --build "$build" -j "$(nproc)" --target krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus \
+    krv_bench_monitor >/dev/null
 
 sim="$build/sim/krvsim"
 poll="$build/bench/krv_bench_poll"
 app="$build/bench/krv_bench_app"
+monitor="$build/bench/krv_bench_monitor"
 libmodbus="$build/bench/krv_bench_libmodbus"
 pymodbus="$root/bench/pymodbus_poll.py"
 mbpoll_rate="$root/bench/mbpoll_rate.py"
@@ -224,6 +228,26 @@ say "-- polling 38400 7E1 ASCII unpaced"
 (cd "$appdir" && run app_ascii_unpaced xvfb-run -a "$app" --port "$tty" --transactions $((10000 * scale)) --warmup 500)
 stop_sim
 
+# 5. The traffic monitor. Its own work per transaction, apart from any line; then the program polling
+# at 38400 paced with the monitor window open and closed in turns (three rounds each), and the CPU time
+# of the monitor window's own events (its refresh and the table's painting) counted apart.
+say ""
+say "== 5. The traffic monitor"
+run monitor_cost_closed "$monitor" --window closed --transactions $((200000 * scale)) --rate 90
+run monitor_cost_open "$monitor" --window open --transactions $((200000 * scale)) --rate 90
+for setup in "453 ascii 7E1" "327 rtu 8E1"; do
+    set -- $setup
+    printf '%s\r\n' "$1" >"$appdir/SETHVX.\$\$\$"
+    start_sim "$1" --pace --turnaround "$turnaround"
+    say "-- polling 38400 $3 ${2^^} paced, monitor window closed and open in turns"
+    for round in 1 2 3; do
+        (cd "$appdir" && run "mon_$2_closed" xvfb-run -a "$app" --port "$tty" --transactions $((700 * scale)) --warmup 150)
+        (cd "$appdir" && run "mon_$2_open" xvfb-run -a "$app" --port "$tty" --transactions $((700 * scale)) --warmup 150 --monitor 1)
+    done
+    stop_sim
+done
+printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
+
 # Summary.
 {
     echo ""
@@ -272,6 +296,16 @@ stop_sim
         t=${k%%:*}
         printf '  %-22s %8s tx/s  CPU per 1,000 tx %8s ms  core share %7s %% [< 3 %% paced]\n' "${k#*:}" \
             "$(value $t tps)" "$(value $t cpu_per_1000_ms)" "$(value $t core_share_pct)"
+    done
+    echo "The traffic monitor [under 1 % of a core open at 38400, nothing closed]:"
+    printf '  own work per transaction: closed %s ns, open %s ns (ring, model, visible rows as text)\n' \
+        "$(value monitor_cost_closed ns_per_tx)" "$(value monitor_cost_open ns_per_tx)"
+    for m in ascii rtu; do
+        closed=$(value mon_${m}_closed core_share_pct)
+        open=$(value mon_${m}_open core_share_pct)
+        printf '  38400 %-5s paced: program %s %% closed, %s %% open (difference %s points); window events %s %% of a core\n' \
+            "$m" "$closed" "$open" "$(awk -v a="$open" -v b="$closed" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f", a - b }')" \
+            "$(value mon_${m}_open window_core_pct)"
     done
     hwm=$(grep "^RESULT tag=app_" "$results" | tr ' ' '\n' | sed -n 's/^vmhwm_kb=//p' | sort -n | tail -1)
     echo "  peak resident memory (VmHWM), largest of the polling runs: ${hwm:--} kB [< 80 MB]"
