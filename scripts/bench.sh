@@ -233,8 +233,8 @@ stop_sim
 # of the monitor window's own events (its refresh and the table's painting) counted apart.
 say ""
 say "== 5. The traffic monitor"
-run monitor_cost_closed "$monitor" --window closed --transactions $((200000 * scale)) --rate 90
-run monitor_cost_open "$monitor" --window open --transactions $((200000 * scale)) --rate 90
+run monitor_cost_closed "$monitor" --window closed --transactions $((200000 * scale)) --rate 76
+run monitor_cost_open "$monitor" --window open --transactions $((200000 * scale)) --rate 76
 for setup in "453 ascii 7E1" "327 rtu 8E1"; do
     set -- $setup
     printf '%s\r\n' "$1" >"$appdir/SETHVX.\$\$\$"
