@@ -17,6 +17,7 @@
 #include "model/access_view.h"
 #include "model/param_decoder.h"
 #include "model/status_decoder.h"
+#include "monitor/link_tap.h"
 #include "monitor/monitor_window.h"
 #include "monitor/status_feed.h"
 #include "monitor/traffic_monitor.h"
@@ -166,6 +167,8 @@ Application::Application(const AppOptions& options) {
     monitor_ = std::make_unique<TrafficMonitor>();
     monitorWindow_ = std::make_unique<MonitorWindow>(*monitor_, *prompts_, main_->Window());
     statusFeed_ = std::make_unique<StatusFeed>(*monitor_, Notes());
+    linkTap_ = std::make_unique<LinkTap>(*monitor_, state_);
+    link_->AddListener(linkTap_.get());
     MonitorWindow* monitorWindow = monitorWindow_.get();
     auto showMonitor = [monitorWindow] {
         monitorWindow->show();

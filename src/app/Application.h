@@ -37,6 +37,7 @@ class AppHooks;
 class TrafficMonitor;
 class MonitorWindow;
 class StatusFeed;
+class LinkTap;
 class TrendRecording;
 class Translations;
 
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<TrafficMonitor> monitor_;
     std::unique_ptr<MonitorWindow> monitorWindow_;
     std::unique_ptr<StatusFeed> statusFeed_;
+    std::unique_ptr<LinkTap> linkTap_;
     std::unique_ptr<TrendRecording> recording_;  // last: it goes first, before the window it sits on
 };
 

@@ -34,11 +34,17 @@ TEST(MonitorPortE2E, ControllerGoneWhileOpenAndThenNotThereAtConnect) {
     EXPECT_EQ(f.app->Monitor().LastPortProblem(), lost);
     f.app->MonitorView().Refresh();
     EXPECT_TRUE(f.app->MonitorView().StatisticsText().contains(lost));
+    // In the table: the port's row, and the request it cut off marked as such.
     const TrafficModel& model = f.app->MonitorView().Model();
-    ASSERT_GT(model.rowCount(), 0);
-    const FrameRecord* last = model.Record(model.rowCount() - 1);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->direction, FrameDirection::Port);
+    int portRow = -1;
+    for (int row = model.rowCount() - 1; row >= 0 && portRow < 0; --row)
+        if (model.Record(row) && model.Record(row)->direction == FrameDirection::Port) portRow = row;
+    ASSERT_GE(portRow, 1);
+    EXPECT_EQ(model.index(portRow, TrafficModel::MeaningColumn).data().toString(), lost);
+    const FrameRecord* cut = model.Record(portRow - 1);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->direction, FrameDirection::Sent);
+    EXPECT_EQ(cut->outcome, FrameOutcome::Cancelled);
 
     // Connecting again with nothing there: the same box, and why.
     f.prompts.log.clear();
