@@ -3,11 +3,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -35,6 +39,51 @@ const FilterItem kFilterItems[] = {
     {"与请求不符", static_cast<int>(FrameOutcome::Mismatch)},
     {"异常", static_cast<int>(FrameOutcome::Exception)},
     {"通讯埠", static_cast<int>(FrameOutcome::PortEvent)},
+};
+
+// Paints a cell from text laid out once: a row's texts do not change after it is shown (only a
+// request's outcome, which is part of the key), so new rows are the only ones whose text is shaped.
+// Laying out text again for every visible cell at every refresh was most of the window's cost.
+class FrameCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QVariant number = index.data(TrafficModel::kFrameNumberRole);
+        if (!number.isValid()) return;
+        const QVariant outcome = index.data(TrafficModel::kOutcomeRole);
+        const quint64 key = (number.toULongLong() * 8 + static_cast<quint64>(index.column())) * 16 +
+                            static_cast<quint64>(outcome.toInt());
+        auto it = cache_.find(key);
+        if (it == cache_.end()) {
+            if (cache_.size() > 4000) cache_.clear();
+            QStaticText text(index.data(Qt::DisplayRole).toString());
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), option.font);
+            it = cache_.insert(key, text);
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        else if (background.isValid())
+            painter->fillRect(option.rect, background.value<QColor>());
+        else if (option.features & QStyleOptionViewItem::Alternate)
+            painter->fillRect(option.rect, option.palette.alternateBase());
+        painter->save();
+        painter->setClipRect(option.rect.adjusted(0, 0, -1, 0));
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QSizeF size = it->size();
+        painter->drawStaticText(
+            QPointF(option.rect.left() + 3, option.rect.top() + (option.rect.height() - size.height()) / 2),
+            *it);
+        painter->restore();
+    }
+
+private:
+    mutable QHash<quint64, QStaticText> cache_;
 };
 
 bool IsFailure(FrameOutcome o) {
@@ -83,6 +132,8 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
         filterBox_->addItem(QString::fromUtf8(f.text), f.choice);
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("MonitorState"));
+    state_->setTextFormat(Qt::PlainText);
+    state_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(pause_);
     bar->addWidget(clear);
     bar->addWidget(save);
@@ -94,6 +145,7 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("MonitorTable"));
     table_->setModel(&filter_);
+    table_->setItemDelegate(new FrameCellDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
     table_->setAlternatingRowColors(true);
@@ -113,7 +165,10 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
     stats_ = new QLabel(this);
     stats_->setObjectName(QStringLiteral("MonitorStatistics"));
     stats_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    stats_->setWordWrap(true);
+    stats_->setTextFormat(Qt::PlainText);
+    // A fixed height for its lines: new figures repaint the label, never lay out the window again.
+    stats_->setFixedHeight(7 * fontMetrics().lineSpacing() + 4);
+    stats_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(stats_);
 
     connect(pause_, &QPushButton::toggled, this, [this](bool on) { SetPaused(on); });
@@ -122,7 +177,7 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
     connect(filterBox_, &QComboBox::currentIndexChanged, this, [this](int i) { ChooseFilter(i); });
 
     refresh_->setInterval(kRefreshMs);
-    connect(refresh_, &QTimer::timeout, this, [this] { Refresh(); });
+    connect(refresh_, &QTimer::timeout, this, [this] { Tick(); });
     resize(110 * em, 48 * fontMetrics().height());
 }
 
@@ -145,13 +200,13 @@ void MonitorWindow::SetPaused(bool paused) {
     if (pause_->isChecked() != paused) pause_->setChecked(paused);
     pause_->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
     if (isVisible()) monitor_.SetCapturing(!paused);
-    shownRevision_ = UINT64_MAX;
+    tableRevision_ = UINT64_MAX;
     Refresh();
 }
 
 void MonitorWindow::ClearFrames() {
     model_.Clear();
-    shownRevision_ = UINT64_MAX;
+    tableRevision_ = UINT64_MAX;
     Refresh();
 }
 
@@ -159,7 +214,7 @@ void MonitorWindow::ChooseFilter(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kFilterItems))) return;
     if (filterBox_->currentIndex() != index) filterBox_->setCurrentIndex(index);
     filter_.SetChoice(kFilterItems[index].choice);
-    shownRevision_ = UINT64_MAX;
+    tableRevision_ = UINT64_MAX;
     Refresh();
 }
 
@@ -171,18 +226,33 @@ QString MonitorWindow::StatisticsText() const {
 }
 
 void MonitorWindow::Refresh() {
-    if (monitor_.Revision() == shownRevision_) return;
-    shownRevision_ = monitor_.Revision();
+    SyncTable();
+    SyncLabels();
+}
+
+void MonitorWindow::Tick() {
+    // The table twice a second, the figures once: painting text is what the window costs.
+    SyncTable();
+    if (++ticks_ % 2 == 0) SyncLabels();
+}
+
+void MonitorWindow::SyncTable() {
+    if (monitor_.Revision() == tableRevision_) return;
+    tableRevision_ = monitor_.Revision();
     QScrollBar* scroll = table_->verticalScrollBar();
     const bool atBottom = scroll->value() >= scroll->maximum() - 2;
     model_.Sync();
     if (atBottom && !paused_) table_->scrollToBottom();
-    stats_->setText(StatisticsText());
+}
+
+void MonitorWindow::SyncLabels() {
+    const QString stats = StatisticsText();
+    if (stats != stats_->text()) stats_->setText(stats);
     const int shown = filter_.rowCount();
     QString state = QStringLiteral("%1 帧 (最多 %2)").arg(model_.rowCount()).arg(monitor_.Ring().Capacity());
     if (shown != model_.rowCount()) state += QStringLiteral("，显示 %1").arg(shown);
     if (paused_) state += QStringLiteral("，已暂停，未记录 %1 帧").arg(monitor_.SkippedWhileNotCapturing());
-    state_->setText(state);
+    if (state != state_->text()) state_->setText(state);
 }
 
 bool MonitorWindow::SaveToFile() {

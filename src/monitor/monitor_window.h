@@ -1,7 +1,8 @@
 // The monitor window "通讯监视": the frames of the line as a table (time, direction, bytes, meaning,
 // outcome) over the monitor's ring, the connection's statistics and the port's last problem. Pause
 // freezes the table, clear empties it, the outcome filter narrows it, save writes it to a text file.
-// Frames are kept only while the window is shown and not paused; it refreshes a few times a second.
+// Frames are kept only while the window is shown and not paused; the table follows twice a second,
+// the figures once.
 #pragma once
 
 #include <QSortFilterProxyModel>
@@ -38,7 +39,7 @@ private:
 class MonitorWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRefreshMs = 250;
+    static constexpr int kRefreshMs = 500;
 
     MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, QWidget* parent = nullptr);
 
@@ -60,6 +61,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void Tick();
+    void SyncTable();
+    void SyncLabels();
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -74,7 +78,8 @@ private:
     QLabel* stats_ = nullptr;
     QLabel* state_ = nullptr;
     bool paused_ = false;
-    uint64_t shownRevision_ = UINT64_MAX;
+    uint64_t tableRevision_ = UINT64_MAX;
+    int ticks_ = 0;
 };
 
 }  // namespace krv

@@ -38,6 +38,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     const FrameRecord* r = index.isValid() ? Record(index.row()) : nullptr;
     if (!r) return {};
     if (role == kOutcomeRole) return static_cast<int>(r->outcome);
+    if (role == kFrameNumberRole) return static_cast<qulonglong>(first_ + static_cast<uint64_t>(index.row()));
     if (role == Qt::ToolTipRole && index.column() == MeaningColumn) return DescribeFrame(*r);
     if (role == Qt::ToolTipRole && index.column() == BytesColumn) return FrameBytesText(*r);
     if (role == Qt::BackgroundRole) {

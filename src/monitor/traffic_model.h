@@ -14,7 +14,8 @@ class TrafficModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { TimeColumn, DirectionColumn, BytesColumn, MeaningColumn, OutcomeColumn, ColumnCount };
-    static constexpr int kOutcomeRole = Qt::UserRole + 1;  // FrameOutcome as int
+    static constexpr int kOutcomeRole = Qt::UserRole + 1;      // FrameOutcome as int
+    static constexpr int kFrameNumberRole = Qt::UserRole + 2;  // the frame's number in the ring
 
     explicit TrafficModel(TrafficMonitor& monitor, QObject* parent = nullptr);
 
