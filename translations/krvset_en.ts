@@ -87,6 +87,10 @@
         <source>功能选项</source>
         <translation>Function options</translation>
     </message>
+    <message>
+        <source>校正解锁码</source>
+        <translation>calibration unlock code</translation>
+    </message>
 </context>
 <context>
     <name>CommSettings</name>
@@ -180,6 +184,54 @@
     <message>
         <source>已连接, 没有正确的回复</source>
         <translation>Connected: no valid reply</translation>
+    </message>
+    <message>
+        <source>→ %1</source>
+        <translation>→ %1</translation>
+    </message>
+    <message>
+        <source>%1 没有指定设备: 在 krvset.ini 的 [ports] 中指定，或以 --port %1=设备 启动</source>
+        <translation>%1 has no device: name one in [ports] of krvset.ini, or start with --port %1=DEVICE</translation>
+    </message>
+    <message>
+        <source>%1 不存在: 设备没有接上或路径有误</source>
+        <translation>%1 does not exist: the device is not plugged in or the path is wrong</translation>
+    </message>
+    <message>
+        <source>%1 不存在 (%2): 设备没有接上或路径有误</source>
+        <translation>%1 does not exist (%2): the device is not plugged in or the path is wrong</translation>
+    </message>
+    <message>
+        <source>%1 权限不足: 用户已加入 %2 组，但须重新登录后才生效</source>
+        <translation>%1: no permission. The user is in group %2, but only after logging in again does it count</translation>
+    </message>
+    <message>
+        <source>%1 权限不足: 请让设备属于 dialout 组 (udev 规则)，把用户加入 dialout 组 (sudo usermod -aG dialout $USER)，然后重新登录</source>
+        <translation>%1: no permission. Give the device to group dialout (a udev rule), add the user to dialout (sudo usermod -aG dialout $USER), then log in again</translation>
+    </message>
+    <message>
+        <source>%1 权限不足: 请把用户加入 %2 组 (sudo usermod -aG %2 $USER)，然后重新登录</source>
+        <translation>%1: no permission. Add the user to group %2 (sudo usermod -aG %2 $USER), then log in again</translation>
+    </message>
+    <message>
+        <source>%1 正被其他程序使用</source>
+        <translation>%1 is in use by another program</translation>
+    </message>
+    <message>
+        <source>%1 正被其他程序使用: %2</source>
+        <translation>%1 is in use by another program: %2</translation>
+    </message>
+    <message>
+        <source>%1 在通讯中被移除 (设备被拔出或关闭)</source>
+        <translation>%1 was removed while in use (unplugged or switched off)</translation>
+    </message>
+    <message>
+        <source>%1 通讯中断: %2</source>
+        <translation>%1 stopped working: %2</translation>
+    </message>
+    <message>
+        <source>%1 无法打开: %2</source>
+        <translation>%1 cannot be opened: %2</translation>
     </message>
 </context>
 <context>
@@ -724,6 +776,295 @@
         <source>通讯状态</source>
         <translation>Connection</translation>
     </message>
+    <message>
+        <source>控制器已回复出厂设定值, 通讯已结束; 通讯设定已改为 38400bps 7 位元 偶同位 1 位元 ASCII 位址 1, 请重新连接</source>
+        <translation>The controller is back to its factory settings and the connection has ended; its communication settings are now 38400 bps, 7 bits, even parity, 1 stop bit, ASCII, address 1. Please connect again</translation>
+    </message>
+    <message>
+        <source>控制器密码已重置, 通讯已结束, 请重新连接</source>
+        <translation>The controller&apos;s passwords were reset and the connection has ended. Please connect again</translation>
+    </message>
+</context>
+<context>
+    <name>Monitor</name>
+    <message>
+        <source>非法功能码</source>
+        <translation>illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>slave device failure</translation>
+    </message>
+    <message>
+        <source>已确认，处理中</source>
+        <translation>acknowledged, in progress</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>slave device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶校验错</source>
+        <translation>memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>gateway target did not respond</translation>
+    </message>
+    <message>
+        <source>未知异常码</source>
+        <translation>unknown exception code</translation>
+    </message>
+    <message>
+        <source>无法解读的请求</source>
+        <translation>request that cannot be read</translation>
+    </message>
+    <message>
+        <source>读 %1 共 %2 个</source>
+        <translation>read %1, %2 registers</translation>
+    </message>
+    <message>
+        <source>写 %1 := %2</source>
+        <translation>write %1 := %2</translation>
+    </message>
+    <message>
+        <source>功能码 %1</source>
+        <translation>function %1</translation>
+    </message>
+    <message>
+        <source>无回复</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>无法解读 (%1 字节)</source>
+        <translation>cannot be read (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>来自站号 %1: </source>
+        <translation>from station %1: </translation>
+    </message>
+    <message>
+        <source>异常 %1</source>
+        <translation>exception %1</translation>
+    </message>
+    <message>
+        <source>(无异常码)</source>
+        <translation>(no exception code)</translation>
+    </message>
+    <message>
+        <source>回复数值 (无字节数)</source>
+        <translation>values (no byte count)</translation>
+    </message>
+    <message>
+        <source>回复数值 %1</source>
+        <translation>values %1</translation>
+    </message>
+    <message>
+        <source>写确认 (不完整)</source>
+        <translation>write echoed (incomplete)</translation>
+    </message>
+    <message>
+        <source>写确认 %1 := %2</source>
+        <translation>write echoed %1 := %2</translation>
+    </message>
+    <message>
+        <source> — </source>
+        <translation> — </translation>
+    </message>
+    <message>
+        <source>回显与请求不符</source>
+        <translation>the echo differs from the request</translation>
+    </message>
+    <message>
+        <source>等待回复</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>接受</source>
+        <translation>accepted</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>time-out</translation>
+    </message>
+    <message>
+        <source>校验错误</source>
+        <translation>checksum error</translation>
+    </message>
+    <message>
+        <source>站号不符</source>
+        <translation>wrong station</translation>
+    </message>
+    <message>
+        <source>与请求不符</source>
+        <translation>not the request&apos;s answer</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>exception</translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>connection closed</translation>
+    </message>
+    <message>
+        <source>通讯埠</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>received</translation>
+    </message>
+    <message>
+        <source>交易 %1</source>
+        <translation>transactions %1</translation>
+    </message>
+    <message>
+        <source>接受 %1</source>
+        <translation>accepted %1</translation>
+    </message>
+    <message>
+        <source>响应 最短 %1 中位 %2 p99 %3 最长 %4 ms</source>
+        <translation>response min %1 median %2 p99 %3 max %4 ms</translation>
+    </message>
+    <message>
+        <source>%1 轮/秒</source>
+        <translation>%1 passes/s</translation>
+    </message>
+    <message>
+        <source>拒绝 %1 个寄存器</source>
+        <translation>%1 registers refused</translation>
+    </message>
+    <message>
+        <source>交易: %1</source>
+        <translation>Transactions: %1</translation>
+    </message>
+    <message>
+        <source>接受的回复: %1</source>
+        <translation>Replies accepted: %1</translation>
+    </message>
+    <message>
+        <source>超时: %1   校验错误: %2   站号不符: %3   与请求不符: %4   异常: %5</source>
+        <translation>Time-outs: %1   checksum errors: %2   wrong station: %3   not the request&apos;s answer: %4   exceptions: %5</translation>
+    </message>
+    <message>
+        <source>响应时间 (ms): 最短 %1   中位 %2   p99 %3   最长 %4</source>
+        <translation>Response time (ms): min %1   median %2   p99 %3   max %4</translation>
+    </message>
+    <message>
+        <source>实时轮询: %1 轮/秒</source>
+        <translation>Live poll: %1 passes/s</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 次)</source>
+        <translation>%1 (%2, %3 times)</translation>
+    </message>
+    <message>
+        <source>控制器拒绝的寄存器: %1</source>
+        <translation>Registers the controller refused: %1</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>通讯监视</source>
+        <translation>Traffic monitor</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>全部失败</source>
+        <translation>All failures</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>保存...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>显示:</source>
+        <translation>Show:</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>
+通讯埠: </source>
+        <translation>
+Port: </translation>
+    </message>
+    <message>
+        <source>%1 帧 (最多 %2)</source>
+        <translation>%1 frames (at most %2)</translation>
+    </message>
+    <message>
+        <source>，显示 %1</source>
+        <translation>, %1 shown</translation>
+    </message>
+    <message>
+        <source>，已暂停，未记录 %1 帧</source>
+        <translation>, paused, %1 frames not recorded</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1: %2</source>
+        <translation>Cannot write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Dir.</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>含义</source>
+        <translation>Meaning</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>连接 %1</source>
+        <translation>connect %1</translation>
+    </message>
 </context>
 <context>
     <name>Password</name>
@@ -919,6 +1260,181 @@
     <message>
         <source>写入设定失败 !</source>
         <translation>Writing the patterns failed!</translation>
+    </message>
+    <message>
+        <source>%1 的数值超出范围 (%2), 不能加载档案 !</source>
+        <translation>The value of %1 is out of range (%2); the file cannot be loaded!</translation>
+    </message>
+    <message>
+        <source>通讯未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>程序规划设定: 通讯未连接, 请先按 &quot;通讯连接&quot;</source>
+        <translation>Patterns: not connected; press &quot;Connect&quot; first</translation>
+    </message>
+</context>
+<context>
+    <name>Record</name>
+    <message>
+        <source>趋势图</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>通道%1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>量测值</source>
+        <translation>PV</translation>
+    </message>
+    <message>
+        <source>设定值</source>
+        <translation>SV</translation>
+    </message>
+    <message>
+        <source>输出一</source>
+        <translation>Out 1</translation>
+    </message>
+    <message>
+        <source>输出二</source>
+        <translation>Out 2</translation>
+    </message>
+    <message>
+        <source>计划曲线</source>
+        <translation>Planned curve</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>输出(%)</source>
+        <translation>Output (%)</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>跟随即时</source>
+        <translation>Follow live</translation>
+    </message>
+    <message>
+        <source>显示范围</source>
+        <translation>Span</translation>
+    </message>
+    <message>
+        <source>10 分钟</source>
+        <translation>10 minutes</translation>
+    </message>
+    <message>
+        <source>1 小时</source>
+        <translation>1 hour</translation>
+    </message>
+    <message>
+        <source>8 小时</source>
+        <translation>8 hours</translation>
+    </message>
+    <message>
+        <source>24 小时</source>
+        <translation>24 hours</translation>
+    </message>
+    <message>
+        <source>7 天</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>全部记录</source>
+        <translation>Whole log</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>导出图片</source>
+        <translation>Export picture</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>已导出 %1 笔记录到 %2</source>
+        <translation>%1 records exported to %2</translation>
+    </message>
+    <message>
+        <source>图片已保存到 %1</source>
+        <translation>Picture saved to %1</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>显示范围内没有记录</source>
+        <translation>No records in the span shown</translation>
+    </message>
+    <message>
+        <source>正在导出…</source>
+        <translation>Exporting…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>无法打开记录：%1</source>
+        <translation>Cannot open the log: %1</translation>
+    </message>
+    <message>
+        <source>尚无记录</source>
+        <translation>No records yet</translation>
+    </message>
+    <message>
+        <source>时间 %1</source>
+        <translation>Time %1</translation>
+    </message>
+    <message>
+        <source>无读数</source>
+        <translation>no reading</translation>
+    </message>
+    <message>
+        <source>状态码 %1</source>
+        <translation>status code %1</translation>
+    </message>
+    <message>
+        <source>计划曲线：请先在程序规划设定中读取程序</source>
+        <translation>Planned curve: read the patterns in the pattern editor first</translation>
+    </message>
+    <message>
+        <source>计划曲线：通道%1 程序 %2 步骤 %3</source>
+        <translation>Planned curve: channel %1, pattern %2, step %3</translation>
+    </message>
+    <message>
+        <source>滚轮缩放，拖曳框选放大，右键拖曳平移，双击恢复</source>
+        <translation>Wheel zooms, drag a box to zoom in, right-drag pans, double-click restores</translation>
+    </message>
+    <message>
+        <source>记录已停止：磁盘已满（%1）</source>
+        <translation>Recording stopped: the disk is full (%1)</translation>
+    </message>
+    <message>
+        <source>记录已停止：无法写入 %1</source>
+        <translation>Recording stopped: cannot write %1</translation>
+    </message>
+    <message>
+        <source>记录已停止：%1</source>
+        <translation>Recording stopped: %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "link/port_reason.h"
 
+#include <QCoreApplication>
+
 #include <dirent.h>
 #include <errno.h>
 #include <grp.h>
@@ -143,7 +145,7 @@ PortProblem ExplainOpenFailure(const QString& path, QSerialPort::SerialPortError
         p.kind = PortProblemKind::NotPresent;
         // A link left by a tool whose device is gone says where it pointed.
         if (S_ISLNK(link.st_mode) && !QFileInfo::exists(path))
-            p.detail = QStringLiteral("→ %1").arg(QFileInfo(path).symLinkTarget());
+            p.detail = QCoreApplication::translate("Link", "→ %1").arg(QFileInfo(path).symLinkTarget());
         else
             p.detail.clear();
         return p;
@@ -189,35 +191,40 @@ QString PortProblem::Text() const {
         case PortProblemKind::None:
             return {};
         case PortProblemKind::NotAssigned:
-            return QStringLiteral(
-                       "%1 没有指定设备: 在 krvset.ini 的 [ports] 中指定，或以 --port %1=设备 启动")
+            return QCoreApplication::translate(
+                       "Link", "%1 没有指定设备: 在 krvset.ini 的 [ports] 中指定，或以 --port %1=设备 启动")
                 .arg(device);
         case PortProblemKind::NotPresent:
             return detail.isEmpty()
-                       ? QStringLiteral("%1 不存在: 设备没有接上或路径有误").arg(device)
-                       : QStringLiteral("%1 不存在 (%2): 设备没有接上或路径有误").arg(device, detail);
+                       ? QCoreApplication::translate("Link", "%1 不存在: 设备没有接上或路径有误").arg(device)
+                       : QCoreApplication::translate("Link", "%1 不存在 (%2): 设备没有接上或路径有误")
+                             .arg(device, detail);
         case PortProblemKind::PermissionDenied: {
             if (relogin)
-                return QStringLiteral("%1 权限不足: 用户已加入 %2 组，但须重新登录后才生效")
+                return QCoreApplication::translate("Link",
+                                                   "%1 权限不足: 用户已加入 %2 组，但须重新登录后才生效")
                     .arg(device, detail);
             if (detail.isEmpty())
                 // A node of root's own group: it needs a serial-port group first (a udev rule).
-                return QStringLiteral(
+                return QCoreApplication::translate(
+                           "Link",
                            "%1 权限不足: 请让设备属于 dialout 组 (udev 规则)，把用户加入 dialout 组 "
                            "(sudo usermod -aG dialout $USER)，然后重新登录")
                     .arg(device);
-            return QStringLiteral("%1 权限不足: 请把用户加入 %2 组 (sudo usermod -aG %2 $USER)，然后重新登录")
+            return QCoreApplication::translate(
+                       "Link", "%1 权限不足: 请把用户加入 %2 组 (sudo usermod -aG %2 $USER)，然后重新登录")
                 .arg(device, detail);
         }
         case PortProblemKind::InUse:
-            return detail.isEmpty() ? QStringLiteral("%1 正被其他程序使用").arg(device)
-                                    : QStringLiteral("%1 正被其他程序使用: %2").arg(device, detail);
+            return detail.isEmpty()
+                       ? QCoreApplication::translate("Link", "%1 正被其他程序使用").arg(device)
+                       : QCoreApplication::translate("Link", "%1 正被其他程序使用: %2").arg(device, detail);
         case PortProblemKind::Removed:
-            return QStringLiteral("%1 在通讯中被移除 (设备被拔出或关闭)").arg(device);
+            return QCoreApplication::translate("Link", "%1 在通讯中被移除 (设备被拔出或关闭)").arg(device);
         case PortProblemKind::Lost:
-            return QStringLiteral("%1 通讯中断: %2").arg(device, detail);
+            return QCoreApplication::translate("Link", "%1 通讯中断: %2").arg(device, detail);
         case PortProblemKind::Other:
-            return QStringLiteral("%1 无法打开: %2").arg(device, detail);
+            return QCoreApplication::translate("Link", "%1 无法打开: %2").arg(device, detail);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "monitor/frame_describer.h"
 
+#include <QCoreApplication>
+
 #include <QStringList>
 
 #include "link/diagnostics.h"
@@ -65,83 +67,90 @@ QString ExceptionCodeText(int code) {
     const char* text = nullptr;
     switch (code) {
         case 1:
-            text = "非法功能码";
+            text = QT_TRANSLATE_NOOP("Monitor", "非法功能码");
             break;
         case 2:
-            text = "非法数据地址";
+            text = QT_TRANSLATE_NOOP("Monitor", "非法数据地址");
             break;
         case 3:
-            text = "非法数据值";
+            text = QT_TRANSLATE_NOOP("Monitor", "非法数据值");
             break;
         case 4:
-            text = "从站设备故障";
+            text = QT_TRANSLATE_NOOP("Monitor", "从站设备故障");
             break;
         case 5:
-            text = "已确认，处理中";
+            text = QT_TRANSLATE_NOOP("Monitor", "已确认，处理中");
             break;
         case 6:
-            text = "从站设备忙";
+            text = QT_TRANSLATE_NOOP("Monitor", "从站设备忙");
             break;
         case 8:
-            text = "存储奇偶校验错";
+            text = QT_TRANSLATE_NOOP("Monitor", "存储奇偶校验错");
             break;
         case 10:
-            text = "网关路径不可用";
+            text = QT_TRANSLATE_NOOP("Monitor", "网关路径不可用");
             break;
         case 11:
-            text = "网关目标设备无响应";
+            text = QT_TRANSLATE_NOOP("Monitor", "网关目标设备无响应");
             break;
         default:
-            text = "未知异常码";
+            text = QT_TRANSLATE_NOOP("Monitor", "未知异常码");
             break;
     }
-    return QStringLiteral("%1 %2").arg(code, 2, 16, QLatin1Char('0')).toUpper().arg(QString::fromUtf8(text));
+    return QStringLiteral("%1 %2")
+        .arg(code, 2, 16, QLatin1Char('0'))
+        .toUpper()
+        .arg(QCoreApplication::translate("Monitor", text));
 }
 
 QString DescribeRequest(const std::string& frame, bool ascii) {
     const Unit u = UnitOf(frame, ascii);
     const int reg = Word(u.data, 0);
     const int second = Word(u.data, 2);
-    if (reg < 0 || second < 0) return QStringLiteral("无法解读的请求");
-    if (u.function == 3) return QStringLiteral("读 %1 共 %2 个").arg(Reg(reg)).arg(second);
+    if (reg < 0 || second < 0) return QCoreApplication::translate("Monitor", "无法解读的请求");
+    if (u.function == 3)
+        return QCoreApplication::translate("Monitor", "读 %1 共 %2 个").arg(Reg(reg)).arg(second);
     if (u.function == 6)
-        return QStringLiteral("写 %1 := %2")
+        return QCoreApplication::translate("Monitor", "写 %1 := %2")
             .arg(Reg(reg), IsSecretWriteRegister(reg) ? kMasked : QString::number(second));
-    return QStringLiteral("功能码 %1").arg(u.function);
+    return QCoreApplication::translate("Monitor", "功能码 %1").arg(u.function);
 }
 
 QString DescribeReply(const std::string& request, const std::string& reply, bool ascii) {
-    if (reply.empty()) return QStringLiteral("无回复");
+    if (reply.empty()) return QCoreApplication::translate("Monitor", "无回复");
     const Unit u = UnitOf(reply, ascii);
-    if (u.function < 0) return QStringLiteral("无法解读 (%1 字节)").arg(reply.size());
+    if (u.function < 0) return QCoreApplication::translate("Monitor", "无法解读 (%1 字节)").arg(reply.size());
     const Unit req = UnitOf(request, ascii);
     const int reqReg = Word(req.data, 0);
     QString from;
-    if (u.address != req.address && req.address >= 0) from = QStringLiteral("来自站号 %1: ").arg(u.address);
+    if (u.address != req.address && req.address >= 0)
+        from = QCoreApplication::translate("Monitor", "来自站号 %1: ").arg(u.address);
     if (u.function & 0x80) {
         const int code = u.data.empty() ? -1 : u.data[0];
-        return from + QStringLiteral("异常 %1").arg(code < 0 ? QStringLiteral("(无异常码)")
-                                                             : ExceptionCodeText(code));
+        return from + QCoreApplication::translate("Monitor", "异常 %1")
+                          .arg(code < 0 ? QCoreApplication::translate("Monitor", "(无异常码)")
+                                        : ExceptionCodeText(code));
     }
     if (u.function == 3) {
-        if (u.data.empty()) return from + QStringLiteral("回复数值 (无字节数)");
+        if (u.data.empty()) return from + QCoreApplication::translate("Monitor", "回复数值 (无字节数)");
         const bool secret = req.function == 3 && IsSecretReadRegister(reqReg);
         const std::size_t count = u.data[0];
         QStringList values;
         for (std::size_t i = 0; i + 1 < count && 2 + i < u.data.size(); i += 2)
             values << (secret ? kMasked : QString::number(u.data[1 + i] * 256 + u.data[2 + i]));
-        return from + QStringLiteral("回复数值 %1").arg(values.join(QLatin1Char(' ')));
+        return from +
+               QCoreApplication::translate("Monitor", "回复数值 %1").arg(values.join(QLatin1Char(' ')));
     }
     if (u.function == 6) {
         const int reg = Word(u.data, 0);
         const int value = Word(u.data, 2);
-        if (reg < 0 || value < 0) return from + QStringLiteral("写确认 (不完整)");
+        if (reg < 0 || value < 0) return from + QCoreApplication::translate("Monitor", "写确认 (不完整)");
         const bool secret =
             IsSecretWriteRegister(reg) || (req.function == 6 && IsSecretWriteRegister(reqReg));
-        return from +
-               QStringLiteral("写确认 %1 := %2").arg(Reg(reg), secret ? kMasked : QString::number(value));
+        return from + QCoreApplication::translate("Monitor", "写确认 %1 := %2")
+                          .arg(Reg(reg), secret ? kMasked : QString::number(value));
     }
-    return from + QStringLiteral("功能码 %1").arg(u.function);
+    return from + QCoreApplication::translate("Monitor", "功能码 %1").arg(u.function);
 }
 
 QString DescribeFrame(const FrameRecord& record) {
@@ -154,8 +163,9 @@ QString DescribeFrame(const FrameRecord& record) {
             // What did not match may quote an echoed value: never that of a secret.
             const Unit req = UnitOf(record.request, record.ascii);
             const bool secret = req.function == 6 && IsSecretWriteRegister(Word(req.data, 0));
-            return text + QStringLiteral(" — ") +
-                   (secret ? QStringLiteral("回显与请求不符") : QString::fromStdString(record.why));
+            return text + QCoreApplication::translate("Monitor", " — ") +
+                   (secret ? QCoreApplication::translate("Monitor", "回显与请求不符")
+                           : QString::fromStdString(record.why));
         }
         case FrameDirection::Port:
             break;
@@ -193,23 +203,23 @@ QString FrameBytesText(const FrameRecord& record) {
 QString OutcomeText(FrameOutcome outcome) {
     switch (outcome) {
         case FrameOutcome::Pending:
-            return QStringLiteral("等待回复");
+            return QCoreApplication::translate("Monitor", "等待回复");
         case FrameOutcome::Accepted:
-            return QStringLiteral("接受");
+            return QCoreApplication::translate("Monitor", "接受");
         case FrameOutcome::Timeout:
-            return QStringLiteral("超时");
+            return QCoreApplication::translate("Monitor", "超时");
         case FrameOutcome::Checksum:
-            return QStringLiteral("校验错误");
+            return QCoreApplication::translate("Monitor", "校验错误");
         case FrameOutcome::WrongAddress:
-            return QStringLiteral("站号不符");
+            return QCoreApplication::translate("Monitor", "站号不符");
         case FrameOutcome::Mismatch:
-            return QStringLiteral("与请求不符");
+            return QCoreApplication::translate("Monitor", "与请求不符");
         case FrameOutcome::Exception:
-            return QStringLiteral("异常");
+            return QCoreApplication::translate("Monitor", "异常");
         case FrameOutcome::Cancelled:
-            return QStringLiteral("连接已断开");
+            return QCoreApplication::translate("Monitor", "连接已断开");
         case FrameOutcome::PortEvent:
-            return QStringLiteral("通讯埠");
+            return QCoreApplication::translate("Monitor", "通讯埠");
     }
     return {};
 }
@@ -217,11 +227,11 @@ QString OutcomeText(FrameOutcome outcome) {
 QString DirectionText(FrameDirection direction) {
     switch (direction) {
         case FrameDirection::Sent:
-            return QStringLiteral("发送");
+            return QCoreApplication::translate("Monitor", "发送");
         case FrameDirection::Received:
-            return QStringLiteral("接收");
+            return QCoreApplication::translate("Monitor", "接收");
         case FrameDirection::Port:
-            return QStringLiteral("通讯埠");
+            return QCoreApplication::translate("Monitor", "通讯埠");
     }
     return {};
 }

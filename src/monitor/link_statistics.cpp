@@ -1,5 +1,7 @@
 #include "monitor/link_statistics.h"
 
+#include <QCoreApplication>
+
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -113,46 +115,56 @@ double LinkStatistics::PassesPerSecond(double nowMs) const {
 QString LinkStatistics::ShortText(double nowMs) const {
     // Failure kinds that did not happen are left out: the line must fit beside the messages.
     QStringList parts;
-    parts << QStringLiteral("交易 %1").arg(transactions_) << QStringLiteral("接受 %1").arg(Accepted());
-    const std::pair<FrameOutcome, const char*> kinds[] = {{FrameOutcome::Timeout, "超时"},
-                                                          {FrameOutcome::Checksum, "校验错误"},
-                                                          {FrameOutcome::WrongAddress, "站号不符"},
-                                                          {FrameOutcome::Mismatch, "与请求不符"},
-                                                          {FrameOutcome::Exception, "异常"}};
+    parts << QCoreApplication::translate("Monitor", "交易 %1").arg(transactions_)
+          << QCoreApplication::translate("Monitor", "接受 %1").arg(Accepted());
+    const std::pair<FrameOutcome, const char*> kinds[] = {
+        {FrameOutcome::Timeout, QT_TRANSLATE_NOOP("Monitor", "超时")},
+        {FrameOutcome::Checksum, QT_TRANSLATE_NOOP("Monitor", "校验错误")},
+        {FrameOutcome::WrongAddress, QT_TRANSLATE_NOOP("Monitor", "站号不符")},
+        {FrameOutcome::Mismatch, QT_TRANSLATE_NOOP("Monitor", "与请求不符")},
+        {FrameOutcome::Exception, QT_TRANSLATE_NOOP("Monitor", "异常")}};
     for (const auto& [outcome, name] : kinds)
         if (Count(outcome) > 0)
-            parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(name)).arg(Count(outcome));
-    parts << QStringLiteral("响应 最短 %1 中位 %2 p99 %3 最长 %4 ms")
+            parts << QStringLiteral("%1 %2")
+                         .arg(QCoreApplication::translate("Monitor", name))
+                         .arg(Count(outcome));
+    parts << QCoreApplication::translate("Monitor", "响应 最短 %1 中位 %2 p99 %3 最长 %4 ms")
                  .arg(Ms(responses_.Min()), Ms(responses_.Quantile(0.5)), Ms(responses_.Quantile(0.99)),
                       Ms(responses_.Max()));
-    parts << QStringLiteral("%1 轮/秒").arg(PassesPerSecond(nowMs), 0, 'f', 1);
-    if (!refused_.empty()) parts << QStringLiteral("拒绝 %1 个寄存器").arg(refused_.size());
+    parts << QCoreApplication::translate("Monitor", "%1 轮/秒").arg(PassesPerSecond(nowMs), 0, 'f', 1);
+    if (!refused_.empty())
+        parts << QCoreApplication::translate("Monitor", "拒绝 %1 个寄存器").arg(refused_.size());
     return parts.join(QStringLiteral("  "));
 }
 
 QString LinkStatistics::LongText(double nowMs) const {
     QStringList lines;
-    lines << QStringLiteral("交易: %1").arg(transactions_);
-    lines << QStringLiteral("接受的回复: %1").arg(Accepted());
-    lines << QStringLiteral("超时: %1   校验错误: %2   站号不符: %3   与请求不符: %4   异常: %5")
+    lines << QCoreApplication::translate("Monitor", "交易: %1").arg(transactions_);
+    lines << QCoreApplication::translate("Monitor", "接受的回复: %1").arg(Accepted());
+    lines << QCoreApplication::translate("Monitor",
+                                         "超时: %1   校验错误: %2   站号不符: %3   与请求不符: %4   异常: %5")
                  .arg(Count(FrameOutcome::Timeout))
                  .arg(Count(FrameOutcome::Checksum))
                  .arg(Count(FrameOutcome::WrongAddress))
                  .arg(Count(FrameOutcome::Mismatch))
                  .arg(Count(FrameOutcome::Exception));
-    lines << QStringLiteral("响应时间 (ms): 最短 %1   中位 %2   p99 %3   最长 %4")
+    lines << QCoreApplication::translate("Monitor", "响应时间 (ms): 最短 %1   中位 %2   p99 %3   最长 %4")
                  .arg(Ms(responses_.Min()), Ms(responses_.Quantile(0.5)), Ms(responses_.Quantile(0.99)),
                       Ms(responses_.Max()));
-    lines << QStringLiteral("实时轮询: %1 轮/秒").arg(PassesPerSecond(nowMs), 0, 'f', 1);
+    lines << QCoreApplication::translate("Monitor", "实时轮询: %1 轮/秒")
+                 .arg(PassesPerSecond(nowMs), 0, 'f', 1);
     QStringList refused;
     for (const auto& [reg, r] : refused_) {
         const QString name =
             reg < 0 ? QStringLiteral("?")
                     : QStringLiteral("0x") + QStringLiteral("%1").arg(reg, 4, 16, QLatin1Char('0')).toUpper();
-        refused << QStringLiteral("%1 (%2, %3 次)").arg(name, ExceptionCodeText(r.code)).arg(r.count);
+        refused << QCoreApplication::translate("Monitor", "%1 (%2, %3 次)")
+                       .arg(name, ExceptionCodeText(r.code))
+                       .arg(r.count);
     }
-    lines << QStringLiteral("控制器拒绝的寄存器: %1")
-                 .arg(refused.isEmpty() ? QStringLiteral("无") : refused.join(QStringLiteral(", ")));
+    lines << QCoreApplication::translate("Monitor", "控制器拒绝的寄存器: %1")
+                 .arg(refused.isEmpty() ? QCoreApplication::translate("Monitor", "无")
+                                        : refused.join(QStringLiteral(", ")));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,5 +1,7 @@
 #include "monitor/monitor_window.h"
 
+#include <QCoreApplication>
+
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -23,22 +25,24 @@ namespace krv {
 
 namespace {
 
-const QString kTitle = QStringLiteral("通讯监视");
+QString Title() {
+    return QCoreApplication::translate("Monitor", "通讯监视");
+}
 
 struct FilterItem {
     const char* text;
     int choice;
 };
 const FilterItem kFilterItems[] = {
-    {"全部", OutcomeFilter::All},
-    {"全部失败", OutcomeFilter::Failures},
-    {"接受", static_cast<int>(FrameOutcome::Accepted)},
-    {"超时", static_cast<int>(FrameOutcome::Timeout)},
-    {"校验错误", static_cast<int>(FrameOutcome::Checksum)},
-    {"站号不符", static_cast<int>(FrameOutcome::WrongAddress)},
-    {"与请求不符", static_cast<int>(FrameOutcome::Mismatch)},
-    {"异常", static_cast<int>(FrameOutcome::Exception)},
-    {"通讯埠", static_cast<int>(FrameOutcome::PortEvent)},
+    {QT_TRANSLATE_NOOP("Monitor", "全部"), OutcomeFilter::All},
+    {QT_TRANSLATE_NOOP("Monitor", "全部失败"), OutcomeFilter::Failures},
+    {QT_TRANSLATE_NOOP("Monitor", "接受"), static_cast<int>(FrameOutcome::Accepted)},
+    {QT_TRANSLATE_NOOP("Monitor", "超时"), static_cast<int>(FrameOutcome::Timeout)},
+    {QT_TRANSLATE_NOOP("Monitor", "校验错误"), static_cast<int>(FrameOutcome::Checksum)},
+    {QT_TRANSLATE_NOOP("Monitor", "站号不符"), static_cast<int>(FrameOutcome::WrongAddress)},
+    {QT_TRANSLATE_NOOP("Monitor", "与请求不符"), static_cast<int>(FrameOutcome::Mismatch)},
+    {QT_TRANSLATE_NOOP("Monitor", "异常"), static_cast<int>(FrameOutcome::Exception)},
+    {QT_TRANSLATE_NOOP("Monitor", "通讯埠"), static_cast<int>(FrameOutcome::PortEvent)},
 };
 
 // Paints a cell from text laid out once: a row's texts do not change after it is shown (only a
@@ -114,22 +118,22 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
       model_(monitor),
       refresh_(new QTimer(this)) {
     setObjectName(QStringLiteral("TrafficMonitor"));
-    setWindowTitle(kTitle);
+    setWindowTitle(Title());
     filter_.setSourceModel(&model_);
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    pause_ = new QPushButton(QStringLiteral("暂停"), this);
+    pause_ = new QPushButton(QCoreApplication::translate("Monitor", "暂停"), this);
     pause_->setObjectName(QStringLiteral("MonitorPause"));
     pause_->setCheckable(true);
-    auto* clear = new QPushButton(QStringLiteral("清除"), this);
+    auto* clear = new QPushButton(QCoreApplication::translate("Monitor", "清除"), this);
     clear->setObjectName(QStringLiteral("MonitorClear"));
-    auto* save = new QPushButton(QStringLiteral("保存..."), this);
+    auto* save = new QPushButton(QCoreApplication::translate("Monitor", "保存..."), this);
     save->setObjectName(QStringLiteral("MonitorSave"));
     filterBox_ = new QComboBox(this);
     filterBox_->setObjectName(QStringLiteral("MonitorFilter"));
     for (const FilterItem& f : kFilterItems)
-        filterBox_->addItem(QString::fromUtf8(f.text), f.choice);
+        filterBox_->addItem(QCoreApplication::translate("Monitor", f.text), f.choice);
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("MonitorState"));
     state_->setTextFormat(Qt::PlainText);
@@ -137,7 +141,7 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
     bar->addWidget(pause_);
     bar->addWidget(clear);
     bar->addWidget(save);
-    bar->addWidget(new QLabel(QStringLiteral("显示:"), this));
+    bar->addWidget(new QLabel(QCoreApplication::translate("Monitor", "显示:"), this));
     bar->addWidget(filterBox_);
     bar->addWidget(state_, 1);
     layout->addLayout(bar);
@@ -198,7 +202,8 @@ void MonitorWindow::hideEvent(QHideEvent* event) {
 void MonitorWindow::SetPaused(bool paused) {
     paused_ = paused;
     if (pause_->isChecked() != paused) pause_->setChecked(paused);
-    pause_->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    pause_->setText(paused ? QCoreApplication::translate("Monitor", "继续")
+                           : QCoreApplication::translate("Monitor", "暂停"));
     if (isVisible()) monitor_.SetCapturing(!paused);
     tableRevision_ = UINT64_MAX;
     Refresh();
@@ -221,7 +226,7 @@ void MonitorWindow::ChooseFilter(int index) {
 QString MonitorWindow::StatisticsText() const {
     QString text = monitor_.Statistics().LongText(monitor_.NowMs());
     if (!monitor_.LastPortProblem().isEmpty())
-        text += QStringLiteral("\n通讯埠: ") + monitor_.LastPortProblem();
+        text += QCoreApplication::translate("Monitor", "\n通讯埠: ") + monitor_.LastPortProblem();
     return text;
 }
 
@@ -249,18 +254,23 @@ void MonitorWindow::SyncLabels() {
     const QString stats = StatisticsText();
     if (stats != stats_->text()) stats_->setText(stats);
     const int shown = filter_.rowCount();
-    QString state = QStringLiteral("%1 帧 (最多 %2)").arg(model_.rowCount()).arg(monitor_.Ring().Capacity());
-    if (shown != model_.rowCount()) state += QStringLiteral("，显示 %1").arg(shown);
-    if (paused_) state += QStringLiteral("，已暂停，未记录 %1 帧").arg(monitor_.SkippedWhileNotCapturing());
+    QString state = QCoreApplication::translate("Monitor", "%1 帧 (最多 %2)")
+                        .arg(model_.rowCount())
+                        .arg(monitor_.Ring().Capacity());
+    if (shown != model_.rowCount()) state += QCoreApplication::translate("Monitor", "，显示 %1").arg(shown);
+    if (paused_)
+        state += QCoreApplication::translate("Monitor", "，已暂停，未记录 %1 帧")
+                     .arg(monitor_.SkippedWhileNotCapturing());
     if (state != state_->text()) state_->setText(state);
 }
 
 bool MonitorWindow::SaveToFile() {
-    const QString path = prompts_.SaveFileName(QStringLiteral("文本文件 (*.txt)"), QStringLiteral("txt"));
+    const QString path = prompts_.SaveFileName(QCoreApplication::translate("Monitor", "文本文件 (*.txt)"),
+                                               QStringLiteral("txt"));
     if (path.isEmpty()) return false;
     QString error;
     if (SaveTo(path, &error)) return true;
-    prompts_.Message(QStringLiteral("无法写入文件 %1: %2").arg(path, error), kTitle);
+    prompts_.Message(QCoreApplication::translate("Monitor", "无法写入文件 %1: %2").arg(path, error), Title());
     return false;
 }
 

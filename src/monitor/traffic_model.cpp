@@ -1,6 +1,7 @@
 #include "monitor/traffic_model.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include "monitor/frame_describer.h"
@@ -81,15 +82,15 @@ QVariant TrafficModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
         case TimeColumn:
-            return QStringLiteral("时间");
+            return QCoreApplication::translate("Monitor", "时间");
         case DirectionColumn:
-            return QStringLiteral("方向");
+            return QCoreApplication::translate("Monitor", "方向");
         case BytesColumn:
-            return QStringLiteral("字节");
+            return QCoreApplication::translate("Monitor", "字节");
         case MeaningColumn:
-            return QStringLiteral("含义");
+            return QCoreApplication::translate("Monitor", "含义");
         case OutcomeColumn:
-            return QStringLiteral("结果");
+            return QCoreApplication::translate("Monitor", "结果");
         default:
             return {};
     }

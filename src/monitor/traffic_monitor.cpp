@@ -1,5 +1,7 @@
 #include "monitor/traffic_monitor.h"
 
+#include <QCoreApplication>
+
 #include <QDateTime>
 #include <algorithm>
 
@@ -28,7 +30,7 @@ void TrafficMonitor::ConnectionOpened(const QString& portText) {
     r.elapsedMs = NowMs();
     r.direction = FrameDirection::Port;
     r.outcome = FrameOutcome::PortEvent;
-    r.bytes = QStringLiteral("连接 %1").arg(portText).toStdString();
+    r.bytes = QCoreApplication::translate("Monitor", "连接 %1").arg(portText).toStdString();
     Record(std::move(r));
 }
 

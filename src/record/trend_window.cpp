@@ -1,5 +1,7 @@
 #include "record/trend_window.h"
 
+#include <QCoreApplication>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -538,7 +540,7 @@ void TrendWindow::Refresh() {
         planned << RecordText("PlanShown").arg(c).arg(live.pattern.value_or(0)).arg(live.step.value_or(0));
     }
     if (!planned.isEmpty())
-        planNote_->setText(planned.join(QStringLiteral("；")));
+        planNote_->setText(planned.join(QCoreApplication::translate("Record", "；")));
     else if (planWanted && planBox_->isChecked() && !patterns)
         planNote_->setText(RecordText("PlanNeedsPatterns"));
     else
