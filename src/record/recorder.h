@@ -25,7 +25,7 @@ class Recorder : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kFlushMs = 1000;              // longest a pass waits before it is written
+    static constexpr int kFlushMs = 500;  // longest a pass waits before it is handed to the writer
     static constexpr int64_t kPruneEveryMs = 3600000;  // pruning runs at start and then hourly
 
     explicit Recorder(const RecorderSettings& settings, QObject* parent = nullptr);

@@ -148,6 +148,56 @@ void TrendChartView::leaveEvent(QEvent* event) {
     QChartView::leaveEvent(event);
 }
 
+TraceLayer::TraceLayer(QChart* chart) : QGraphicsItem(chart), chart_(chart) {
+    setZValue(3.5);  // over the chart's grid and axis lines, under its series (the planned curve)
+}
+
+QRectF TraceLayer::boundingRect() const {
+    return chart_->plotArea();
+}
+
+void TraceLayer::SetRanges(int64_t fromMs, int64_t toMs, double leftLo, double leftHi, double rightLo,
+                           double rightHi) {
+    fromMs_ = fromMs;
+    toMs_ = std::max(toMs, fromMs + 1);
+    leftLo_ = leftLo;
+    leftHi_ = leftHi > leftLo ? leftHi : leftLo + 1;
+    rightLo_ = rightLo;
+    rightHi_ = rightHi > rightLo ? rightHi : rightLo + 1;
+}
+
+void TraceLayer::Changed() {
+    prepareGeometryChange();
+    update();
+}
+
+void TraceLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    const QRectF area = chart_->plotArea();
+    painter->save();
+    painter->setClipRect(area);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const double xScale = area.width() / double(toMs_ - fromMs_);
+    std::vector<QPointF> pixels;
+    for (const auto& channel : traces)
+        for (const Trace& trace : channel) {
+            if (trace.segments.empty()) continue;
+            const double lo = trace.onRightAxis ? rightLo_ : leftLo_;
+            const double yScale = area.height() / ((trace.onRightAxis ? rightHi_ : leftHi_) - lo);
+            painter->setPen(trace.pen);
+            for (const auto& segment : trace.segments) {
+                pixels.resize(segment.size());
+                for (size_t i = 0; i < segment.size(); ++i)
+                    pixels[i] = QPointF(area.left() + (segment[i].x() - double(fromMs_)) * xScale,
+                                        area.bottom() - (segment[i].y() - lo) * yScale);
+                if (pixels.size() == 1)
+                    painter->drawPoint(pixels[0]);
+                else
+                    painter->drawPolyline(pixels.data(), int(pixels.size()));
+            }
+        }
+    painter->restore();
+}
+
 TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources sources, QWidget* parent)
     : QWidget(parent, Qt::Window),
       path_(std::move(databasePath)),
@@ -176,6 +226,13 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
     view_ = new TrendChartView(chart_, this);
     view_->setObjectName(QStringLiteral("TrendChart"));
     view_->setRenderHint(QPainter::Antialiasing, qEnvironmentVariableIsSet("KRV_AA"));
+    layer_ = new TraceLayer(chart_);
+    for (int c = 1; c <= kRecordChannels; ++c)
+        for (int k = 0; k < kRecordedValueCount; ++k) {
+            layer_->traces[c - 1][k].pen = ValuePen(c, k);
+            layer_->traces[c - 1][k].onRightAxis = k >= 2;
+        }
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { layer_->Changed(); });
     cursorLine_ = new QGraphicsLineItem(chart_);
     QPen cursorPen(QColor(60, 60, 60));
     cursorPen.setCosmetic(true);
@@ -436,19 +493,6 @@ void TrendWindow::ZoomToRect(const QRectF& rect) {
     SetRange(from, to);
 }
 
-QLineSeries* TrendWindow::PoolSeries(int channel, int k, size_t index) {
-    auto& pool = pools_[channel - 1][k];
-    while (pool.size() <= index) {
-        auto* s = new QLineSeries(chart_);
-        s->setPen(ValuePen(channel, k));
-        chart_->addSeries(s);
-        s->attachAxis(timeAxis_);
-        s->attachAxis(k < 2 ? tempAxis_ : outAxis_);
-        pool.push_back(s);
-    }
-    return pool[index];
-}
-
 void TrendWindow::Refresh() {
     refreshTimer_.stop();
     if (follow_) {
@@ -482,22 +526,21 @@ void TrendWindow::Refresh() {
                 d.clear();
         for (int k = 0; k < kRecordedValueCount; ++k) {
             auto& data = data_[c - 1][k];
-            size_t used = 0;
-            QList<QPointF> points;
-            points.reserve(int(data.size() * 2));
+            auto& segments = layer_->traces[c - 1][k].segments;
+            segments.clear();
             int64_t prevT = INT64_MIN;
-            auto emitSegment = [&] {
-                if (points.isEmpty()) return;
-                QLineSeries* s = PoolSeries(c, k, used++);
-                s->replace(points);
-                s->setVisible(true);
-                points.clear();
-            };
             for (const Envelope& e : data) {
-                if (prevT != INT64_MIN && e.tMs - prevT > gapMs) emitSegment();
+                if (segments.empty() || e.tMs - prevT > gapMs)
+                    segments.emplace_back().reserve(2 * data.size());
                 const double x = double(e.tMs);
-                points.append(QPointF(x, e.minValue / 10.0));
-                if (e.maxValue != e.minValue) points.append(QPointF(x, e.maxValue / 10.0));
+                std::vector<QPointF>& line = segments.back();
+                // Each column is its low and its high; it starts at the end nearer to where the line
+                // came from, so the step between columns is short and no pixel is drawn twice over.
+                const double vlo = e.minValue / 10.0, vhi = e.maxValue / 10.0;
+                const bool fromHigh =
+                    !line.empty() && std::abs(line.back().y() - vhi) < std::abs(line.back().y() - vlo);
+                line.push_back(QPointF(x, fromHigh ? vhi : vlo));
+                if (e.maxValue != e.minValue) line.push_back(QPointF(x, fromHigh ? vlo : vhi));
                 if (k < 2) {
                     widen(e.minValue);
                     widen(e.maxValue);
@@ -505,14 +548,6 @@ void TrendWindow::Refresh() {
                 prevT = e.tMs;
                 anyData = true;
             }
-            emitSegment();
-            auto& pool = pools_[c - 1][k];
-            for (size_t i = used; i < pool.size(); ++i)
-                if (pool[i]->isVisible() || pool[i]->count() > 0) {
-                    pool[i]->clear();
-                    pool[i]->setVisible(false);
-                }
-            used_[c - 1][k] = used;
         }
     }
 
@@ -553,6 +588,7 @@ void TrendWindow::Refresh() {
         tempAxis_->setRange(std::floor(ylo - margin), std::ceil(yhi + margin));
     }
     ApplyAxisRange();
+    layer_->Changed();
     if (cursorMs_) PlaceCursor(*cursorMs_);
 }
 
@@ -561,6 +597,7 @@ void TrendWindow::ApplyAxisRange() {
     timeAxis_->setFormat(span <= 2 * 86400000LL ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM-dd HH:mm"));
     timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs_), QDateTime::fromMSecsSinceEpoch(toMs_));
     outAxis_->setRange(0, 100);
+    layer_->SetRanges(fromMs_, toMs_, tempAxis_->min(), tempAxis_->max(), outAxis_->min(), outAxis_->max());
 }
 
 void TrendWindow::Hover(double atX) {
@@ -616,11 +653,8 @@ QString TrendWindow::CursorText() const {
 
 std::vector<QPointF> TrendWindow::DrawnPoints(int channel, RecordedValue value) const {
     std::vector<QPointF> out;
-    const auto& pool = pools_[channel - 1][int(value)];
-    for (size_t i = 0; i < used_[channel - 1][int(value)] && i < pool.size(); ++i) {
-        const QList<QPointF> pts = pool[i]->points();
-        out.insert(out.end(), pts.begin(), pts.end());
-    }
+    for (const auto& segment : layer_->traces[channel - 1][int(value)].segments)
+        out.insert(out.end(), segment.begin(), segment.end());
     return out;
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QChartView>
+#include <QGraphicsItem>
+#include <QPen>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -65,6 +67,33 @@ private:
     QRubberBand* band_ = nullptr;
 };
 
+// The recorded lines, painted straight onto the chart's plot area: a week of min/max columns for every
+// channel and value is tens of thousands of points, which the chart's own series would stroke and
+// hit-test on every redraw. The axes stay the chart's, so ticks and the planned curve line up.
+class TraceLayer : public QGraphicsItem {
+public:
+    struct Trace {
+        QPen pen;
+        std::vector<std::vector<QPointF>> segments;  // (ms since 1970, value) per unbroken stretch
+        bool onRightAxis = false;
+    };
+    explicit TraceLayer(QChart* chart);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Ranges of the axes the traces are drawn against.
+    void SetRanges(int64_t fromMs, int64_t toMs, double leftLo, double leftHi, double rightLo,
+                   double rightHi);
+    void Changed();
+
+    std::array<std::array<Trace, kRecordedValueCount>, kRecordChannels> traces;
+
+private:
+    QChart* chart_;
+    int64_t fromMs_ = 0, toMs_ = 1;
+    double leftLo_ = 0, leftHi_ = 1, rightLo_ = 0, rightHi_ = 100;
+};
+
 class TrendWindow : public QWidget {
     Q_OBJECT
 
@@ -117,7 +146,9 @@ public:
     // Points drawn for a channel's value (every segment), and for its planned curve.
     std::vector<QPointF> DrawnPoints(int channel, RecordedValue value) const;
     std::vector<QPointF> PlannedPoints(int channel) const;
-    size_t Segments(int channel, RecordedValue value) const { return used_[channel - 1][int(value)]; }
+    size_t Segments(int channel, RecordedValue value) const {
+        return layer_->traces[channel - 1][int(value)].segments.size();
+    }
     QString PlanNote() const;
     unsigned ShownChannels() const;
 
@@ -127,7 +158,6 @@ private:
     void ApplyAxisRange();
     void Hover(double atX);
     QRectF Plot() const;
-    QLineSeries* PoolSeries(int channel, int k, size_t index);
     void UpdatePlans(const LiveSample& sample);
     void ExportCsvClicked();
     void ExportPngClicked();
@@ -154,9 +184,7 @@ private:
     QLabel* planNote_ = nullptr;
     QLabel* emptyNote_ = nullptr;
 
-    // Series per channel and value: one per unbroken stretch of readings, reused between redraws.
-    std::array<std::array<std::vector<QLineSeries*>, kRecordedValueCount>, kRecordChannels> pools_{};
-    std::array<std::array<size_t, kRecordedValueCount>, kRecordChannels> used_{};
+    TraceLayer* layer_ = nullptr;  // owned by the chart
     std::array<std::array<std::vector<Envelope>, kRecordedValueCount>, kRecordChannels> data_{};
     std::array<QLineSeries*, kRecordChannels> planSeries_{};
     std::array<PlanTracker, kRecordChannels> trackers_{};
