@@ -13,10 +13,11 @@ case "$what" in
         ;;
 esac
 
-# Building and running the program (Qt Charts needs the OpenGL module's CMake files: libqt6opengl6-dev).
+# Building and running the program (Qt Charts needs the OpenGL module's CMake files: libqt6opengl6-dev; the
+# recorder's chart reads SQLite directly: libsqlite3-dev).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
     libqt6sql6-sqlite qt6-charts-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n libmosquitto-dev
-    fonts-wqy-microhei libgl1-mesa-dev libqt6opengl6-dev)
+    fonts-wqy-microhei libgl1-mesa-dev libqt6opengl6-dev libsqlite3-dev)
 if [ "$what" = test ]; then
     # Test frameworks, sanitizers and formatting.
     packages+=(libgtest-dev libgmock-dev googletest clang-14 libclang-rt-14-dev clang-format)

@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+
+#include <sqlite3.h>
 
 namespace krv {
 
@@ -325,40 +328,44 @@ void SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int col
     int level = 0;
     for (int l : kLevels)
         if (int64_t(l) * 1000 <= bucket) level = l;
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
     // Rows come in time order; they are gathered into columns here, which is cheaper than a GROUP BY
-    // that has to sort.
+    // that has to sort. The rows are read through SQLite itself: a week of columns is some ten thousand
+    // rows a channel, where one QVariant per value would cost more than the reading.
+    const char* sql = nullptr;
+    int64_t lo = 0, hi = 0;
     if (level == 0) {
-        q.prepare(
-            QStringLiteral("SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh FROM sample"
-                           " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
-        q.addBindValue(channel);
-        q.addBindValue(QVariant::fromValue<qint64>(fromMs));
-        q.addBindValue(QVariant::fromValue<qint64>(toMs));
+        sql =
+            "SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh FROM sample"
+            " WHERE channel = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms";
+        lo = fromMs;
+        hi = toMs;
     } else {
         const int64_t slotMs = int64_t(level) * 1000;
-        q.prepare(
-            QStringLiteral("SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255"
-                           " FROM summary WHERE level = ? AND channel = ? AND slot >= ? AND slot < ?"
-                           " ORDER BY slot"));
-        q.addBindValue(level);
-        q.addBindValue(channel);
-        q.addBindValue(QVariant::fromValue<qint64>(fromMs / slotMs));
-        q.addBindValue(QVariant::fromValue<qint64>((toMs + slotMs - 1) / slotMs));
+        sql =
+            "SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255"
+            " FROM summary WHERE level = ?4 AND channel = ?1 AND slot >= ?2 AND slot < ?3 ORDER BY slot";
+        lo = fromMs / slotMs;
+        hi = (toMs + slotMs - 1) / slotMs;
     }
-    if (!q.exec()) return;
+    const QVariant handle = db_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_stmt* st = nullptr;
+    if (!h || sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) return;
+    sqlite3_bind_int(st, 1, channel);
+    sqlite3_bind_int64(st, 2, lo);
+    sqlite3_bind_int64(st, 3, hi);
+    if (level != 0) sqlite3_bind_int(st, 4, level);
     std::array<int64_t, kRecordedValueCount> column;
     column.fill(INT64_MIN);
-    while (q.next()) {
-        const int64_t t = q.value(0).toLongLong();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int64_t t = sqlite3_column_int64(st, 0);
         const int64_t b = (t - fromMs) / bucket;
-        const int fresh = q.value(9).toInt();
+        const int fresh = sqlite3_column_int(st, 9);
         for (int k = 0; k < kRecordedValueCount; ++k) {
             if (!(valueMask & (1u << k)) || !(fresh & kValueFresh[k])) continue;
-            const QVariant lo = q.value(1 + 2 * k);
-            if (lo.isNull()) continue;
-            const int vlo = lo.toInt(), vhi = q.value(2 + 2 * k).toInt();
+            if (sqlite3_column_type(st, 1 + 2 * k) == SQLITE_NULL) continue;
+            const int vlo = sqlite3_column_int(st, 1 + 2 * k), vhi = sqlite3_column_int(st, 2 + 2 * k);
             std::vector<Envelope>& env = (*out)[k];
             if (column[k] != b || env.empty()) {
                 env.push_back({t, vlo, vhi});
@@ -369,6 +376,7 @@ void SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int col
             }
         }
     }
+    sqlite3_finalize(st);
 }
 
 bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask,
