@@ -209,8 +209,10 @@ int main(int argc, char** argv) {
         }
         std::sort(readOnly.begin(), readOnly.end());
         std::sort(paintOnly.begin(), paintOnly.end());
-        std::printf("of which: read and lay out median %.1f ms, paint median %.1f ms\n", readOnly[10], paintOnly[10]);
-        std::printf("RESULT redraw_parts read_median_ms=%.2f paint_median_ms=%.2f\n", readOnly[10], paintOnly[10]);
+        std::printf("of which: read and lay out median %.1f ms, paint median %.1f ms\n", readOnly[10],
+                    paintOnly[10]);
+        std::printf("RESULT redraw_parts read_median_ms=%.2f paint_median_ms=%.2f\n", readOnly[10],
+                    paintOnly[10]);
         std::sort(zoom.begin(), zoom.end());
         std::sort(pan.begin(), pan.end());
         std::printf("redraw on a day: zoom median %.1f ms (max %.1f), pan median %.1f ms (max %.1f)\n",
