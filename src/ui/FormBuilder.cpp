@@ -19,6 +19,7 @@
 #include "ui/Lamp.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
+#include "ui/TextFit.h"
 #include "ui/TypingLimit.h"
 #include "ui/WidgetFields.h"
 
@@ -67,6 +68,8 @@ public:
         if (design.w > 0 && design.h > 0) {
             widget->setGeometry(design.x, design.y, design.w, design.h);
         } else {
+            // A label without a designed width takes the width of whatever text it is given.
+            if (design.kind == ControlKind::Label && design.w <= 0) widget->setProperty("krvAutoSize", true);
             widget->adjustSize();
             widget->setGeometry(design.x, design.y, design.w > 0 ? design.w : widget->width(),
                                 design.h > 0 ? design.h : widget->height());
@@ -275,6 +278,7 @@ bool BuildForm(FormHost& host, const std::vector<ControlSpec>& table) {
     bool ok = true;
     for (const ControlSpec& design : table)
         ok = builder.Build(design) && ok;
+    FitTexts(host);
     return ok;
 }
 

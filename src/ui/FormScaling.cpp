@@ -6,6 +6,7 @@
 #include "ui/FormHost.h"
 #include "ui/FormWindow.h"
 #include "ui/StringGrid.h"
+#include "ui/TextFit.h"
 
 namespace krv {
 
@@ -55,6 +56,7 @@ void ScaleForm(FormHost& host, double ratio) {
         widget->setGeometry(ScaledRect(control->designed, ratio));
         if (auto* grid = qobject_cast<StringGrid*>(widget)) grid->ApplyScale(ratio);
     }
+    FitTexts(host);
 }
 
 }  // namespace krv

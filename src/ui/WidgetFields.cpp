@@ -16,6 +16,7 @@
 #include "ui/Lamp.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
+#include "ui/TextFit.h"
 
 namespace krv {
 
@@ -55,6 +56,7 @@ void WidgetFields::SetText(const QString& name, const QString& text) {
             break;
         case ControlKind::Label:
             static_cast<QLabel*>(w)->setText(text);
+            FitControl(w);  // a new text may be wider than the first
             break;
         case ControlKind::ClickPanel:
         case ControlKind::Panel:
