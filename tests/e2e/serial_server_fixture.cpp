@@ -1,5 +1,8 @@
 #include "serial_server_fixture.h"
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 
@@ -19,15 +22,26 @@ quint16 FreePort(quint16 avoid) {
 
 }  // namespace
 
-bool Listening(quint16 port) {
-    // The kernel's table of TCP sockets: local address 0100007F:PORT in state 0A (listen).
+bool Listening(quint16 port, qint64 pid) {
+    // The kernel's table of TCP sockets: local address 0100007F:PORT in state 0A (listen); its inode
+    // must be among the process's open files.
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly)) return false;
     const QByteArray local =
         QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper().toLatin1();
+    QByteArray inode;
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() > 3 && f[1] == local && f[3] == "0A") return true;
+        if (f.size() > 9 && f[1] == local && f[3] == "0A") inode = f[9];
+    }
+    if (inode.isEmpty()) return false;
+    const QString socket = QStringLiteral("socket:[%1]").arg(QString::fromLatin1(inode));
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds.filePath(fd));
+        char target[128] = {};
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QString::fromLatin1(target, static_cast<int>(n)) == socket) return true;
     }
     return false;
 }
@@ -64,7 +78,9 @@ bool Ser2NetProcess::Start(const QString& device, const QString& lineSpec) {
             {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-u"), QStringLiteral("-P"),
              dir_.path() + QStringLiteral("/ser2net.pid"), QStringLiteral("-c"), config});
         if (!process_->waitForStarted(5000)) return false;
-        if (WaitFor([this] { return !Running() || (Listening(rawPort_) && Listening(rfcPort_)); }, 5000) &&
+        const qint64 pid = process_->processId();
+        if (WaitFor([&] { return !Running() || (Listening(rawPort_, pid) && Listening(rfcPort_, pid)); },
+                    5000) &&
             Running())
             return true;
         Stop();  // a port was taken after all: try others

@@ -33,8 +33,8 @@ private:
     mutable QString out_;
 };
 
-// True while something listens on 127.0.0.1:port.
-bool Listening(quint16 port);
+// True while process pid listens on 127.0.0.1:port (another may have taken the port in between).
+bool Listening(quint16 port, qint64 pid);
 
 // The program on COM1 = tcp:// or rfc2217:// to ser2net, ser2net on the simulator's terminal.
 class ServerFixture {
