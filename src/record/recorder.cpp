@@ -91,7 +91,6 @@ Recorder::Recorder(const RecorderSettings& settings, QObject* parent)
     recording_ = settings_.enabled;
     writer_ = new SampleWriter(path_, settings_);
     writer_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, writer_, &QObject::deleteLater);
     connect(writer_, &SampleWriter::Failed, this, [this](int fault, const QString& detail) {
         Fail({StoreFault(fault), detail});
     });
@@ -108,8 +107,14 @@ Recorder::Recorder(const RecorderSettings& settings, QObject* parent)
 
 Recorder::~Recorder() {
     Flush();
+    // The writer goes on its own thread, after every batch handed to it; this waits for that.
     QMetaObject::invokeMethod(
-        writer_, [w = writer_] { w->Stop(); }, Qt::QueuedConnection);
+        writer_,
+        [w = writer_] {
+            w->Stop();
+            delete w;
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
@@ -134,7 +139,12 @@ void Recorder::Restart() {
     QThread* thread = &thread_;
     SampleWriter* old = writer_;
     QMetaObject::invokeMethod(
-        old, [old] { old->deleteLater(); }, Qt::QueuedConnection);
+        old,
+        [old] {
+            old->Stop();
+            delete old;
+        },
+        Qt::QueuedConnection);
     writer_ = new SampleWriter(path_, settings_);
     writer_->moveToThread(thread);
     connect(writer_, &SampleWriter::Failed, this, [this](int fault, const QString& detail) {
