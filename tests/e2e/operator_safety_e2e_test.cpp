@@ -177,16 +177,26 @@ TEST(OperatorSafetyE2E, AnUploadSendsTheSetItStartedWithWhateverIsLoadedMeanwhil
     op.Click("ReadFBt");
     ASSERT_EQ(Words(f.State().patterns), Words(setA));
 
+    // Midway, as the 20th word goes out (the diagnostic line names each word sent): the buttons that
+    // change the set are off, and even a load that got through (here by the handler itself) does not
+    // change what goes out.
+    bool midway = false;
+    QObject listener;
+    auto* diagnostic = qobject_cast<QLineEdit*>(f.MainHost().Find("ErrMessage"));
+    ASSERT_TRUE(diagnostic);
+    QObject::connect(diagnostic, &QLineEdit::textChanged, &listener, [&](const QString& text) {
+        if (midway || text != "Write iScanStep = 20") return;
+        midway = true;
+        for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
+            EXPECT_FALSE(editor.Find(button)->isEnabled()) << button;
+        f.prompts.fileAnswers.push_back(WriteSetFile(f, "b.txt", setB));
+        editor.Fire("ReadFBtClick", {});
+        EXPECT_EQ(Words(f.State().patterns), Words(setB));
+    });
     op.Click("WrBt");
     ASSERT_TRUE(f.State().slot.bProgramUpload);
-    ASSERT_TRUE(WaitFor([&] { return f.State().slot.iUploadPos >= 20; }, 10000));
-    for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
-        EXPECT_FALSE(editor.Find(button)->isEnabled()) << button;
-    // Even a load that got through (here by the handler itself) does not change what goes out.
-    f.prompts.fileAnswers.push_back(WriteSetFile(f, "b.txt", setB));
-    editor.Fire("ReadFBtClick", {});
-    ASSERT_EQ(Words(f.State().patterns), Words(setB));
     ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bProgramUpload; }, 30000));
+    EXPECT_TRUE(midway);
     for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
         EXPECT_TRUE(editor.Find(button)->isEnabled()) << button;
 
