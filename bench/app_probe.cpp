@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -68,8 +69,12 @@ long StatusKb(const char* key) {
 
 class FirstShow : public QObject {
 public:
+    // Watches the whole application: the form lies on a canvas inside the window, and the first paint
+    // may reach only the window's children.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && showBootNs == 0)
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!window || !widget || widget->window() != window) return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Show && showBootNs == 0 && widget == window)
             showBootNs = ClockNs(CLOCK_BOOTTIME), showRealNs = ClockNs(CLOCK_REALTIME);
         if (event->type() == QEvent::Paint && paintBootNs == 0) {
             paintBootNs = ClockNs(CLOCK_BOOTTIME);
@@ -78,6 +83,7 @@ public:
         }
         return QObject::eventFilter(watched, event);
     }
+    QWidget* window = nullptr;
     int64_t showBootNs = 0, showRealNs = 0, paintBootNs = 0, paintRealNs = 0;
     std::function<void()> onPainted;
 };
@@ -145,7 +151,8 @@ int main(int argc, char** argv) {
     if (!port.isEmpty()) options.ports[1] = port;
     krv::Application program(options);
     FirstShow probe;
-    program.Main().Window()->installEventFilter(&probe);
+    probe.window = program.Main().Window();
+    app.installEventFilter(&probe);
 
     const auto replies = [&program] {
         const auto& l = program.State().link;
