@@ -5,6 +5,7 @@
 #ifdef __linux__
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 namespace krv {
@@ -98,8 +99,24 @@ void QtSerialPortAdapter::SetTimerTrigger(int handle, int ticks, bool activate) 
 
 bool QtSerialPortAdapter::PutString(const std::string& bytes) {
     if (!port_.isOpen()) return false;
-    const qint64 n = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return n == static_cast<qint64>(bytes.size());
+    const char* data = bytes.data();
+    qint64 size = static_cast<qint64>(bytes.size());
+#ifdef __linux__
+    // QSerialPort only queues the bytes and sends them on a later pass of the event loop, after any
+    // repaint the reply just caused (its flush() would send them too, but toggles the write notifier,
+    // which wakes the event loop twice more). The request goes to the device now; whatever the
+    // device does not take at once, and any error, is left to QSerialPort as before, in order.
+    if (port_.bytesToWrite() == 0 && size > 0) {
+        const ssize_t sent = ::write(static_cast<int>(port_.handle()), data, static_cast<size_t>(size));
+        if (sent > 0) {
+            data += sent;
+            size -= sent;
+        }
+        if (size == 0) return true;
+    }
+#endif
+    const qint64 n = port_.write(data, size);
+    return n == size;
 }
 
 int QtSerialPortAdapter::GetChar() {

@@ -165,7 +165,12 @@ bool TcpSerialPort::PutString(const std::string& bytes) {
 
 void TcpSerialPort::WriteWire(const QByteArray& bytes) {
     if (!open_ || bytes.isEmpty()) return;
-    if (socket_.write(bytes) != bytes.size()) Fail(socket_.errorString());
+    if (socket_.write(bytes) != bytes.size()) {
+        Fail(socket_.errorString());
+        return;
+    }
+    // Sent now, not on the next pass of the event loop behind the window's repaint.
+    socket_.flush();
 }
 
 void TcpSerialPort::SetReady() {

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "link/QtSerialPortAdapter.h"
 #include "link/QtWindowTimer.h"
@@ -113,6 +115,58 @@ TEST_F(PtyLink, FarEndClosingWhileConnectedEndsTheConnectionWithTheMessage) {
     EXPECT_EQ(prompts_.Messages(), QStringList{"通讯埠不存在"});
     EXPECT_EQ(main_.Text("StartBt"), "通讯连接");
     EXPECT_FALSE(adapter_->IsOpen());
+}
+
+// The adapter alone on a pseudo-terminal: what the link relies on from it.
+class PtyAdapter : public ::testing::Test, public SerialPortEvents {
+protected:
+    void SetUp() override {
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        PortAssignment ports;
+        ports.present[1] = true;
+        ports.paths[1] = QString::fromLatin1(name);
+        adapter_ = std::make_unique<QtSerialPortAdapter>(ports);
+        adapter_->SetEvents(this);
+        LineSettings line;
+        line.portNumber = 1;
+        adapter_->SetLine(line);
+        ASSERT_TRUE(adapter_->Open());
+    }
+    void TearDown() override {
+        adapter_.reset();
+        ::close(master_);
+        ::close(slave_);
+    }
+    void OnTrigger(TriggerKind kind, int, int) override {
+        if (kind == TriggerKind::Timer) expiries_.push_back(clock_.elapsed());
+    }
+    void OnPortClose() override {}
+    void OnPortFailure(const QString&) override {}
+
+    // Runs the event loop until the timer trigger has expired once (or the time is up).
+    void WaitExpiry(int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (expiries_.empty() && t.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    int master_ = -1, slave_ = -1;
+    std::unique_ptr<QtSerialPortAdapter> adapter_;
+    QElapsedTimer clock_;
+    std::vector<qint64> expiries_;
+};
+
+TEST_F(PtyAdapter, RequestIsOnTheLineWhenPutStringReturnsWithoutAPassOfTheEventLoop) {
+    const std::string request = ":010347000008AD\r\n";
+    ASSERT_TRUE(adapter_->PutString(request));
+    // No event processing here: the far end must already have every byte.
+    char buf[64] = {};
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    ASSERT_GT(n, 0) << "the request waited for the event loop";
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), request);
 }
 
 }  // namespace
