@@ -1,5 +1,7 @@
 #include "link/QtSerialPortAdapter.h"
 
+#include <poll.h>
+
 #include <QMetaObject>
 
 #ifdef __linux__
@@ -156,12 +158,20 @@ void QtSerialPortAdapter::Report(PortProblem problem) {
     if (onProblem) onProblem(problem_);
 }
 
+bool QtSerialPortAdapter::HungUp() const {
+    // The kernel hangs a terminal up when its device is disconnected or its far end closes; the
+    // line's own modem signals do not (the port ignores carrier).
+    pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+    return p.fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
 void QtSerialPortAdapter::Fail(const QString& reason) {
     lastError_ = reason;
     replyTimer_.stop();
+    const bool hungUp = HungUp();
     port_.close();
     // Closed first: a device still there is then told apart from one that went away.
-    Report(ExplainLoss(DevicePath(line_.portNumber), reason));
+    Report(ExplainLoss(DevicePath(line_.portNumber), reason, hungUp));
     buffer_.clear();
     readPos_ = 0;
     if (events_) events_->OnPortFailure(lastError_);

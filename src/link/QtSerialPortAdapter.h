@@ -44,6 +44,7 @@ private:
     void OnReadyRead();
     void OnError(QSerialPort::SerialPortError error);
     void Fail(const QString& reason);
+    bool HungUp() const;
     void RequestLowLatency();
     void Report(PortProblem problem);
 

@@ -178,11 +178,11 @@ PortProblem ExplainOpenFailure(const QString& path, QSerialPort::SerialPortError
     return p;
 }
 
-PortProblem ExplainLoss(const QString& path, const QString& errorString) {
+PortProblem ExplainLoss(const QString& path, const QString& errorString, bool hungUp) {
     PortProblem p;
     p.device = path;
     p.detail = errorString;
-    p.kind = Exists(path) ? PortProblemKind::Lost : PortProblemKind::Removed;
+    p.kind = !hungUp && Exists(path) ? PortProblemKind::Lost : PortProblemKind::Removed;
     return p;
 }
 

@@ -33,8 +33,10 @@ PortProblem NotAssignedProblem(int comNumber);
 // After QSerialPort::open failed on path.
 PortProblem ExplainOpenFailure(const QString& path, QSerialPort::SerialPortError error,
                                const QString& errorString);
-// After an error on an open port.
-PortProblem ExplainLoss(const QString& path, const QString& errorString);
+// After an error on an open port. hungUp: the line was hung up (an adapter pulled, a terminal's far end
+// closed), so the device is gone even when a node of that name is there again: a pseudo-terminal's
+// number is given to the next one opened, a replugged adapter gets its old name.
+PortProblem ExplainLoss(const QString& path, const QString& errorString, bool hungUp);
 
 // Programs other than this one that have the device open, as "name (pid)"; empty when none is seen
 // (processes of other users are seen only with the rights to).

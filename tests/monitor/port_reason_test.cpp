@@ -209,27 +209,43 @@ TEST(PortReason, DeviceOpenedExclusivelyIsInUse) {
     EXPECT_EQ(p.kind, PortProblemKind::InUse) << p.Text().toStdString();
 }
 
-// The device goes away under an open port (the adapter pulled; here the far end of the terminal).
+// The device goes away under an open port (the adapter pulled; here the far end of the terminal): its
+// node goes, or another device takes the name at once (a pseudo-terminal's number is given to the next
+// one opened, on a busy machine within the millisecond; here a link to the port is pointed at a new
+// terminal before the loss is seen). Either way it was removed, not merely failing.
 TEST(PortReason, DeviceRemovedWhileOpen) {
-    auto pty = std::make_unique<Pty>();
-    PortAssignment ports;
-    ports.paths[1] = pty->path;
-    ports.present[1] = true;
-    QtSerialPortAdapter port(ports);
-    Events events;
-    port.SetEvents(&events);
-    std::vector<PortProblem> told;
-    port.onProblem = [&told](const PortProblem& p) { told.push_back(p); };
-    LineSettings line;
-    line.portNumber = 1;
-    port.SetLine(line);
-    ASSERT_TRUE(port.Open());
-    pty.reset();  // the master closes: the terminal is gone
-    ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 3000));
-    EXPECT_EQ(told.size(), 1u);
-    EXPECT_EQ(events.failures, 1);
-    EXPECT_EQ(told[0].kind, PortProblemKind::Removed) << told[0].Text().toStdString();
-    EXPECT_TRUE(told[0].Text().contains(QStringLiteral("在通讯中被移除")));
+    for (const bool nameTakenAtOnce : {false, true}) {
+        SCOPED_TRACE(nameTakenAtOnce ? "another terminal takes the name" : "the node goes");
+        QTemporaryDir dir;
+        auto pty = std::make_unique<Pty>();
+        ASSERT_FALSE(pty->path.isEmpty());
+        const QString link = dir.filePath(QStringLiteral("ttyKRV"));
+        const QByteArray linkName = QFile::encodeName(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(pty->path).constData(), linkName.constData()), 0);
+        PortAssignment ports;
+        ports.paths[1] = nameTakenAtOnce ? link : pty->path;
+        ports.present[1] = true;
+        QtSerialPortAdapter port(ports);
+        Events events;
+        port.SetEvents(&events);
+        std::vector<PortProblem> told;
+        port.onProblem = [&told](const PortProblem& p) { told.push_back(p); };
+        LineSettings line;
+        line.portNumber = 1;
+        port.SetLine(line);
+        ASSERT_TRUE(port.Open());
+        pty.reset();  // the master closes: the terminal is gone
+        Pty other;
+        if (nameTakenAtOnce) {
+            ASSERT_EQ(::unlink(linkName.constData()), 0);
+            ASSERT_EQ(::symlink(QFile::encodeName(other.path).constData(), linkName.constData()), 0);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 3000));
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(events.failures, 1);
+        EXPECT_EQ(told[0].kind, PortProblemKind::Removed) << told[0].Text().toStdString();
+        EXPECT_TRUE(told[0].Text().contains(QStringLiteral("在通讯中被移除")));
+    }
 }
 
 }  // namespace
