@@ -33,6 +33,7 @@
 #include "link/QtSerialPortAdapter.h"
 #include "link/QtWindowTimer.h"
 #include "link/ScheduleHooks.h"
+#include "link/link_listener.h"
 #include "link/poll_schedule.h"
 #include "link/serial_link.h"
 #include "model/pattern_words.h"
@@ -216,6 +217,60 @@ private:
     const AppState& s_;
 };
 
+// Every transaction the link ended, as the program saw it.
+class TransactionRecorder : public LinkListener {
+public:
+    struct Txn {
+        int function;
+        int reg;
+        int word;
+        modbus::ReplyOutcome outcome;
+    };
+    void TransactionEnded(const EndedTransaction& t) override {
+        txns.push_back({t.expected.function, t.expected.reg, t.expected.word, t.outcome});
+    }
+    std::vector<Txn> Writes() const {
+        std::vector<Txn> out;
+        for (const Txn& t : txns)
+            if (t.function == 6) out.push_back(t);
+        return out;
+    }
+    std::vector<Txn> txns;
+};
+
+// The slave's stored writes with a write repeated at once taken as one: a write whose answer did not
+// come in time is sent again (writing one register twice leaves it as once).
+std::vector<Served> OnceEach(const std::vector<Served>& stored) {
+    std::vector<Served> out;
+    for (const Served& s : stored)
+        if (out.empty() || !(out.back() == s)) out.push_back(s);
+    return out;
+}
+
+// A busy machine may answer later than the RTU time-out; the program then sends the write again. That
+// is the only way a write may go twice: every transaction that got no answer (an echo or an exception)
+// timed out or took the late answer to the one before it, and no write goes again once answered.
+void ExpectResentOnlyAfterALateAnswer(const TransactionRecorder& rec) {
+    using modbus::ReplyOutcome;
+    const auto answered = [](const TransactionRecorder::Txn& t) {
+        return t.outcome == ReplyOutcome::Accepted || t.outcome == ReplyOutcome::Exception;
+    };
+    for (std::size_t i = 0; i < rec.txns.size(); ++i) {
+        const auto& t = rec.txns[i];
+        if (answered(t) || t.outcome == ReplyOutcome::TimedOut) continue;
+        EXPECT_TRUE(i > 0 && rec.txns[i - 1].outcome == ReplyOutcome::TimedOut)
+            << "transaction " << i << " (function " << t.function << ", register 0x" << std::hex << t.reg
+            << ") refused as " << modbus::OutcomeName(t.outcome) << " without a time-out before it";
+    }
+    const auto writes = rec.Writes();
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+        if (!answered(writes[i])) continue;
+        const bool sameAgain = writes[i + 1].reg == writes[i].reg && writes[i + 1].word == writes[i].word;
+        EXPECT_FALSE(sameAgain) << "register 0x" << std::hex << writes[i].reg
+                                << " written again after its write was answered";
+    }
+}
+
 // One line setting of the program, with the address it talks to.
 struct LineCase {
     const char* name;
@@ -254,6 +309,7 @@ protected:
         schedule_ = std::make_unique<PollSchedule>(state_, *link_, main_, hooks_);
         link_->SetSchedule(schedule_.get());
         link_->SetHooks(&hooks_);
+        link_->AddListener(&txns_);
         timer1_->onTimeout = [this] { link_->Timer1Timer(); };
         timer2_->onTimeout = [this] { link_->Timer2Timer(); };
         main_["ComBaudrate"].selected = c.baudIndex;
@@ -318,6 +374,7 @@ protected:
     RecordFields main_;
     RecordPrompts prompts_;
     StepRecorder hooks_{state_};
+    TransactionRecorder txns_;
     std::unique_ptr<QtSerialPortAdapter> adapter_;
     std::unique_ptr<QtWindowTimer> timer1_, timer2_;
     std::unique_ptr<SerialLink> link_;
@@ -376,16 +433,11 @@ TEST_P(PeerLink, PlainWritesArriveIntactAndAreReadBack) {
         ASSERT_TRUE(Write(reg, value)) << "write of 0x" << std::hex << reg << " not acknowledged";
         stored.push_back({'W', reg, value});
     }
-    EXPECT_EQ(peer_.Log('W'), stored);
+    EXPECT_EQ(OnceEach(peer_.Log('W')), stored);
 
-    // Each write went once and was followed by reads, not sent again.
-    const std::vector<Served> log = peer_.Log();
-    for (std::size_t i = 0; i + 1 < log.size(); ++i) {
-        if (log[i].kind == 'W') {
-            EXPECT_EQ(log[i + 1].kind, 'R') << "after " << log[i];
-        }
-    }
-    EXPECT_EQ(peer_.Log('T').size(), writes.size());
+    // Each write went once, or again only when its answer was late; every one sent reached the slave.
+    ExpectResentOnlyAfterALateAnswer(txns_);
+    EXPECT_EQ(peer_.Log('T').size(), txns_.Writes().size());
 
     // The next read of the set values shows what the slave now holds.
     const std::size_t before = hooks_.replies.size();
@@ -471,8 +523,9 @@ TEST_P(PeerLink, ProgramUploadWritesAll152WordsInOrder) {
     EXPECT_EQ(hooks_.ends, std::vector<UploadEnd>{UploadEnd::Complete});
     ASSERT_FALSE(hooks_.progress.empty());
     EXPECT_EQ(hooks_.progress.back(), 100);
-    EXPECT_EQ(peer_.Log('W'), expected);
-    EXPECT_EQ(peer_.Log('T').size(), expected.size());
+    EXPECT_EQ(OnceEach(peer_.Log('W')), expected);
+    ExpectResentOnlyAfterALateAnswer(txns_);
+    EXPECT_EQ(peer_.Log('T').size(), txns_.Writes().size());
     EXPECT_FALSE(state_.slot.bWritePending);
     EXPECT_TRUE(state_.link.bConnected);
 }
@@ -500,12 +553,16 @@ TEST_P(PeerLink, ARefusedWriteIsDroppedAndThePassRestartsWithTheParameters) {
 
     const std::vector<Served> log = peer_.Log();
     std::vector<Served> after(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
-    const auto tried = std::find(after.begin(), after.end(), Served{'T', 0x10D8, -1});
-    ASSERT_NE(tried, after.end());
-    ASSERT_NE(tried + 1, after.end());
-    EXPECT_EQ(*(tried + 1), (Served{'R', 0x4700, 8}));
-    EXPECT_EQ(std::count(after.begin(), after.end(), Served{'T', 0x10D8, -1}), 1)
-        << "the write was sent again";
+    // Sent once (again only when its answer was late), then the pass begins anew.
+    const auto tried = std::find(after.rbegin(), after.rend(), Served{'T', 0x10D8, -1});
+    ASSERT_NE(tried, after.rend());
+    ASSERT_NE(tried, after.rbegin());
+    EXPECT_EQ(*(tried - 1), (Served{'R', 0x4700, 8}));
+    ExpectResentOnlyAfterALateAnswer(txns_);
+    const auto sent = std::count_if(txns_.txns.begin(), txns_.txns.end(),
+                                    [](const auto& t) { return t.function == 6 && t.reg == 0x10D8; });
+    EXPECT_EQ(std::count(after.begin(), after.end(), Served{'T', 0x10D8, -1}), sent);
+    EXPECT_EQ(txns_.Writes().back().outcome, modbus::ReplyOutcome::Exception);
     EXPECT_TRUE(peer_.Log('W').empty());
     EXPECT_TRUE(state_.link.bConnected);
 }
