@@ -4,6 +4,7 @@
 
 #include "calibration/HexWord.h"
 #include "model/numeric_entry.h"
+#include "model/poll_blocks.h"
 #include "model/register_map.h"
 
 namespace krv {
@@ -105,18 +106,19 @@ void TTUNE::FuncCb1Click(const ControlEvent& event) {
 }
 
 void TTUNE::RefreshTune(int step, uint16_t value) {
-    if (step == tune::kStepFunctionOptions) {
+    const uint16_t reg = PollBlockAt(step, {}).reg;
+    if (reg == reg::kFunctionOptions) {
         RefreshOptionBoxes(value);
         return;
     }
-    if (step == tune::kStepCommandStatus) {
+    if (reg == reg::kCalibCommand) {
         if (!state_.tune.bTuneCmdPending)
             state_.poll.bScanCalib = false;
         else if (value > tune::kCommandDone)
             state_.tune.bTuneCmdPending = false;  // one more pass follows, then the block leaves the poll
         return;
     }
-    const tune::ValueEdit* edit = tune::EditByStep(step);
+    const tune::ValueEdit* edit = tune::EditByRegister(reg);
     if (!edit) return;
     QString text;
     switch (edit->kind) {

@@ -15,25 +15,19 @@ using enum CommandValue;
 
 // Offsets of the thermocouple inputs are whole counts; every other value is in tenths.
 constexpr std::array<ValueEdit, 11> kValueEdits = {{
-    {1, "TCAOffset", "TC_AOffsetLb", QT_TRANSLATE_NOOP("Calibration", "TC_A 补偿"), reg::kTcaOffset, 48,
-     Whole},
-    {2, "TCAGain", "TC_AGainLb", QT_TRANSLATE_NOOP("Calibration", "TC_A 增益"), reg::kTcaGain, 49, Tenths},
-    {3, "TCBOffset", "TC_BOffsetLb", QT_TRANSLATE_NOOP("Calibration", "TC_B 补偿"), reg::kTcbOffset, 50,
-     Whole},
-    {4, "TCBGain", "TC_BGainLb", QT_TRANSLATE_NOOP("Calibration", "TC_B 增益"), reg::kTcbGain, 51, Tenths},
-    {5, "TCACold", "TC_AColdLb", QT_TRANSLATE_NOOP("Calibration", "TC_A冷接点补偿"), reg::kTcaCold, 52,
+    {1, "TCAOffset", "TC_AOffsetLb", QT_TRANSLATE_NOOP("Calibration", "TC_A 补偿"), reg::kTcaOffset, Whole},
+    {2, "TCAGain", "TC_AGainLb", QT_TRANSLATE_NOOP("Calibration", "TC_A 增益"), reg::kTcaGain, Tenths},
+    {3, "TCBOffset", "TC_BOffsetLb", QT_TRANSLATE_NOOP("Calibration", "TC_B 补偿"), reg::kTcbOffset, Whole},
+    {4, "TCBGain", "TC_BGainLb", QT_TRANSLATE_NOOP("Calibration", "TC_B 增益"), reg::kTcbGain, Tenths},
+    {5, "TCACold", "TC_AColdLb", QT_TRANSLATE_NOOP("Calibration", "TC_A冷接点补偿"), reg::kTcaCold, Tenths},
+    {6, "TCBCold", "TC_BColdLb", QT_TRANSLATE_NOOP("Calibration", "TC_B冷接点补偿"), reg::kTcbCold, Tenths},
+    {7, "RTDAOFFSET", "RTDAOffsetLb", QT_TRANSLATE_NOOP("Calibration", "RTD_A 补偿"), reg::kRtdaOffset,
      Tenths},
-    {6, "TCBCold", "TC_BColdLb", QT_TRANSLATE_NOOP("Calibration", "TC_B冷接点补偿"), reg::kTcbCold, 53,
+    {8, "RTDAGAIN", "RTDAGAINLb", QT_TRANSLATE_NOOP("Calibration", "RTD_A 增益"), reg::kRtdaGain, Tenths},
+    {9, "RTDBOffset", "RTDBOffsetLb", QT_TRANSLATE_NOOP("Calibration", "RTD_B 补偿"), reg::kRtdbOffset,
      Tenths},
-    {7, "RTDAOFFSET", "RTDAOffsetLb", QT_TRANSLATE_NOOP("Calibration", "RTD_A 补偿"), reg::kRtdaOffset, 54,
-     Tenths},
-    {8, "RTDAGAIN", "RTDAGAINLb", QT_TRANSLATE_NOOP("Calibration", "RTD_A 增益"), reg::kRtdaGain, 55, Tenths},
-    {9, "RTDBOffset", "RTDBOffsetLb", QT_TRANSLATE_NOOP("Calibration", "RTD_B 补偿"), reg::kRtdbOffset, 56,
-     Tenths},
-    {10, "RTDBGain", "RTDBGainLb", QT_TRANSLATE_NOOP("Calibration", "RTD_B 增益"), reg::kRtdbGain, 57,
-     Tenths},
-    {11, "OUTINVERT", "OUTINVERTLb", QT_TRANSLATE_NOOP("Calibration", "输出_反向"), reg::kOutInvert, 58,
-     Hex4},
+    {10, "RTDBGain", "RTDBGainLb", QT_TRANSLATE_NOOP("Calibration", "RTD_B 增益"), reg::kRtdbGain, Tenths},
+    {11, "OUTINVERT", "OUTINVERTLb", QT_TRANSLATE_NOOP("Calibration", "输出_反向"), reg::kOutInvert, Hex4},
 }};
 
 // The adjustment commands 9, 13, 10, 14 start the controller's own measurement of an input.
@@ -75,9 +69,9 @@ const ValueEdit* EditByTag(int tag) {
     return nullptr;
 }
 
-const ValueEdit* EditByStep(int step) {
+const ValueEdit* EditByRegister(uint16_t reg) {
     for (const auto& e : kValueEdits)
-        if (e.pollStep == step) return &e;
+        if (e.reg == reg) return &e;
     return nullptr;
 }
 

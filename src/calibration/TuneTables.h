@@ -18,8 +18,7 @@ struct ValueEdit {
     const char* edit;
     const char* label;
     const char* labelText;
-    uint16_t reg;
-    int pollStep;  // the read step that brings the register's value
+    uint16_t reg;  // also the block that brings its value (poll-block table)
     ValueKind kind;
 };
 
@@ -47,7 +46,7 @@ std::span<const CommandButton> CommandButtons();
 std::span<const OptionBox> OptionBoxes();
 
 const ValueEdit* EditByTag(int tag);
-const ValueEdit* EditByStep(int step);
+const ValueEdit* EditByRegister(uint16_t reg);
 const CommandButton* ButtonByTag(int tag);
 
 inline constexpr const char* kDialogCaption = QT_TRANSLATE_NOOP("Calibration", "参数调整");
@@ -56,8 +55,6 @@ inline constexpr const char* kOptionsTitle = QT_TRANSLATE_NOOP("Calibration", "�
 // The unlock code sent before every calibration write, as the operator is told of it.
 inline constexpr const char* kUnlockName = QT_TRANSLATE_NOOP("Calibration", "校正解锁码");
 
-constexpr int kStepFunctionOptions = 59;
-constexpr int kStepCommandStatus = 60;
 // The adjustment command register reads above this once the controller has finished a command.
 constexpr uint16_t kCommandDone = 16;
 // The function options EVT (bit 1) and CT (bit 2) exclude each other.

@@ -6,77 +6,23 @@
 #include "link/modbus_frame.h"
 #include "link/serial_link.h"
 #include "model/pattern_words.h"
+#include "model/poll_blocks.h"
 #include "model/register_map.h"
 
 namespace krv {
 
+namespace {
+const int kLevel3Params = StepOf(BlockId::SetValueEdits);
+const int kLevel2Params = StepOf(BlockId::AutoTuning);
+}  // namespace
+
+PassKey CurrentPass(const AppState& state) {
+    return {state.poll.bAltPass, state.poll.iAltIndex, state.poll.iAccessLevel};
+}
+
 StepRead StepRequest(const AppState& state, int step) {
-    const int n = state.poll.iChannelCount;
-    const bool alt = state.poll.bAltPass;
-    const int variant = state.poll.iAltIndex;
-    switch (step) {
-        case 0:
-            return {reg::kMeasuredValue, n};
-        case 1:
-            if (!alt || variant == 1) return {reg::kSetValue, n};
-            return {variant == 0 ? reg::kRunPattern : reg::kRemainSeconds, n};
-        case 2:
-            return {reg::kOutput1Level, n};
-        case 3:
-            return {reg::kOutput2Level, n};
-        case 4:
-            return alt ? StepRead{reg::kHeaterCurrent, 4} : StepRead{reg::kLampStatus, n};
-        case 5:
-            if (!alt) return {reg::kChangeIndicator, 1};
-            if (variant == 0) return {reg::kRunStep, n};
-            if (variant == 2) return {reg::kRemainMinutes, n};
-            return state.poll.iAccessLevel == 0 ? StepRead{reg::kTempUnit, 1} : StepRead{reg::kSetValue, n};
-        case 6:
-            return {reg::kAccessLevel, 1};
-        case 7:
-            return {reg::kPasswordLevelSelect, 1};
-        case 8:
-            return {reg::kPasswordCode, 1};
-        case 9:
-            return {reg::kUnlockLevel, 1};
-        case 10:
-            return {reg::kUnlockPassword, 1};
-        case 11:
-            return {reg::kLevelCodes, 8};
-        default:
-            break;
-    }
-    if (step >= 12 && step <= 47) {
-        static constexpr StepRead kParams[] = {
-            {reg::kRunStateRead, 0}, {reg::kCtrlMethodRead, 0}, {reg::kOut1ModeRead, 8},
-            {reg::kOut2ModeRead, 8}, {reg::kInputTypeRead, 0},  {reg::kRangeHiRead, 0},
-            {reg::kRangeLoRead, 0},  {reg::kInputOfsRead, 0},   {reg::kPBRead, 0},
-            {reg::kTIRead, 0},       {reg::kTDRead, 0},         {reg::kIOFSRead, 0},
-            {reg::kPDOFSRead, 0},    {reg::kCycTime1Read, 0},   {reg::kCycTime2Read, 0},
-            {reg::kCtlMax, 0},       {reg::kCtlMin, 0},         {reg::kDeadRead, 0},
-            {reg::kCoeffRead, 0},    {reg::kHyst1Read, 0},      {reg::kHyst2Read, 0},
-            {reg::kStartPattern, 0}, {reg::kStartStep, 0},      {reg::kAlarmModeRead, 8},
-            {reg::kAlarmHiRead, 8},  {reg::kAlarmLoRead, 8},    {reg::kAlarmDelayRead, 8},
-            {reg::kOutput1Level, 8}, {reg::kOutput2Level, 8},   {reg::kAutoTuneRead, 8},
-            {reg::kSetValue, 0},     {reg::kTuneHRead, 8},      {reg::kTuneLRead, 8},
-            {reg::kPropRead, 8},     {reg::kEventSet, 0},       {reg::kChannelOffRead, 1},
-        };
-        const StepRead r = kParams[step - 12];
-        return {r.reg, r.count == 0 ? n : r.count};  // count 0: one register per channel present
-    }
-    if (step >= 48 && step <= 60) {
-        static constexpr uint16_t kCalib[] = {
-            reg::kTcaOffset, reg::kTcaGain,         reg::kTcbOffset,   reg::kTcbGain,    reg::kTcaCold,
-            reg::kTcbCold,   reg::kRtdaOffset,      reg::kRtdaGain,    reg::kRtdbOffset, reg::kRtdbGain,
-            reg::kOutInvert, reg::kFunctionOptions, reg::kCalibCommand};
-        return {kCalib[step - 48], 1};
-    }
-    if (step == 61) return {reg::kProgMaxStep, 8};
-    if (step == 62) return {reg::kProgExecCount, 8};
-    if (step == 63) return {reg::kProgLink, 8};
-    if (step >= 64 && step <= 71) return {static_cast<uint16_t>(reg::kProgSVRead + 8 * (step - 64)), 8};
-    if (step >= 72 && step <= 79) return {static_cast<uint16_t>(reg::kProgTimeRead + 8 * (step - 72)), 8};
-    return {reg::kFirmwareVersion, 1};
+    const PollBlock& block = PollBlockAt(step, CurrentPass(state));
+    return {block.reg, RequestCount(block, state.poll.iChannelCount)};
 }
 
 QString FirmwareVersionText(uint16_t word) {
@@ -204,9 +150,11 @@ void PollSchedule::NextRead() {
         if (p.iScanStep > iScanLast) p.iScanStep = 0;
         if (!p.bProgramRead && p.iScanStep == iScanTuneEnd) p.iScanStep = 0;
         if (!p.bScanPassword && p.iScanStep == kScanBounds[0]) p.iScanStep = kScanBounds[1];
-        if (p.iAccessLevel == 3 && p.iScanStep == 12) p.iScanStep = 42;
-        if (p.iAccessLevel == 2 && p.iScanStep == 13) p.iScanStep = 41;
-        if (p.iAccessLevel > 1 && p.iScanStep == 43) {
+        // Level 3 reads only the set values of the parameter block, level 2 also the run states and
+        // auto-tuning; for both the pass ends after the set values.
+        if (p.iAccessLevel == 3 && p.iScanStep == kScanBounds[1]) p.iScanStep = kLevel3Params;
+        if (p.iAccessLevel == 2 && p.iScanStep == kScanBounds[1] + 1) p.iScanStep = kLevel2Params;
+        if (p.iAccessLevel > 1 && p.iScanStep == kLevel3Params + 1) {
             p.bScanParams = false;
             p.bScanCalib = false;
         }
@@ -232,18 +180,26 @@ void PollSchedule::ProcessReply() {
     if (check.outcome == modbus::ReplyOutcome::Accepted) {
         if (check.function == 3) {
             const int step = s_.poll.iScanStep;
-            if (step < kScanBounds[0])
-                hooks_.DecodeLiveStatus();
-            else if (step < kScanBounds[1])
-                hooks_.DecodePasswordStep();
-            else if (step < kScanBounds[2])
-                hooks_.DecodeParameters();
-            else if (step < iScanTuneEnd)
-                hooks_.RefreshTune(step, s_.poll.RegValues[0]);
-            else if (step == kVersionStep)
-                ShowVersion();
-            else if (step <= iScanLast && ProgramBlockConfirmed(step))
-                hooks_.DecodeProgReply(step);
+            switch (PollBlockAt(step, CurrentPass(s_)).decoder) {
+                case BlockDecoder::Live:
+                    hooks_.DecodeLiveStatus();
+                    break;
+                case BlockDecoder::Password:
+                    hooks_.DecodePasswordStep();
+                    break;
+                case BlockDecoder::Parameters:
+                    hooks_.DecodeParameters();
+                    break;
+                case BlockDecoder::Calibration:
+                    hooks_.RefreshTune(step, s_.poll.RegValues[0]);
+                    break;
+                case BlockDecoder::Program:
+                    if (ProgramBlockConfirmed(step)) hooks_.DecodeProgReply(step);
+                    break;
+                case BlockDecoder::Version:
+                    ShowVersion();
+                    break;
+            }
         } else if (lastWasWrite_) {
             HandleWriteReply();
         }

@@ -10,17 +10,22 @@
 
 #include "model/AppState.h"
 #include "model/WindowFields.h"
+#include "model/poll_blocks.h"
 
 namespace krv {
 
 class SerialLink;
 class ScheduleHooks;
 
+// The pass the poll state is in, as the poll-block table distinguishes passes.
+PassKey CurrentPass(const AppState& state);
+
 struct StepRead {
     uint16_t reg;
     int count;
 };
-// The read request of a poll step with the current pass variant and channel count.
+// The read request of a poll step with the current pass variant and channel count, from the poll-block
+// table.
 StepRead StepRequest(const AppState& state, int step);
 
 // Firmware version text: 0x0190 gives "1.90", 0x0045 "0.45", 0x0A05 "10.05".
@@ -28,10 +33,10 @@ QString FirmwareVersionText(uint16_t word);
 
 class PollSchedule {
 public:
-    static constexpr int kScanBounds[3] = {7, 12, 48};
-    static constexpr int iScanTuneEnd = 61;
-    static constexpr int iScanLast = 79;
-    static constexpr int kVersionStep = 80;
+    static constexpr int kScanBounds[3] = {steps::kPasswordFirst, steps::kParamFirst, steps::kCalibFirst};
+    static constexpr int iScanTuneEnd = steps::kProgFirst;
+    static constexpr int iScanLast = steps::kProgLast;
+    static constexpr int kVersionStep = steps::kVersion;
     static constexpr int kUploadSends = 4;  // first send and three more
 
     PollSchedule(AppState& state, SerialLink& link, WindowFields& main, ScheduleHooks& hooks);

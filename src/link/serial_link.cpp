@@ -105,7 +105,7 @@ void SerialLink::StartBtClick() {
     }
 
     const bool ok = Connect();
-    s_.poll.iScanStep = 80;
+    s_.poll.iScanStep = steps::kVersion;  // the firmware version first
     if (ok) {
         s_.link.bConnected = true;
         main_.SetText(QStringLiteral("StartBt"), DisconnectCaption());

@@ -5,13 +5,13 @@
 #include "model/ModePanels.h"
 #include "model/access_view.h"
 #include "model/channel_views.h"
+#include "model/poll_blocks.h"
 #include "model/register_map.h"
 
 namespace krv {
 
 namespace {
 
-constexpr int kScanLast = 79;  // last step of a poll pass: the next one starts at step 0
 constexpr int kBarMax = 1000;  // output levels in 0.1 % steps
 constexpr int kHeaterCurrents = 4;
 constexpr int kAccessLevelLocked = 4;
@@ -267,7 +267,7 @@ void StatusDecoder::DecodeAccessLevel() {
         accessView_.ApplyAccessView(level);
     }
     // Locked: nothing but the live block is worth reading until a password is being checked.
-    if (level == kAccessLevelLocked && !poll.bScanPassword) poll.iScanStep = kScanLast;
+    if (level == kAccessLevelLocked && !poll.bScanPassword) poll.iScanStep = steps::kProgLast;
 }
 
 void StatusDecoder::HideChannel(int c) {

@@ -92,18 +92,26 @@ void ProgramTransfer::DecodeProgReply(int step) {
     if (step < kFirstStep || step > kLastStep || !state_.poll.bProgramRead) return;
     PatternState& ps = state_.patterns;
     const auto& w = state_.poll.RegValues;
-    for (int i = 0; i < 8; ++i) {
+    const PollBlock& block = PollBlockAt(step, {});
+    const auto pattern = static_cast<size_t>(block.index);
+    for (size_t i = 0; i < 8; ++i) {
         const int word = w[i];
-        if (step == 61) {
-            ps.ProgMaxStep[i] = word;
-        } else if (step == 62) {
-            ps.ProgExecCount[i] = word;
-        } else if (step == 63) {
-            ps.ProgLink[i] = word;
-        } else if (step < 72) {
-            ps.ProgSV[step - 64][i] = static_cast<int16_t>(w[i]);  // set values are signed words
-        } else {
-            ps.ProgTime[step - 72][i] = word;
+        switch (block.id) {
+            case BlockId::ProgMaxSteps:
+                ps.ProgMaxStep[i] = word;
+                break;
+            case BlockId::ProgExecCounts:
+                ps.ProgExecCount[i] = word;
+                break;
+            case BlockId::ProgLinks:
+                ps.ProgLink[i] = word;
+                break;
+            case BlockId::ProgSetValues:
+                ps.ProgSV[pattern][i] = static_cast<int16_t>(w[i]);  // set values are signed words
+                break;
+            default:
+                ps.ProgTime[pattern][i] = word;
+                break;
         }
     }
     ps.ReadBlocksSeen[step - kFirstStep] = true;

@@ -12,14 +12,15 @@
 #include "model/StatusNotes.h"
 #include "model/WindowFields.h"
 #include "model/pattern_words.h"
+#include "model/poll_blocks.h"
 #include "ui/FormEvents.h"
 
 namespace krv {
 
 class ProgramTransfer {
 public:
-    static constexpr int kFirstStep = 61;
-    static constexpr int kLastStep = 79;
+    static constexpr int kFirstStep = steps::kProgFirst;
+    static constexpr int kLastStep = steps::kProgLast;
     static constexpr int kBlocks = kLastStep - kFirstStep + 1;
 
     ProgramTransfer(AppState& state, WindowFields& prog, OperatorPrompts& prompts);

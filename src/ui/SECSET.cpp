@@ -119,11 +119,11 @@ void TSECRET::CloseBtClick() {
 
 void TSECRET::DecodePasswordStep() {
     const auto& values = state_.poll.RegValues;
-    switch (state_.poll.iScanStep) {
-        case 8:
-            RefreshPasswordDialog(8);
+    switch (PollBlockAt(state_.poll.iScanStep, {}).id) {
+        case BlockId::PasswordCode:
+            RefreshPasswordDialog(BlockId::PasswordCode);
             break;
-        case 10:
+        case BlockId::UnlockPassword:
             // The first reading after an unlock pair went through tells the operator a wrong password.
             if (state_.password.bUnlockSent && !state_.slot.bPasswordWrite) {
                 state_.password.bUnlockSent = false;
@@ -138,10 +138,10 @@ void TSECRET::DecodePasswordStep() {
                 main_.SetVisible("LockPassword", false);
             }
             break;
-        case 11:
+        case BlockId::LevelCodes:
             for (int i = 0; i < 8; ++i)
                 state_.password.LevelCodes[i] = values[i];
-            RefreshPasswordDialog(11);
+            RefreshPasswordDialog(BlockId::LevelCodes);
             state_.poll.bScanPassword = false;
             break;
         default:
@@ -149,8 +149,8 @@ void TSECRET::DecodePasswordStep() {
     }
 }
 
-void TSECRET::RefreshPasswordDialog(int step) {
-    if (step == 8) {
+void TSECRET::RefreshPasswordDialog(BlockId block) {
+    if (block == BlockId::PasswordCode) {
         switch (state_.poll.RegValues[0]) {
             case kAskConfirmation:
                 dialog_.SetText("ChangeSecretLb", Text(kTexts.changePassword));
@@ -172,7 +172,7 @@ void TSECRET::RefreshPasswordDialog(int step) {
             default:
                 break;
         }
-    } else if (step == 11) {
+    } else if (block == BlockId::LevelCodes) {
         for (int n = 1; n <= 8; ++n) {
             const QString code = FormatRegValue(static_cast<uint16_t>(state_.password.LevelCodes[n - 1]), 0);
             dialog_.SetText(QStringLiteral("Secret_Code%1").arg(n),

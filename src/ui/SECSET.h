@@ -9,6 +9,7 @@
 #include "model/OperatorPrompts.h"
 #include "model/StatusNotes.h"
 #include "model/WindowFields.h"
+#include "model/poll_blocks.h"
 #include "ui/ControlSpec.h"
 #include "ui/FormEvents.h"
 #include "ui/FormHost.h"
@@ -31,9 +32,10 @@ public:
     void Secret_Code1KeyPress(const ControlEvent& e);
     void ChangeSecretKeyPress(const ControlEvent& e);
     void CloseBtClick();
-    // An accepted read reply of poll steps 7..11 (RegValues and iScanStep in the state).
+    // An accepted read reply of the password block (RegValues and iScanStep in the state).
     void DecodePasswordStep();
-    void RefreshPasswordDialog(int step);
+    // The password-change state (PasswordCode) or the level codes (LevelCodes) into the dialog.
+    void RefreshPasswordDialog(BlockId block);
 
 private:
     void QueuePair(int level, int code);
