@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "link/serial_link.h"
 #include "soak_simlog_fixture.h"
+#include "support/QtWarnings.h"
 
 namespace krv::test {
 namespace {
@@ -46,6 +47,7 @@ std::vector<LoggedWrite> WritesTo(AppFixture& f, int reg, qsizetype from = 0) {
 }
 
 TEST(CablePulled, MidPoll) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the pulled cable
     AppFixture f;
     ASSERT_TRUE(f.Start(kAscii));
     ASSERT_TRUE(ConnectTo(f));
@@ -63,6 +65,7 @@ TEST(CablePulled, MidPoll) {
 const QStringList kSlow = kAscii + QStringList{"--late", "1500"};
 
 TEST(CablePulled, MidWriteThePlainWriteIsNotClaimedAndNotSentLater) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the pulled cable
     AppFixture f;
     ASSERT_TRUE(f.Start(kSlow));
     ASSERT_TRUE(ConnectTo(f));
@@ -83,6 +86,7 @@ TEST(CablePulled, MidWriteThePlainWriteIsNotClaimedAndNotSentLater) {
 }
 
 TEST(CablePulled, MidWriteACutOffSettingsWriteDoesNotReplaceTheNextEntry) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the pulled cable
     AppFixture f;
     ASSERT_TRUE(f.Start(kSlow));
     ASSERT_TRUE(ConnectTo(f));
@@ -111,6 +115,7 @@ TEST(CablePulled, MidWriteACutOffSettingsWriteDoesNotReplaceTheNextEntry) {
 }
 
 TEST(CablePulled, MidUploadTheUploadIsNotClaimedCompleteNorResumed) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the pulled cable
     AppFixture f;
     // Every reply 0.2 s late, so the upload of 152 words takes half a minute.
     const QStringList slow = kAscii + QStringList{"--late", "200"};

@@ -3,6 +3,7 @@
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
+#include "support/QtWarnings.h"
 
 namespace krv::test {
 namespace {
@@ -53,6 +54,7 @@ TEST(LinkE2E, WrongBaudRateGetsNoAnswerAndTheLampTurnsRed) {
 }
 
 TEST(LinkE2E, SimulatorEndedMidPollEndsTheConnectionAndReconnectWorks) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the far end went away
     AppFixture f;
     ASSERT_TRUE(f.Start({"--settings", "321"}));
     f.SetLinkBar(4, 1, 0, 0, true, 1);

@@ -15,6 +15,7 @@
 #include "link/poll_schedule.h"
 #include "link/serial_link.h"
 #include "support/LinkFixture.h"
+#include "support/QtWarnings.h"
 
 namespace krv::test {
 namespace {
@@ -103,6 +104,7 @@ TEST_F(PtyLink, FirstRequestIsTheVersionReadAbout200msAfterConnect) {
 }
 
 TEST_F(PtyLink, FarEndClosingWhileConnectedEndsTheConnectionWithTheMessage) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the far end went away
     link_->StartBtClick();
     ASSERT_TRUE(state_.link.bConnected);
     ::close(slave_);

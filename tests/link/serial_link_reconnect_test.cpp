@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LinkFixture.h"
+#include "support/QtWarnings.h"
 
 namespace krv::test {
 namespace {
@@ -31,6 +32,7 @@ void QueueUnlockPair(WriteSlot& slot) {
 // The write goes out, the line goes dead before its answer (the operator disconnects, or the port is
 // lost), the operator connects again and types a parameter: that parameter is what the controller gets.
 TEST(SerialLinkReconnect, AWriteCutOffByADisconnectLeavesNothingBehindForTheNextWrite) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the pulled cable
     const CutOff cases[] = {
         {"settings write", QueueSettings, 0x4820},
         {"unlock pair", QueueUnlockPair, 0x4642},

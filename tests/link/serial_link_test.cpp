@@ -5,6 +5,7 @@
 
 #include "link/modbus_frame.h"
 #include "support/LinkFixture.h"
+#include "support/QtWarnings.h"
 
 namespace krv::test {
 namespace {
@@ -214,6 +215,7 @@ TEST(SerialLink, DisconnectClosesThePortAndResetsButtonAndLamp) {
 }
 
 TEST(SerialLink, PulledCableEndsTheConnectionWithTheMessage) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the pulled cable
     LinkFixture f;
     f.Connect();
     f.port.Fail("read error");

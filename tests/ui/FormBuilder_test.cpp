@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <vector>
 
+#include "support/QtWarnings.h"
 #include "ui/BarGauge.h"
 #include "ui/ClickPanel.h"
 #include "ui/FormBuilder.h"
@@ -381,6 +382,9 @@ TEST_F(FormBuilderTest, VisibilityIsTheControlsOwnFlagAndTheFormShowsAndCloses) 
 }
 
 TEST_F(FormBuilderTest, UnknownNamesAndWrongKindsAreIgnored) {
+    // Each mistake is told once as a warning.
+    test::ExpectQtWarnings noControl(QStringLiteral("has no control \"NoSuchControl\""));
+    test::ExpectQtWarnings wrongKind(QStringLiteral("does not take"));
     WindowFields& f = host.Fields();
     EXPECT_FALSE(f.Has("NoSuchControl"));
     EXPECT_TRUE(f.Has("GRID"));
@@ -397,6 +401,8 @@ TEST_F(FormBuilderTest, UnknownNamesAndWrongKindsAreIgnored) {
 }
 
 TEST(FormBuilderTable, RowsWithATakenNameOrAnUnknownParentAreTold) {
+    test::ExpectQtWarnings secondName(QStringLiteral("a second control named"));
+    test::ExpectQtWarnings unknownParent(QStringLiteral("names an unknown container \"Missing\""));
     FormHost host({.name = "Other", .kind = FormKind::Dialog});
     EXPECT_FALSE(BuildForm(host, {{.name = "A", .kind = ControlKind::Label, .text = "first"},
                                   {.name = "a", .kind = ControlKind::Label, .text = "second"}}));
