@@ -36,8 +36,9 @@ PollSchedule::PollSchedule(AppState& state, SerialLink& link, WindowFields& main
 
 void PollSchedule::SendStepRead() {
     lastWasWrite_ = false;
-    const StepRead r = StepRequest(s_, s_.poll.iScanStep);
-    link_.SendRead(r.reg, r.count);
+    const PollBlock& block = PollBlockAt(s_.poll.iScanStep, CurrentPass(s_));
+    s_.model.BlockRequested(block);
+    link_.SendRead(block.reg, RequestCount(block, s_.poll.iChannelCount));
 }
 
 void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
@@ -177,10 +178,16 @@ void PollSchedule::ProcessReply() {
     s_.link.bAwaitingReply = false;
     // Only the answer to the request that is out counts; anything else is dropped like a broken frame.
     const auto check = link_.CheckCollected(s_.poll.RegValues);
+    // An exception is an answer too: the controller is there.
+    if (check.outcome == modbus::ReplyOutcome::Accepted || check.outcome == modbus::ReplyOutcome::Exception)
+        s_.model.ReplyAccepted();
     if (check.outcome == modbus::ReplyOutcome::Accepted) {
         if (check.function == 3) {
             const int step = s_.poll.iScanStep;
-            switch (PollBlockAt(step, CurrentPass(s_)).decoder) {
+            // The block as requested: decoding may turn the pass (step 5) or change the layout.
+            const PollBlock& block = PollBlockAt(step, CurrentPass(s_));
+            const int count = RequestCount(block, s_.poll.iChannelCount);
+            switch (block.decoder) {
                 case BlockDecoder::Live:
                     hooks_.DecodeLiveStatus();
                     break;
@@ -197,9 +204,11 @@ void PollSchedule::ProcessReply() {
                     if (ProgramBlockConfirmed(step)) hooks_.DecodeProgReply(step);
                     break;
                 case BlockDecoder::Version:
+                    s_.model.firmwareVersion = {s_.poll.RegValues[0], s_.model.BeginBlock(block)};
                     ShowVersion();
                     break;
             }
+            s_.model.BlockDecoded(block, s_.poll.RegValues.data(), count);
         } else if (lastWasWrite_) {
             HandleWriteReply();
         }

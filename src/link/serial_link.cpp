@@ -108,6 +108,7 @@ void SerialLink::StartBtClick() {
     s_.poll.iScanStep = steps::kVersion;  // the firmware version first
     if (ok) {
         s_.link.bConnected = true;
+        s_.model.ConnectionOpened();
         main_.SetText(QStringLiteral("StartBt"), DisconnectCaption());
         timer1_.SetInterval(kFirstTickMs);
         timer1_.SetEnabled(true);
@@ -187,6 +188,7 @@ void SerialLink::DropSettingsWrite() {
 void SerialLink::Disconnect() {
     s_.link.bConnected = false;
     DropSettingsWrite();
+    s_.model.ConnectionClosed();
     if (!s_.link.bResetOnPortClose) ResetButtonAndLamp();
     timer1_.SetEnabled(false);
     // A pause after a time-out must not send into the next connection: one request at a time.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/controller_model.h"
+
 namespace krv {
 
 constexpr int kMaxChannels = 8;
@@ -158,6 +160,8 @@ struct ControllerCodes {
 };
 
 struct AppState {
+    // The controller's values as typed data, with their freshness and listeners.
+    ControllerModel model;
     LinkState link;
     PollState poll;
     WriteSlot slot;

@@ -167,10 +167,14 @@ const PollBlock& PollBlockAt(int step, const PassKey& pass) {
     return *fallback;
 }
 
-int StepOf(BlockId id) {
+const PollBlock& RowOf(BlockId id) {
     for (const PollBlock& b : kBlocks)
-        if (b.id == id) return b.step;
-    return steps::kVersion;
+        if (b.id == id) return b;
+    return kBlocks[std::size(kBlocks) - 1];
+}
+
+int StepOf(BlockId id) {
+    return RowOf(id).step;
 }
 
 }  // namespace krv

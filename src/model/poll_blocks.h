@@ -98,6 +98,7 @@ enum class BlockId : uint8_t {
     // Firmware version.
     FirmwareVersion,
 };
+constexpr int kBlockIdCount = static_cast<int>(BlockId::FirmwareVersion) + 1;
 
 // A count of kOnePerChannel asks for one register per channel the controller has.
 constexpr int kOnePerChannel = 0;
@@ -130,8 +131,9 @@ inline int RequestCount(const PollBlock& block, int channelCount) {
     return block.count == kOnePerChannel ? channelCount : block.count;
 }
 
-// First step whose row holds the given block.
+// First step whose row holds the given block, and that row.
 int StepOf(BlockId id);
+const PollBlock& RowOf(BlockId id);
 
 // Step bounds of the blocks, which the schedule's rules and the reply dispatch use; the table's rows are
 // checked against them when it is built.
