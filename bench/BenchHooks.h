@@ -10,7 +10,7 @@
 #include "link/ScheduleHooks.h"
 #include "model/AppState.h"
 #include "model/param_decoder.h"
-#include "model/status_decoder.h"
+#include "ui/live_presenter.h"
 
 namespace krv::bench {
 

@@ -33,7 +33,7 @@
 #include "model/AppState.h"
 #include "model/access_view.h"
 #include "model/param_decoder.h"
-#include "model/status_decoder.h"
+#include "ui/live_presenter.h"
 
 namespace {
 

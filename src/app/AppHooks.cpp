@@ -3,7 +3,7 @@
 #include "calibration/KRVSET.h"
 #include "model/StatusNotes.h"
 #include "model/param_decoder.h"
-#include "model/status_decoder.h"
+#include "ui/live_presenter.h"
 #include "patterns/ProgramTransfer.h"
 #include "ui/MZQSET.h"
 #include "ui/MainTexts.h"

@@ -16,7 +16,6 @@
 #include "link/serial_link.h"
 #include "model/access_view.h"
 #include "model/param_decoder.h"
-#include "model/status_decoder.h"
 #include "monitor/link_tap.h"
 #include "monitor/monitor_window.h"
 #include "monitor/status_feed.h"
@@ -37,6 +36,7 @@
 #include "ui/QtPrompts.h"
 #include "ui/SECSET.h"
 #include "ui/form_access.h"
+#include "ui/live_presenter.h"
 
 namespace krv {
 

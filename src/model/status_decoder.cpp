@@ -1,163 +1,52 @@
 #include "model/status_decoder.h"
 
-#include <algorithm>
-
-#include "model/ModePanels.h"
-#include "model/access_view.h"
-#include "model/channel_views.h"
-#include "model/poll_blocks.h"
 #include "model/register_map.h"
 
 namespace krv {
 
 namespace {
 
-constexpr int kBarMax = 1000;  // output levels in 0.1 % steps
 constexpr int kHeaterCurrents = 4;
 constexpr int kAccessLevelLocked = 4;
+constexpr int kAccessLevelReduced = 2;  // 2 and 3 show the reduced view; the parameters stay unread
 
-// Everything of one channel that a controller without that channel must not show, in the order the
-// controller's window hides it. The measured value PV goes with its frame PSVPL.
-struct FieldName {
-    const char* prefix;
-    const char* suffix;
-};
-constexpr FieldName kChannelFields[] = {
-    {"PIDPL", ""},   {"CycleTimePL", ""}, {"OutputPL", ""},   {"AnalogTunePL", ""},
-    {"HystPL", ""},  {"StartRampPL", ""}, {"ProgDispSV", ""}, {"LevelProgDispSV", ""},
-    {"Input", ""},   {"ALM1Mode", ""},    {"ProgPL", ""},     {"PID", ""},
-    {"ONF", ""},     {"MAN", ""},         {"PRG", ""},        {"HEAT", ""},
-    {"COOL", ""},    {"LIN", ""},         {"HEAT2", ""},      {"COOL2", ""},
-    {"ALM", ""},     {"LEDPL", ""},       {"Ch", "EnPL"},     {"PSVPL", ""},
-    {"LevelAT", ""}, {"LevelProgPL", ""}, {"SV", ""},         {"Ch", "Lb"},
-    {"CH", "Out1"},  {"CH", "Out2"},      {"ALM1Hi", ""},     {"ALM1Lo", ""},
-    {"ALM1DLY", ""},
-};
-constexpr FieldName kChannelInputFields[] = {
-    {"RangeHi", ""},      {"RangeLo", ""}, {"InputOfs", ""}, {"InputSV", ""},
-    {"LevelInputSV", ""}, {"Prop", ""},    {"EvtSet", ""},
-};
-
-// Fields of a channel that no mode decides: shown whenever the controller has the channel.
-constexpr FieldName kAlwaysShownFields[] = {
-    {"Input", ""},    {"ALM1Mode", ""}, {"ProgPL", ""}, {"PID", ""},     {"ONF", ""},     {"MAN", ""},
-    {"PRG", ""},      {"HEAT", ""},     {"COOL", ""},   {"LIN", ""},     {"HEAT2", ""},   {"COOL2", ""},
-    {"ALM", ""},      {"LEDPL", ""},    {"Ch", "EnPL"}, {"PSVPL", ""},   {"SV", ""},      {"Ch", "Lb"},
-    {"CH", "Out1"},   {"ALM1Hi", ""},   {"ALM1Lo", ""}, {"ALM1DLY", ""}, {"RangeHi", ""}, {"RangeLo", ""},
-    {"InputOfs", ""}, {"Prop", ""},     {"EvtSet", ""},
-};
-
-QString TwoDigits(int value) {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+uint16_t Word(const AppState& state, int index) {
+    return state.poll.RegValues[static_cast<size_t>(index)];
 }
 
-}  // namespace
-
-StatusDecoder::StatusDecoder(AppState& state, WindowFields& mainWindow, AccessView& accessView)
-    : state_(state), fields_(mainWindow), accessView_(accessView) {}
-
-uint16_t StatusDecoder::Word(int index) const {
-    return state_.poll.RegValues[static_cast<size_t>(index)];
-}
-
-void StatusDecoder::DecodeLiveStatus() {
-    ApplyChannelCount();
-    const bool alternate = state_.poll.bAltPass;
-    switch (state_.poll.iScanStep) {
-        case 0:
-            DecodeMeasuredValues();
-            break;
-        case 1:
-            DecodeSetValues();
-            break;
-        case 2:
-            DecodeOutputBars("Out1");
-            break;
-        case 3:
-            DecodeOutputBars("Out2");
-            break;
-        case 4:
-            alternate ? DecodeHeaterCurrents() : DecodeLamps();
-            break;
-        case 5:
-            alternate ? DecodeAlternatePassEnd() : DecodeMainPassEnd();
-            break;
-        case 6:
-            DecodeAccessLevel();
-            break;
-        default:
-            break;
-    }
-}
-
-// A layout found in one reply takes effect from the next reply on: the request already on its way still
-// asked for the old number of channels.
-void StatusDecoder::ApplyChannelCount() {
-    const LiveState& live = state_.live;
-    if (live.bNoGroupB) {
-        state_.poll.iChannelCount = live.bShortLayout ? 3 : 4;
-        lampCount_ = 5;
-    } else {
-        lampCount_ = 4;
-        if (live.bShortLayout) state_.poll.iChannelCount = 6;
-    }
-}
-
-void StatusDecoder::DecodeMeasuredValues() {
-    for (int c = 1; c <= state_.poll.iChannelCount; ++c) {
-        const uint16_t word = Word(c - 1);
-        QString text;
-        if (IsStatusCode(word)) {
-            text = StatusCodeText(word);
-            if (word == reg::kStatusNoGroupB) state_.live.bNoGroupB = true;
-            if (c == kMaxChannels) CheckLayout(word);
-        } else {
-            text = FormatRegValue(word, 1);
+void DecodeMeasuredValues(AppState& state, const Stamp& at) {
+    LiveState& live = state.live;
+    ControllerModel& model = state.model;
+    model.layoutCheckedInLastBlock = false;
+    for (int c = 1; c <= state.poll.iChannelCount; ++c) {
+        const uint16_t word = Word(state, c - 1);
+        model.Channel(c).pv = {{word, 1}, at};
+        if (!IsStatusCode(word)) continue;
+        if (word == reg::kStatusNoGroupB) live.bNoGroupB = true;
+        if (c == kMaxChannels) {
+            // Only channel 8's status code tells whether the last group is short.
+            live.bShortLayout = word == reg::kStatusShortLayout;
+            model.layoutCheckedInLastBlock = true;
         }
-        fields_.SetText(ChannelField("PV", c), text);
     }
 }
 
-void StatusDecoder::CheckLayout(uint16_t channel8Word) {
-    LiveState& live = state_.live;
-    live.bShortLayout = channel8Word == reg::kStatusShortLayout;
-    if (live.bShortLayout) {
-        HideChannel(7);
-        HideChannel(8);
-    }
-    if (!live.bNoGroupB) return;
-    if (live.bShortLayout) {
-        // A three-channel controller keeps channel 4's value display, switch and heading.
-        HideChannel(4);
-        for (const char* name : {"PSVPL4", "Ch4EnPL", "Ch4Lb"})
-            fields_.SetVisible(QString::fromLatin1(name), true);
-        for (const char* name : {"ALM2Mode4", "ALM2Hi4", "ALM2Lo4"})
-            fields_.SetVisible(QString::fromLatin1(name), false);
-    }
-    for (int c = 5; c <= kMaxChannels; ++c) {
-        fields_.SetVisible(ChannelField("CH", c, "Out1"), false);
-        fields_.SetVisible(ChannelField("CH", c, "Out2"), false);
-    }
-}
-
-void StatusDecoder::DecodeSetValues() {
-    LiveState& live = state_.live;
-    for (int c = 1; c <= state_.poll.iChannelCount; ++c) {
-        const uint16_t word = Word(c - 1);
-        if (!state_.poll.bAltPass) {
-            // A channel that runs a program keeps its program display.
-            if (!state_.params.ProgramMode[c])
-                fields_.SetText(ChannelField("SV", c), FormatRegValue(word, 1));
-            continue;
-        }
-        switch (state_.poll.iAltIndex) {
-            case 0:
+void DecodeSetValues(AppState& state, BlockId id, const Stamp& at) {
+    LiveState& live = state.live;
+    for (int c = 1; c <= state.poll.iChannelCount; ++c) {
+        const uint16_t word = Word(state, c - 1);
+        ChannelValues& ch = state.model.Channel(c);
+        switch (id) {
+            case BlockId::SetValues:
+                ch.sv = {{word, 1}, at};
+                break;
+            case BlockId::RunPatterns:
                 live.RunPattern[c] = word;
                 break;
-            case 1:
+            case BlockId::ProgramSetValues:
                 live.RunSV[c] = word;
                 break;
-            case 2:
+            case BlockId::RemainSeconds:
                 live.RemainSeconds[c] = word;
                 break;
             default:
@@ -166,141 +55,143 @@ void StatusDecoder::DecodeSetValues() {
     }
 }
 
-// Always eight bars: words beyond a shorter reply keep what an earlier reply left and reach only the
-// bars of channels the controller does not have.
-void StatusDecoder::DecodeOutputBars(const char* suffix) {
-    for (int c = 1; c <= kMaxChannels; ++c)
-        fields_.SetBarPosition(ChannelField("CH", c, suffix), std::min<int>(Word(c - 1), kBarMax));
+// Always eight: words beyond a shorter reply keep what an earlier reply left; only the words of the
+// reply are fresh.
+void DecodeOutputLevels(AppState& state, BlockId id, const Stamp& at) {
+    for (int c = 1; c <= kMaxChannels; ++c) {
+        Stamped<uint16_t>& out =
+            id == BlockId::Output1Levels ? state.model.Channel(c).output1 : state.model.Channel(c).output2;
+        out.value = Word(state, c - 1);
+        if (c <= state.poll.iChannelCount) out.at = at;
+    }
 }
 
-void StatusDecoder::DecodeHeaterCurrents() {
-    for (int k = 1; k <= kHeaterCurrents; ++k)
-        fields_.SetText(ChannelField("ALM", k, "CT"), FormatRegValue(Word(k - 1), 1));
-}
-
-void StatusDecoder::DecodeLamps() {
-    struct Lamp {
-        const char* prefix;
-        uint16_t mask;
-    };
-    // The second alarm lamp exists only in the four-channel layout (the fifth lamp).
-    constexpr Lamp kLamps[] = {
-        {"OUT1LED", reg::kLampOut1},
-        {"OUT2LED", reg::kLampOut2},
-        {"ALMLED", reg::kLampAlarm1},
-        {"ALM2LED", reg::kLampAlarm2},
-    };
-    for (int c = 1; c <= state_.poll.iChannelCount; ++c) {
-        const uint16_t word = Word(c - 1);
+void DecodeLamps(AppState& state, const Stamp& at) {
+    for (int c = 1; c <= state.poll.iChannelCount; ++c) {
+        const uint16_t word = Word(state, c - 1);
         const uint8_t tuning = (word & reg::kLampAt) ? 1 : 0;
         // Auto-tuning started or ended: the parameters it changes are read again.
-        if (tuning != state_.link.AtFlags[c]) {
-            state_.poll.bScanParams = true;
-            state_.link.AtFlags[c] = tuning;
+        if (tuning != state.link.AtFlags[c]) {
+            state.poll.bScanParams = true;
+            state.link.AtFlags[c] = tuning;
         }
-        for (int i = 0; i < lampCount_ - 1; ++i)
-            fields_.SetVisible(ChannelField(kLamps[i].prefix, c), (word & kLamps[i].mask) != 0);
+        Lamps lamps;
+        lamps.output1 = (word & reg::kLampOut1) != 0;
+        lamps.output2 = (word & reg::kLampOut2) != 0;
+        lamps.alarm1 = (word & reg::kLampAlarm1) != 0;
+        lamps.alarm2 = (word & reg::kLampAlarm2) != 0;
+        lamps.autoTuning = tuning != 0;
+        state.model.Channel(c).lamps = {lamps, at};
     }
 }
 
-void StatusDecoder::DecodeMainPassEnd() {
-    if (Word(0) == 1) state_.poll.bScanParams = true;  // the controller's parameters changed
-    state_.poll.bAltPass = true;
+void DecodeHeaterCurrents(AppState& state, const Stamp& at) {
+    for (int k = 1; k <= kHeaterCurrents; ++k)
+        state.model.heaterCurrents[static_cast<size_t>(k)] = {{Word(state, k - 1), 1}, at};
 }
 
-void StatusDecoder::DecodeAlternatePassEnd() {
-    PollState& poll = state_.poll;
-    LiveState& live = state_.live;
-    // Only at level 0 does this variant read the temperature unit; otherwise the reply is set values.
-    if (poll.iAccessLevel == 0 && poll.iAltIndex == 1) {
-        const bool celsius = Word(0) != 0;
-        fields_.SetBackground(QStringLiteral("DEGC"), celsius ? colour::kBlue : colour::kGray);
-        fields_.SetBackground(QStringLiteral("DEGF"), celsius ? colour::kGray : colour::kBlue);
-    }
+void DecodeMainPassEnd(AppState& state, const Stamp& at) {
+    const bool changed = Word(state, 0) == 1;
+    if (changed) state.poll.bScanParams = true;  // the controller's parameters changed
+    state.model.parametersChanged = {changed, at};
+    state.poll.bAltPass = true;
+}
+
+void DecodeAlternatePassEnd(AppState& state, BlockId id, const Stamp& at) {
+    PollState& poll = state.poll;
+    LiveState& live = state.live;
+    if (id == BlockId::TemperatureUnit) state.model.celsius = {Word(state, 0) != 0, at};
     for (int c = 1; c <= poll.iChannelCount; ++c) {
-        const uint16_t word = Word(c - 1);
-        if (poll.iAltIndex == 0) live.RunStep[c] = word;
-        if (poll.iAltIndex == 2) live.RemainMinutes[c] = word;
-        if (!state_.params.ProgramMode[c]) continue;
-        if (const auto text = ProgramDisplayText(c)) fields_.SetText(ChannelField("SV", c), *text);
+        const uint16_t word = Word(state, c - 1);
+        if (id == BlockId::RunSteps) live.RunStep[c] = word;
+        if (id == BlockId::RemainMinutes) live.RemainMinutes[c] = word;
+        ProgramProgress progress;
+        progress.pattern = live.RunPattern[c];
+        progress.step = live.RunStep[c];
+        progress.setValue = static_cast<uint16_t>(live.RunSV[c]);
+        progress.remainSeconds = live.RemainSeconds[c];
+        progress.remainMinutes = live.RemainMinutes[c];
+        state.model.Channel(c).program = {progress, at};
     }
     poll.iAltIndex = poll.iAltIndex >= 2 ? 0 : poll.iAltIndex + 1;
     poll.bAltPass = false;
 }
 
-std::optional<QString> StatusDecoder::ProgramDisplayText(int c) const {
-    const LiveState& live = state_.live;
-    const QString pattern = QString::number(live.RunPattern[c]);
-    const QString step = QString::number(live.RunStep[c]);
-    switch (live.ProgDisplayChoice[c]) {
-        case 0:
-            switch (state_.params.RunState[c]) {
-                case 2:
-                    return QStringLiteral("END-") + pattern + step;
-                case 3:
-                    return QStringLiteral("HOLD-") + pattern + step;
-                case 5:
-                    return QStringLiteral("STOP-") + pattern + step;
-                default:
-                    return QStringLiteral(" ") + pattern + QStringLiteral(" - 0") + step;
-            }
-        case 1:
-            return FormatRegValue(static_cast<uint16_t>(live.RunSV[c]), 1);
-        case 2: {
-            const int hours = live.RemainMinutes[c] / 60;
-            const int minutes = (live.RemainSeconds[c] % 3600) / 60;
-            const int seconds = live.RemainSeconds[c] % 60;
-            return QString::number(hours) + QLatin1Char(':') + TwoDigits(minutes) + QLatin1Char(':') +
-                   TwoDigits(seconds);
-        }
-        default:
-            return std::nullopt;  // the window's list offers no other choice
-    }
-}
-
-void StatusDecoder::DecodeAccessLevel() {
-    PollState& poll = state_.poll;
-    const int level = Word(0);
-    if (level != poll.iAccessLevel) {
+void DecodeAccessLevel(AppState& state, const Stamp& at) {
+    PollState& poll = state.poll;
+    const int level = Word(state, 0);
+    state.model.accessLevelChanged = level != poll.iAccessLevel;
+    state.model.accessLevel = {level, at};
+    if (state.model.accessLevelChanged) {
         poll.bScanParams = true;
         poll.iAccessLevel = level;
-        accessView_.ApplyAccessView(level);
+        // The full view (levels 0 and 1, and any level the controller should not report) shows every
+        // parameter and calibration value: read them all.
+        if (level < kAccessLevelReduced || level > kAccessLevelLocked) {
+            poll.bScanParams = true;
+            poll.bScanCalib = true;
+        }
     }
     // Locked: nothing but the live block is worth reading until a password is being checked.
     if (level == kAccessLevelLocked && !poll.bScanPassword) poll.iScanStep = steps::kProgLast;
 }
 
-void StatusDecoder::HideChannel(int c) {
-    for (const auto& field : kChannelFields)
-        fields_.SetVisible(ChannelField(field.prefix, c, field.suffix), false);
-    if (c == 4) fields_.SetVisible(QStringLiteral("ALM2DLY4"), false);
-    for (const auto& field : kChannelInputFields)
-        fields_.SetVisible(ChannelField(field.prefix, c, field.suffix), false);
+}  // namespace
+
+int ApplyChannelCount(AppState& state) {
+    const LiveState& live = state.live;
+    int lamps = 4;
+    if (live.bNoGroupB) {
+        state.poll.iChannelCount = live.bShortLayout ? 3 : 4;
+        lamps = 5;
+    } else if (live.bShortLayout) {
+        state.poll.iChannelCount = 6;
+    }
+    return lamps;
 }
 
-void StatusDecoder::RestoreFullLayout() {
-    ParamState& params = state_.params;
-    for (int c = 1; c <= kMaxChannels; ++c) {
-        for (const auto& field : kAlwaysShownFields)
-            fields_.SetVisible(ChannelField(field.prefix, c, field.suffix), true);
-        // The reduced view's run and tuning panels are hidden only at level 3.
-        const bool reducedRun = state_.poll.iAccessLevel != 3;
-        fields_.SetVisible(ChannelField("LevelProgPL", c), reducedRun);
-        fields_.SetVisible(ChannelField("LevelAT", c), reducedRun);
-
-        // Control sub-panels as the channel's control method shows them; a method without a view
-        // keeps the one last in force, and a channel never decided has the form's PID view.
-        const int method = params.ModeState[kModeControlMethod][c];
-        if (!ApplyControlMethodView(fields_, params, c, method))
-            ApplyControlMethodView(fields_, params, c, params.ViewMethod[c] != 0 ? params.ViewMethod[c] : 1);
-        if (!ApplyOutput2BarView(fields_, c, params.ModeState[kModeOutput2][c]))
-            fields_.SetVisible(ChannelField("CH", c, "Out2"), true);
+void DecodeLiveBlock(const PollBlock& block, AppState& state) {
+    ApplyChannelCount(state);
+    const Stamp at = state.model.BeginBlock(block);
+    switch (block.id) {
+        case BlockId::MeasuredValues:
+            DecodeMeasuredValues(state, at);
+            break;
+        case BlockId::SetValues:
+        case BlockId::RunPatterns:
+        case BlockId::ProgramSetValues:
+        case BlockId::RemainSeconds:
+            DecodeSetValues(state, block.id, at);
+            break;
+        case BlockId::Output1Levels:
+        case BlockId::Output2Levels:
+            DecodeOutputLevels(state, block.id, at);
+            break;
+        case BlockId::LampStatus:
+            DecodeLamps(state, at);
+            break;
+        case BlockId::HeaterCurrents:
+            DecodeHeaterCurrents(state, at);
+            break;
+        case BlockId::ChangeIndicator:
+            DecodeMainPassEnd(state, at);
+            break;
+        case BlockId::RunSteps:
+        case BlockId::TemperatureUnit:
+        case BlockId::SetValuesAgain:
+        case BlockId::RemainMinutes:
+            DecodeAlternatePassEnd(state, block.id, at);
+            break;
+        case BlockId::AccessLevel:
+            DecodeAccessLevel(state, at);
+            break;
+        default:
+            break;
     }
-    for (int k = 1; k <= kHeaterCurrents; ++k)
-        fields_.SetVisible(ChannelField("CTPL", k), params.CTAlarm[static_cast<size_t>(k)]);
-    for (const char* name : {"ALM2Mode4", "ALM2Hi4", "ALM2Lo4", "ALM2DLY4"})
-        fields_.SetVisible(QString::fromLatin1(name), true);
-    ApplyGroupBView(fields_, true);
+    ControllerModel& model = state.model;
+    model.channelCount = state.poll.iChannelCount;
+    model.noGroupB = state.live.bNoGroupB;
+    model.shortLayout = state.live.bShortLayout;
 }
 
 }  // namespace krv

@@ -1,49 +1,22 @@
-// Live status decoding: the replies of poll steps 0..6 into measured values, set values or program
-// progress, output bars, lamps, heater currents and the temperature unit. It also finds the
-// controller's channel layout from the measured values' status codes and hides the channels it lacks,
-// keeps the main/alternate pass rotation going and follows the controller's access level.
+// Live status decoding: the replies of the live block (poll steps 0..6) into the controller model
+// (measured and set values, output levels, lamps, heater currents, temperature unit, program progress,
+// access level) and the poll flags they raise. It finds the controller's channel layout from the
+// measured values' status codes, keeps the main/alternate pass rotation going and follows the access
+// level. No window: the live presenter (ui/live_presenter.h) paints what it decoded.
 #pragma once
 
-#include <QString>
-#include <optional>
-
 #include "model/AppState.h"
-#include "model/WindowFields.h"
+#include "model/poll_blocks.h"
 
 namespace krv {
 
-class AccessView;
+// Decodes RegValues as the given block of the live block. The block is the one requested, so the
+// variant of a rotating step is known without looking at the pass flags.
+void DecodeLiveBlock(const PollBlock& block, AppState& state);
 
-class StatusDecoder {
-public:
-    StatusDecoder(AppState& state, WindowFields& mainWindow, AccessView& accessView);
-
-    // Decodes RegValues for the current iScanStep (0..6).
-    void DecodeLiveStatus();
-    // Hides every per-channel field of channel c.
-    void HideChannel(int c);
-    // Shows again what an earlier connection's layout hid, as the current modes decide; called at
-    // connect, since the next controller may have more channels than the last one.
-    void RestoreFullLayout();
-
-private:
-    uint16_t Word(int index) const;
-    void ApplyChannelCount();
-    void DecodeMeasuredValues();
-    void CheckLayout(uint16_t channel8Word);
-    void DecodeSetValues();
-    void DecodeOutputBars(const char* suffix);
-    void DecodeHeaterCurrents();
-    void DecodeLamps();
-    void DecodeMainPassEnd();
-    void DecodeAlternatePassEnd();
-    void DecodeAccessLevel();
-    std::optional<QString> ProgramDisplayText(int c) const;
-
-    AppState& state_;
-    WindowFields& fields_;
-    AccessView& accessView_;
-    int lampCount_ = 4;
-};
+// Applies a layout found in an earlier reply to the channel count: the request of the reply being
+// decoded already asked for the old number of channels. Returns the number of lamps per channel (5 in
+// the four- and three-channel layouts, which have a second alarm lamp).
+int ApplyChannelCount(AppState& state);
 
 }  // namespace krv

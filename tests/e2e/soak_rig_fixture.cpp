@@ -10,7 +10,7 @@
 #include "link/modbus_frame.h"
 #include "model/access_view.h"
 #include "model/param_decoder.h"
-#include "model/status_decoder.h"
+#include "ui/live_presenter.h"
 #include "patterns/ProgramTransfer.h"
 #include "sim/CodeFile.h"
 #include "ui/MZQSET.h"

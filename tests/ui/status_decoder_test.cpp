@@ -1,4 +1,4 @@
-#include "model/status_decoder.h"
+#include "ui/live_presenter.h"
 
 #include <gtest/gtest.h>
 
