@@ -3,11 +3,11 @@
 #include "calibration/KRVSET.h"
 #include "model/StatusNotes.h"
 #include "model/param_decoder.h"
-#include "ui/live_presenter.h"
 #include "patterns/ProgramTransfer.h"
 #include "ui/MZQSET.h"
 #include "ui/MainTexts.h"
 #include "ui/SECSET.h"
+#include "ui/live_presenter.h"
 
 namespace krv {
 

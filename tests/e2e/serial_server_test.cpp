@@ -11,6 +11,7 @@
 #include "link/serial_link.h"
 #include "serial_server_fixture.h"
 #include "soak_simlog_fixture.h"
+#include "support/QtWarnings.h"
 #include "ui/Main.h"
 #include "ui/status_line.h"
 
@@ -232,6 +233,7 @@ TEST(ServerLineSettings, Rfc2217SetsTheTerminalsBaudRateARawServerKeepsItsOwn) {
 }
 
 TEST_P(OverServer, ServerStoppedMidPollEndsTheConnectionAndReconnectWorks) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the lost server
     ServerFixture s(GetParam());
     ASSERT_TRUE(s.Start(kAscii));
     AppFixture& f = s.app;
@@ -248,6 +250,7 @@ TEST_P(OverServer, ServerStoppedMidPollEndsTheConnectionAndReconnectWorks) {
 }
 
 TEST_P(OverServer, ServerStoppedMidUploadTheUploadIsNotClaimedNorResumed) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the lost server
     ServerFixture s(GetParam());
     // Every reply 0.2 s late, so the upload of 152 words takes half a minute.
     ASSERT_TRUE(s.Start(kAscii + QStringList{"--late", "200"}));
@@ -278,6 +281,7 @@ TEST_P(OverServer, ServerStoppedMidUploadTheUploadIsNotClaimedNorResumed) {
 
 // No server at the address: the connect does not hang the window and ends with the reason.
 TEST_P(OverServer, NoServerThereEndsTheConnectWithTheReason) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the lost server
     ServerFixture s(GetParam());
     ASSERT_TRUE(s.Start(kAscii));
     AppFixture& f = s.app;
@@ -306,6 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, OverServer, ::testing::Values(PortKind::Tcp
 // A raw server named as an RFC 2217 one never takes up the line settings: the connection ends within its
 // time-out instead of polling a line set who knows how.
 TEST(ServerLineSettings, AnRfc2217EntryOnARawServerEndsWithinTheConnectTimeOut) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the lost server
     ServerFixture s(PortKind::Tcp);
     ASSERT_TRUE(s.Start(kAscii));
     AppFixture& f = s.app;

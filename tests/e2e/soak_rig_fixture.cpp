@@ -10,13 +10,13 @@
 #include "link/modbus_frame.h"
 #include "model/access_view.h"
 #include "model/param_decoder.h"
-#include "ui/live_presenter.h"
 #include "patterns/ProgramTransfer.h"
 #include "sim/CodeFile.h"
 #include "ui/MZQSET.h"
 #include "ui/ParameterEntry.h"
 #include "ui/PasswordLock.h"
 #include "ui/SECSET.h"
+#include "ui/live_presenter.h"
 
 namespace krv::test {
 
