@@ -8,6 +8,7 @@
 #include "link/serial_link.h"
 #include "monitor/monitor_window.h"
 #include "monitor/traffic_monitor.h"
+#include "support/QtWarnings.h"
 #include "ui/Main.h"
 #include "ui/status_line.h"
 
@@ -19,6 +20,7 @@ namespace krv::test {
 namespace {
 
 TEST(MonitorPortE2E, ControllerGoneWhileOpenAndThenNotThereAtConnect) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the lost terminal
     AppFixture f;
     ASSERT_TRUE(f.Start());
     f.app->MonitorView().show();
