@@ -5,6 +5,7 @@
 
 #include "link/link_listener.h"
 #include "support/LinkFixture.h"
+#include "support/QtWarnings.h"
 
 namespace krv::test {
 namespace {
@@ -221,6 +222,7 @@ TEST(ReplyMatch, ListenersSeeEveryFrameAndEveryOutcome) {
 // The settings file gets its old word back whenever the settings write is dropped before the
 // controller acknowledged it: refused, the operator's disconnect, the port lost, the window closed.
 TEST(ReplyMatch, ADroppedSettingsWriteGivesTheFileItsOldWordBack) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));  // the link tells the lost port
     enum class Drop { Exception, Disconnect, PortLost, Close, Acknowledged };
     const std::pair<Drop, const char*> cases[] = {{Drop::Exception, "exception"},
                                                   {Drop::Disconnect, "disconnect"},
