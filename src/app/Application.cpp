@@ -36,6 +36,7 @@
 #include "ui/QtPrompts.h"
 #include "ui/SECSET.h"
 #include "ui/form_access.h"
+#include "ui/freshness_presenter.h"
 #include "ui/live_presenter.h"
 
 namespace krv {
@@ -101,6 +102,8 @@ Application::Application(const AppOptions& options) {
     files_ = std::make_unique<ProgramFileCommands>(state_, progHost_->Fields(), *prompts_);
     access_ = std::make_unique<AccessView>(state_, mainFields);
     live_ = std::make_unique<StatusDecoder>(state_, mainFields, *access_);
+    // The first listener of the model: values the controller has not confirmed lately look stale.
+    freshness_ = std::make_unique<FreshnessPresenter>(state_, mainFields, &main_->Notes());
     TProg* prog = prog_.get();
     params_ = std::make_unique<ParamDecoder>(state_, mainFields, &progHost_->Fields(),
                                              [prog] { prog->DrawCurve(); });

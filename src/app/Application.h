@@ -25,6 +25,7 @@ class ProgramTransfer;
 class ProgramFileCommands;
 class AccessView;
 class StatusDecoder;
+class FreshnessPresenter;
 class ParamDecoder;
 class ParameterEntry;
 class PasswordLock;
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<ProgramFileCommands> files_;
     std::unique_ptr<AccessView> access_;
     std::unique_ptr<StatusDecoder> live_;
+    std::unique_ptr<FreshnessPresenter> freshness_;
     std::unique_ptr<ParamDecoder> params_;
     std::unique_ptr<ParameterEntry> entry_;
     std::unique_ptr<PasswordLock> lock_;

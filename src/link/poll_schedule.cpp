@@ -47,6 +47,7 @@ void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
         step < kScanBounds[2] - 1)
         rereadParams_ = true;
     lastWasWrite_ = true;
+    s_.model.WriteRequested();
     lastWrite_ = kind;
     lastWriteReg_ = reg;
     lastWriteValue_ = value;

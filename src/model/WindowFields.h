@@ -44,6 +44,8 @@ public:
     virtual QString CellText(const QString& name, int col, int row) const = 0;
     // False when no control of the form has this name (letter case ignored).
     virtual bool Has(const QString& name) const = 0;
+    // A value the controller has not confirmed lately is shown greyed; a live one exactly as designed.
+    virtual void SetStale(const QString& /*name*/, bool /*stale*/) {}
 };
 
 }  // namespace krv

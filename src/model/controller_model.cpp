@@ -56,7 +56,7 @@ const Stamped<uint16_t>* ControllerModel::Parameter(BlockId block, int slot) con
 }
 
 bool ControllerModel::IsStale(BlockId block) const {
-    if (!connected_ || !refreshed_[IndexOf(block)]) return true;
+    if (!connected_ || !refreshed_[IndexOf(block)] || unanswered_ >= kStaleMisses) return true;
     if (ReadEveryPass(block)) return misses_[IndexOf(block)] >= kStaleMisses;
     return IsStale(BlockId::MeasuredValues);
 }
@@ -118,9 +118,15 @@ void ControllerModel::BlockRequested(const PollBlock& block) {
     NotifyFreshnessIfChanged();
 }
 
+void ControllerModel::WriteRequested() {
+    ++unanswered_;
+    NotifyFreshnessIfChanged();
+}
+
 void ControllerModel::ReplyAccepted() {
     unanswered_ = 0;
     lastAnswer_ = StampNow();
+    NotifyFreshnessIfChanged();
 }
 
 Stamp ControllerModel::BeginBlock(const PollBlock& block) {

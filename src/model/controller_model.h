@@ -142,7 +142,8 @@ public:
     // Requests sent since the last accepted reply.
     int UnansweredRequests() const { return unanswered_; }
     // The values of a block are stale when the connection is down, when the block has not been read
-    // since the connection opened, when the last kStaleMisses requests of the block went unanswered, or, for
+    // since the connection opened, when the controller has not answered the last kStaleMisses requests
+    // of any kind, when the last kStaleMisses requests of the block went unanswered, or, for
     // a block read only on demand (parameters, passwords, calibration, patterns, version), when the live
     // measured values are stale: such a value stands as long as the controller keeps answering and does not
     // report a change.
@@ -160,6 +161,8 @@ public:
     void ConnectionOpened();
     void ConnectionClosed();
     void BlockRequested(const PollBlock& block);
+    // A write went out (it is answered like a read; while it is repeated no read goes out).
+    void WriteRequested();
     void ReplyAccepted();
     // A block's decoding begins: the stamp its values get (a measured-value block starts a pass and takes
     // the wall clock again).

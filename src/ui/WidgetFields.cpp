@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 namespace krv {
 
 namespace {
+
+constexpr qreal kStaleOpacity = 0.35;
 
 void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -362,6 +365,23 @@ QString WidgetFields::CellText(const QString& name, int col, int row) const {
 
 bool WidgetFields::Has(const QString& name) const {
     return host_.Control(name) != nullptr;
+}
+
+void WidgetFields::SetStale(const QString& name, bool stale) {
+    const FormControl* c = Lookup(name, "SetStale");
+    if (!c) return;
+    QWidget* w = c->widget;
+    // Faded, not recoloured: the designed colours stay as they are and come back untouched.
+    static const char* const kStale = "krvStale";
+    if (w->property(kStale).toBool() == stale) return;
+    w->setProperty(kStale, stale);
+    if (stale) {
+        auto* fade = new QGraphicsOpacityEffect(w);
+        fade->setOpacity(kStaleOpacity);
+        w->setGraphicsEffect(fade);
+    } else {
+        w->setGraphicsEffect(nullptr);
+    }
 }
 
 }  // namespace krv

@@ -38,6 +38,7 @@ public:
     void SetCellText(const QString& name, int col, int row, const QString& text) override;
     QString CellText(const QString& name, int col, int row) const override;
     bool Has(const QString& name) const override;
+    void SetStale(const QString& name, bool stale) override;
 
     // Used by the form builder for the looks of the table, so that a control starts exactly as a
     // decoder would leave it.

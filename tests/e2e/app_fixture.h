@@ -34,6 +34,7 @@ public:
     bool Start(const QStringList& options, QString* path);
     void Stop();
     bool Running() const { return process_ && process_->state() == QProcess::Running; }
+    qint64 Pid() const { return process_ ? process_->processId() : 0; }  // to freeze it (SIGSTOP)
     QString Output() const;  // what it wrote on stderr so far (its summary lines)
     // With --log among the options: the frame log lines (direction, framing, bytes in hex) so far.
     QStringList LogLines() const;

@@ -28,6 +28,7 @@ struct FieldRecord {
     QStringList items;
     std::map<std::pair<int, int>, QString> cells;
     int setTextCount = 0;
+    bool stale = false;
 };
 
 class RecordFields : public WindowFields {
@@ -64,6 +65,7 @@ public:
     void SetCellText(const QString& name, int col, int row, const QString& text) override;
     QString CellText(const QString& name, int col, int row) const override;
     bool Has(const QString& name) const override;
+    void SetStale(const QString& name, bool stale) override { At(name).stale = stale; }
 
 private:
     FieldRecord& At(const QString& name);

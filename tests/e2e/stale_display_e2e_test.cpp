@@ -1,0 +1,87 @@
+// A controller that stops answering: its values turn grey, the status line says since when it has not
+// answered, and when it answers again the window looks exactly as designed. After a disconnect every
+// value is grey. The picture of the stale window goes to KRV_SCREENSHOT_DIR when that is set.
+#include <gtest/gtest.h>
+
+#include <QGraphicsEffect>
+#include <csignal>
+
+#include "app_fixture.h"
+#include "link/serial_link.h"
+#include "model/pv_log_listener.h"
+#include "ui/Main.h"
+#include "ui/status_line.h"
+
+namespace krv::test {
+namespace {
+
+// 115200 8N1 RTU: a lost reply costs one timer tick, so the controller's silence shows within a second.
+const QStringList kRtuFast = {"--settings", "355"};
+
+bool Greyed(AppFixture& f, const char* name) {
+    QWidget* w = f.MainHost().Find(QString::fromLatin1(name));
+    return w && w->graphicsEffect() != nullptr;
+}
+
+TEST(StaleDisplay, ASilentControllerGreysItsValuesSaysSinceWhenAndComesBackAsDesigned) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start(kRtuFast));
+    f.SetLinkBar(6, 1, 0, 0, false, 1);
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(f.WaitParamsRead());
+    const char* const kValues[] = {"PV1", "SV3", "CH2Out1", "LEDPL1", "InputSV1", "PB2", "RUN1"};
+    for (const char* name : kValues)
+        EXPECT_FALSE(Greyed(f, name)) << name << " is live and looks as designed";
+    EXPECT_FALSE(f.MainHost().Find("ConnectStatus")->toolTip().isEmpty());
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(f.sim.Pid()), SIGSTOP), 0);
+    EXPECT_TRUE(WaitFor([&] { return Greyed(f, "PV1"); }, 5000));
+    for (const char* name : kValues)
+        EXPECT_TRUE(Greyed(f, name)) << name;
+    const QString told = f.app->Main().Status().Message();
+    EXPECT_TRUE(told.contains(QStringLiteral("没有回应"))) << told.toStdString();
+    const QString dir = qEnvironmentVariable("KRV_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        RunFor(300);
+        EXPECT_TRUE(
+            f.app->Main().Window()->window()->grab().save(dir + QStringLiteral("/stale-display.png")));
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(f.sim.Pid()), SIGCONT), 0);
+    EXPECT_TRUE(WaitFor([&] { return !Greyed(f, "PV1") && !Greyed(f, "InputSV1"); }, 5000));
+    for (const char* name : kValues)
+        EXPECT_FALSE(Greyed(f, name)) << name;
+
+    f.app->Link().StartBtClick();  // disconnect: what stays on screen is the last connection's
+    ASSERT_FALSE(f.State().link.bConnected);
+    for (const char* name : kValues)
+        EXPECT_TRUE(Greyed(f, name)) << name;
+}
+
+// A listener that logs the measured values: this one line subscribes it.
+TEST(ModelListeners, APvLogTakesOneLineOfWiringAndAgreesWithTheWindow) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start(kRtuFast));
+    f.SetLinkBar(6, 1, 0, 0, false, 1);
+    QStringList lines;
+    QStringList window;
+    PvLogListener log([&](const QString& line) {
+        lines << line;
+        QStringList shown;
+        for (int c = 1; c <= 8; ++c)
+            shown << QStringLiteral("PV%1=%2").arg(c).arg(f.Main().Text(QStringLiteral("PV%1").arg(c)));
+        window << shown.join(QLatin1Char(' '));
+    });
+    f.State().model.AddListener(&log);
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(WaitFor([&] { return lines.size() >= 3; }, 5000));
+    f.State().model.RemoveListener(&log);
+    for (int i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        EXPECT_TRUE(lines[i].endsWith(window[i])) << "the log and the window show the same pass";
+        EXPECT_EQ(lines[i].count(QStringLiteral("PV")), 8);
+    }
+}
+
+}  // namespace
+}  // namespace krv::test
