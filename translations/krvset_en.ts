@@ -156,6 +156,17 @@
     </message>
 </context>
 <context>
+    <name>Freshness</name>
+    <message>
+        <source>控制器自 %1 起没有回应，灰色的数值已过时</source>
+        <translation>The controller has not answered since %1; values in grey are out of date</translation>
+    </message>
+    <message>
+        <source>控制器又有回应了</source>
+        <translation>The controller answers again</translation>
+    </message>
+</context>
+<context>
     <name>Link</name>
     <message>
         <source>通讯埠不存在</source>

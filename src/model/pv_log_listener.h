@@ -20,8 +20,7 @@ public:
 
     void OnLivePass(const ControllerModel& model) override {
         const Stamp at = model.Channel(1).pv.at;
-        QStringList line{
-            QDateTime::fromMSecsSinceEpoch(at.utcMs, QTimeZone::UTC).toString(Qt::ISODateWithMs)};
+        QStringList line{QDateTime::fromMSecsSinceEpoch(at.utcMs, Qt::UTC).toString(Qt::ISODateWithMs)};
         for (int c = 1; c <= model.channelCount; ++c) {
             const Reading& pv = model.Channel(c).pv.value;
             line << QStringLiteral("PV%1=%2").arg(c).arg(

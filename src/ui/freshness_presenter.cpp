@@ -1,5 +1,7 @@
 #include "ui/freshness_presenter.h"
 
+#include <QCoreApplication>
+
 #include "model/channel_views.h"
 
 namespace krv {
@@ -133,11 +135,11 @@ void FreshnessPresenter::TellSilence(const ControllerModel& model) {
         const bool answeredThisConnection = last.Known() && last.utcMs >= connectedAt_.toMSecsSinceEpoch();
         const QDateTime since =
             answeredThisConnection ? QDateTime::fromMSecsSinceEpoch(last.utcMs) : connectedAt_;
-        notes_->Tell(QStringLiteral("控制器自 %1 起没有回应，灰色的数值已过时")
+        notes_->Tell(QCoreApplication::translate("Freshness", "控制器自 %1 起没有回应，灰色的数值已过时")
                          .arg(since.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
         silenceTold_ = true;
     } else if (!silent && silenceTold_) {
-        notes_->Tell(QStringLiteral("控制器又有回应了"));
+        notes_->Tell(QCoreApplication::translate("Freshness", "控制器又有回应了"));
         silenceTold_ = false;
     }
 }
