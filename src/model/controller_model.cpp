@@ -12,9 +12,15 @@ size_t IndexOf(BlockId id) {
 }
 
 // Blocks read in every pass (or in every pass of their kind): their own requests say whether they are
-// answered. The others are read on demand.
+// answered. The others are read on demand. Asked at every request, so looked up once.
 bool ReadEveryPass(BlockId id) {
-    return RowOf(id).decoder == BlockDecoder::Live;
+    static const std::vector<bool> live = [] {
+        std::vector<bool> v(static_cast<size_t>(kBlockIdCount), false);
+        for (const PollBlock& b : PollBlocks())
+            if (b.decoder == BlockDecoder::Live) v[IndexOf(b.id)] = true;
+        return v;
+    }();
+    return live[IndexOf(id)];
 }
 
 }  // namespace
@@ -75,9 +81,12 @@ std::vector<bool> ControllerModel::StaleSet() const {
 }
 
 void ControllerModel::NotifyFreshnessIfChanged() {
-    std::vector<bool> stale = StaleSet();
-    if (stale == lastStale_) return;
-    lastStale_ = std::move(stale);
+    // Called at every request: compare in place, build the new set only when something changed.
+    bool changed = false;
+    for (int i = 0; i < kBlockIdCount && !changed; ++i)
+        changed = IsStale(static_cast<BlockId>(i)) != lastStale_[static_cast<size_t>(i)];
+    if (!changed) return;
+    lastStale_ = StaleSet();
     for (ModelListener* l : listeners_)
         l->OnFreshnessChanged(*this);
 }
