@@ -16,9 +16,7 @@ QtSerialPortAdapter::QtSerialPortAdapter(PortAssignment ports, QObject* parent)
     : QObject(parent), ports_(std::move(ports)) {
     replyTimer_.setSingleShot(true);
     replyTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&replyTimer_, &QTimer::timeout, this, [this] {
-        if (events_) events_->OnTrigger(TriggerKind::Timer, 1, 0);
-    });
+    connect(&replyTimer_, &QTimer::timeout, this, &QtSerialPortAdapter::OnReplyTimer);
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialPortAdapter::OnReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPortAdapter::OnError);
 }
@@ -93,10 +91,32 @@ void QtSerialPortAdapter::Close() {
 
 void QtSerialPortAdapter::SetTimerTrigger(int handle, int ticks, bool activate) {
     if (handle != 1) return;
-    if (activate && port_.isOpen())
-        replyTimer_.start(ticks * kTickMs);
-    else
+    if (!activate || !port_.isOpen()) {
         replyTimer_.stop();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    replyDeadline_ = now + std::chrono::milliseconds(ticks * kTickMs);
+    // A running timer that comes due no later than the new deadline is left alone: at its expiry it is
+    // started again for what is left.
+    if (!replyTimer_.isActive() || replyTimerDue_ > replyDeadline_) ArmReplyTimer(now);
+}
+
+void QtSerialPortAdapter::ArmReplyTimer(std::chrono::steady_clock::time_point now) {
+    using namespace std::chrono;
+    // Rounded up: the trigger never expires before its deadline.
+    const auto left = ceil<milliseconds>(replyDeadline_ - now);
+    replyTimerDue_ = now + left;
+    replyTimer_.start(static_cast<int>(left.count()));
+}
+
+void QtSerialPortAdapter::OnReplyTimer() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < replyDeadline_) {
+        ArmReplyTimer(now);  // bytes came since it was started: the quiet time counts from the last
+        return;
+    }
+    if (events_) events_->OnTrigger(TriggerKind::Timer, 1, 0);
 }
 
 bool QtSerialPortAdapter::PutString(const std::string& bytes) {

@@ -1,13 +1,16 @@
 // The serial port seam on QSerialPort, with a precise single-shot QTimer as the port's timer trigger.
 // Received bytes are taken into our own buffer as they arrive and announced as one data event each time;
-// the link takes them with GetChar. The first real error while open closes the port at once (a closed
-// pseudo-terminal otherwise raises errors without pause) and is reported as a port failure.
+// the link takes them with GetChar. The timer trigger is re-armed per data event by moving its deadline;
+// the QTimer is started again only when it expires before that deadline. The first real error while open
+// closes the port at once (a closed pseudo-terminal otherwise raises errors without pause) and is reported as
+// a port failure.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "link/SerialPort.h"
@@ -47,11 +50,18 @@ private:
     bool HungUp() const;
     void RequestLowLatency();
     void Report(PortProblem problem);
+    void ArmReplyTimer(std::chrono::steady_clock::time_point now);
+    void OnReplyTimer();
 
     PortAssignment ports_;
     LineSettings line_;
     QSerialPort port_;
     QTimer replyTimer_;
+    // The timer trigger runs from the last re-arm (the last reply byte) to replyDeadline_; the QTimer
+    // itself is started once and started again only when it comes due before that deadline, so a data
+    // event costs a clock read, not a timer restart.
+    std::chrono::steady_clock::time_point replyDeadline_{};
+    std::chrono::steady_clock::time_point replyTimerDue_{};
     QByteArray buffer_;
     qsizetype readPos_ = 0;
     SerialPortEvents* events_ = nullptr;

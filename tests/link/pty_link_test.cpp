@@ -119,6 +119,55 @@ TEST_F(PtyLink, FarEndClosingWhileConnectedEndsTheConnectionWithTheMessage) {
     EXPECT_FALSE(adapter_->IsOpen());
 }
 
+TEST_F(PtyLink, AsciiReplyInPiecesWithPausesIsOneReply) {
+    link_->StartBtClick();
+    ASSERT_TRUE(state_.link.bConnected);
+    ASSERT_EQ(ReadRequest(3000), ":010347F10001C3\r\n");
+    const std::string reply = AsciiFrame({1, 3, 2, 0x01, 0x90});
+    for (const std::string& piece : {reply.substr(0, 3), reply.substr(3, 6), reply.substr(9)}) {
+        ASSERT_EQ(::write(master_, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        RunFor(300);
+    }
+    const std::string next = ReadRequest(3000);
+    EXPECT_EQ(main_.Text("Version"), "1.90");
+    EXPECT_EQ(state_.link.iRepliesAccepted, 1);
+    EXPECT_EQ(state_.link.iRepliesRefused, 0);
+    EXPECT_EQ(ParseRequest(next, true).reg, 0x4700);
+}
+
+TEST_F(PtyLink, RtuReplyCutShortEndsByTheSilenceAfterItsLastByte) {
+    main_["ComProtocol"].checked = false;
+    link_->StartBtClick();
+    ASSERT_TRUE(state_.link.bConnected);
+    const auto readFrame = [this](std::size_t size) {
+        std::string got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < size && t.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            char buf[256];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    ASSERT_EQ(readFrame(8).size(), 8u);
+    // Two pieces of a reply that never ends; the time-out (one tick) counts from the last one.
+    const std::string reply = RtuFrame({1, 3, 2, 0x01, 0x90});
+    ASSERT_EQ(::write(master_, reply.data(), 2), 2);
+    RunFor(30);
+    QElapsedTimer sinceLast;
+    ASSERT_EQ(::write(master_, reply.data() + 2, 2), 2);
+    sinceLast.start();
+    const std::string next = readFrame(8);
+    const auto quiet = sinceLast.elapsed();
+    ASSERT_EQ(next.size(), 8u);
+    EXPECT_GE(quiet, kTickMs - 5);
+    EXPECT_EQ(state_.link.iRepliesAccepted, 0);
+    EXPECT_EQ(state_.link.iRepliesRefused, 1);
+    EXPECT_TRUE(main_.Text("Version").isEmpty());
+}
+
 // The adapter alone on a pseudo-terminal: what the link relies on from it.
 class PtyAdapter : public ::testing::Test, public SerialPortEvents {
 protected:
@@ -147,6 +196,12 @@ protected:
     void OnPortClose() override {}
     void OnPortFailure(const QString&) override {}
 
+    void RunFor(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     // Runs the event loop until the timer trigger has expired once (or the time is up).
     void WaitExpiry(int timeoutMs) {
         QElapsedTimer t;
@@ -169,6 +224,41 @@ TEST_F(PtyAdapter, RequestIsOnTheLineWhenPutStringReturnsWithoutAPassOfTheEventL
     const ssize_t n = ::read(master_, buf, sizeof buf);
     ASSERT_GT(n, 0) << "the request waited for the event loop";
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), request);
+}
+
+TEST_F(PtyAdapter, TimerTriggerReArmedByEachDataEventExpiresOnceAfterTheLast) {
+    clock_.start();
+    adapter_->SetTimerTrigger(1, 4, true);  // 220 ms
+    RunFor(100);
+    adapter_->SetTimerTrigger(1, 4, true);
+    RunFor(100);
+    const qint64 lastArm = clock_.elapsed();
+    adapter_->SetTimerTrigger(1, 4, true);
+    WaitExpiry(5000);
+    ASSERT_FALSE(expiries_.empty());
+    EXPECT_GE(expiries_.front(), lastArm + 4 * kTickMs);
+    RunFor(50);
+    EXPECT_EQ(expiries_.size(), 1u);
+}
+
+TEST_F(PtyAdapter, ShorterReArmTakesOverAndAStoppedTriggerStaysQuiet) {
+    clock_.start();
+    adapter_->SetTimerTrigger(1, 36, true);  // about 2 s
+    const qint64 shortArm = clock_.elapsed();
+    adapter_->SetTimerTrigger(1, 2, true);
+    WaitExpiry(5000);
+    ASSERT_FALSE(expiries_.empty());
+    EXPECT_GE(expiries_.front(), shortArm + 2 * kTickMs);
+    EXPECT_LT(expiries_.front(), shortArm + 36 * kTickMs);
+
+    expiries_.clear();
+    adapter_->SetTimerTrigger(1, 1, true);
+    adapter_->SetTimerTrigger(1, 1, false);
+    adapter_->SetTimerTrigger(1, 3, true);  // after a stop, armed anew from now
+    const qint64 rearm = clock_.elapsed();
+    WaitExpiry(5000);
+    ASSERT_EQ(expiries_.size(), 1u);
+    EXPECT_GE(expiries_.front(), rearm + 3 * kTickMs);
 }
 
 }  // namespace
