@@ -193,9 +193,9 @@ Application::Application(const AppOptions& options) {
         feed->ConnectionOpened();
     };
 
-    recording_ = std::make_unique<TrendRecording>(
-        TrendRecording::Wiring{state_, main_->Window(), events, main_->Notes(), *prompts_, defaults,
-                               options.userConfigFile.isEmpty() ? UserConfigFile() : options.userConfigFile});
+    recording_ = std::make_unique<TrendRecording>(TrendRecording::Wiring{
+        state_, main_->Window(), events, main_->Notes(), *prompts_, *port_, *link_, defaults,
+        options.userConfigFile.isEmpty() ? UserConfigFile() : options.userConfigFile});
 
     // Creating the window lists the ports and puts the schedule at its start.
     link_->FillPortList(ports.present);

@@ -5,14 +5,36 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "link/port_switch.h"
+#include "link/serial_link.h"
 #include "model/AppState.h"
 #include "model/StatusNotes.h"
+#include "record/model_feed.h"
 #include "record/trend_window.h"
 #include "ui/FormEvents.h"
 
 namespace krv {
 
-TrendRecording::TrendRecording(const Wiring& w) {
+namespace {
+
+ConnectionInfo LineOf(const PortSwitch& port, const SerialLink& link) {
+    const LineSettings line = port.Line();
+    ConnectionInfo info;
+    info.port = QStringLiteral("COM%1 %2").arg(line.portNumber).arg(port.DevicePath(line.portNumber));
+    info.address = link.SlaveAddress();
+    info.baud = line.baud;
+    info.dataBits = line.dataBits;
+    info.parity = line.parity == Parity::None   ? QStringLiteral("N")
+                  : line.parity == Parity::Even ? QStringLiteral("E")
+                                                : QStringLiteral("O");
+    info.stopBits = line.stopBits;
+    info.framing = link.Ascii() ? QStringLiteral("ASCII") : QStringLiteral("RTU");
+    return info;
+}
+
+}  // namespace
+
+TrendRecording::TrendRecording(const Wiring& w) : state_(w.state) {
     QStringList problems;
     const RecorderSettings settings = LoadRecorderSettings(w.defaultsFile, w.userConfigFile, &problems);
     recorder_ = std::make_unique<Recorder>(settings);
@@ -28,6 +50,14 @@ TrendRecording::TrendRecording(const Wiring& w) {
     sources.patterns = [state]() -> const PatternState* {
         return state->patterns.bPatternSetShown ? &state->patterns : nullptr;
     };
+    // The chain of a planned curve starts at the channel's start pattern and step, as last read.
+    auto parameter = [state](BlockId block, int channel) -> std::optional<int> {
+        const Stamped<uint16_t>* word = state->model.Parameter(block, channel);
+        if (!word || !word->at.Known() || word->value > 7) return std::nullopt;
+        return int(word->value);
+    };
+    sources.startPattern = [parameter](int c) { return parameter(BlockId::StartPatterns, c); };
+    sources.startStep = [parameter](int c) { return parameter(BlockId::StartSteps, c); };
     window_ = std::make_unique<TrendWindow>(recorder_->DatabasePath(), w.prompts, sources, w.mainWindow);
     TrendWindow* window = window_.get();
     QObject::connect(recorder_.get(), &Recorder::Written, window, &TrendWindow::OnWritten);
@@ -36,9 +66,19 @@ TrendRecording::TrendRecording(const Wiring& w) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), w.mainWindow);
     shortcut->setContext(Qt::ApplicationShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window, [window] { window->ShowWindow(); });
+
+    feed_ = std::make_unique<ModelFeed>(ModelFeed::Sinks{
+        .line = [port = &w.port, link = &w.link] { return LineOf(*port, *link); },
+        .opened = [this](const ConnectionInfo& info) { ConnectionStarted(info); },
+        .firmware = [this](int word) { FirmwareKnown(word); },
+        .closed = [this] { ConnectionEnded(); },
+        .pass = [this](const LiveSample& sample) { OnLivePass(sample); },
+    });
+    state_.model.AddListener(feed_.get());
 }
 
 TrendRecording::~TrendRecording() {
+    state_.model.RemoveListener(feed_.get());
     window_.reset();
     recorder_.reset();
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "record/live_sample.h"
@@ -18,6 +19,9 @@ class FormEvents;
 class OperatorPrompts;
 class StatusNotes;
 class TrendWindow;
+class ModelFeed;
+class PortSwitch;
+class SerialLink;
 struct AppState;
 
 class TrendRecording {
@@ -28,13 +32,15 @@ public:
         FormEvents& mainEvents;    // "TrendBtClick"
         StatusNotes& notes;        // the status line
         OperatorPrompts& prompts;  // the exports' file choices and messages
+        const PortSwitch& port;    // the line as the port applied it, at each connect
+        const SerialLink& link;    // framing and address of the connection
         QString defaultsFile;      // [log] settings: shipped defaults, then the user's krvset.ini
         QString userConfigFile;
     };
     explicit TrendRecording(const Wiring& wiring);
     ~TrendRecording();
 
-    // From the controller model.
+    // From the controller model (the feed calls these; tests may too).
     void ConnectionStarted(const ConnectionInfo& info);
     void FirmwareKnown(int versionWord);
     void ConnectionEnded();
@@ -44,8 +50,10 @@ public:
     TrendWindow& Window() { return *window_; }
 
 private:
+    AppState& state_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<TrendWindow> window_;
+    std::unique_ptr<ModelFeed> feed_;
 };
 
 }  // namespace krv

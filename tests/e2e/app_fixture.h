@@ -101,6 +101,7 @@ public:
     WindowFields& Main();
     AppState& State() { return app->State(); }
     QString WorkDir() const { return work_.path(); }
+    QString ConfigDir() const { return config_.path(); }  // where the program's krvset.ini is read
 
     FormHost& MainHost();
     Operator MainWindow() { return Operator(MainHost()); }
