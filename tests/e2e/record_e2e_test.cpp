@@ -231,7 +231,10 @@ TEST_F(RecordE2E, PymodbusPeerValuesAreRecordedAsSeeded) {
 TEST_F(RecordE2E, ProgramRunIsRecordedAndDrawnWithItsPlannedCurve) {
     AppFixture f;
     WriteIni(f, "[log]\nInterval=0.25\n");
-    ASSERT_TRUE(f.Start({"--settings", "355", "--speed", "60"}));
+    // For the picture in the README (KRV_SCREENSHOT_DIR), a minute and a half at the controller's own
+    // pace, so that the measured value and the plan share the clock.
+    const QString shots = qEnvironmentVariable("KRV_SCREENSHOT_DIR");
+    ASSERT_TRUE(f.Start({"--settings", "355", "--speed", shots.isEmpty() ? "60" : "1"}));
     f.SetLinkBar(6, 1, 0, 0, false, 1);
     ASSERT_TRUE(f.Connect());
     ASSERT_TRUE(f.WaitParamsRead());
@@ -252,7 +255,7 @@ TEST_F(RecordE2E, ProgramRunIsRecordedAndDrawnWithItsPlannedCurve) {
         << last->channels[0].runState.value_or(-1) << " program known "
         << f.State().model.Channel(1).program.at.Known();
     // Three model minutes into the ramp.
-    RunFor(3000);
+    RunFor(shots.isEmpty() ? 3000 : 90000);
     f.MainWindow().Click("ProgramBt");  // the editor goes; the trend window comes by its shortcut
     trend.ShowWindow();
     trend.resize(1200, 700);
@@ -297,8 +300,13 @@ TEST_F(RecordE2E, ProgramRunIsRecordedAndDrawnWithItsPlannedCurve) {
                      "SELECT count(*) FROM sample WHERE channel = 1 AND method = 3 AND run_state = 1 AND"
                      " pattern = 0 AND step IS NOT NULL AND remain_s IS NOT NULL"),
               8);
-    const QString shots = qEnvironmentVariable("KRV_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) trend.ExportPngTo(shots + QStringLiteral("/trend-program.png"));
+    if (!shots.isEmpty()) {
+        trend.ShowChannel(2, true);
+        trend.SetRange(now - 2 * 60'000, now + 32 * 60'000);
+        trend.Refresh();
+        trend.PlaceCursor(now - 30'000);
+        trend.grab().save(shots + QStringLiteral("/trend-program.png"));
+    }
 }
 
 // The child of the kill test: records against its own simulator until it is killed.
