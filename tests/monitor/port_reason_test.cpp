@@ -19,6 +19,7 @@
 
 #include "link/QtSerialPortAdapter.h"
 #include "link/port_reason.h"
+#include "support/QtWarnings.h"
 
 namespace krv {
 namespace {
@@ -233,6 +234,9 @@ TEST(PortReason, DeviceRemovedWhileOpen) {
         LineSettings line;
         line.portNumber = 1;
         port.SetLine(line);
+        // Through the link the terminal's refusal of the line settings is told under the link's name,
+        // not a /dev/pts path that the test main takes as platform noise.
+        test::ExpectQtWarnings refusedLine(QStringLiteral(": Invalid argument"), false);
         ASSERT_TRUE(port.Open());
         pty.reset();  // the master closes: the terminal is gone
         Pty other;
