@@ -4,28 +4,16 @@
 #include <array>
 #include <cstdlib>
 
+#include "model/pattern_walk.h"
+
 namespace krv {
 
 namespace {
 
-constexpr int kEnd = 8;
 constexpr int kMaxVisits = 560;          // as the editor's curve: a loop of zero times still ends
 constexpr size_t kMaxSegments = 200000;  // a week of one-minute steps, with room
 
-// Values outside the editor's ranges are walked as the editor's curve walks them.
-int NextPattern(const PatternState& ps, int p) {
-    const int link = ps.ProgLink[p];
-    return link >= 0 && link < kEnd ? link : kEnd;
-}
-int LastStep(const PatternState& ps, int p) {
-    return std::clamp(ps.ProgMaxStep[p], 0, 7);
-}
-int64_t StepTime(const PatternState& ps, int p, int s) {
-    return std::max(ps.ProgTime[p][s], 0);
-}
-int64_t Runs(const PatternState& ps, int p) {
-    return std::clamp<int64_t>(static_cast<int64_t>(ps.ProgExecCount[p]) + 1, 0, 65536);
-}
+using namespace pattern_walk;
 
 bool SameTables(const PatternState& a, const PatternState& b) {
     return a.ProgMaxStep == b.ProgMaxStep && a.ProgExecCount == b.ProgExecCount && a.ProgLink == b.ProgLink &&
