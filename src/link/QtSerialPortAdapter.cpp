@@ -56,8 +56,7 @@ bool QtSerialPortAdapter::Open() {
     configuring_ = false;
     // Whatever the line held before this connection belongs to no request of ours.
     port_.clear(QSerialPort::AllDirections);
-    buffer_.clear();
-    readPos_ = 0;
+    buffer_.Clear();
     RequestLowLatency();
     return true;
 }
@@ -78,8 +77,7 @@ void QtSerialPortAdapter::Close() {
     replyTimer_.stop();
     const bool wasOpen = port_.isOpen();
     if (wasOpen) port_.close();
-    buffer_.clear();
-    readPos_ = 0;
+    buffer_.Clear();
     if (wasOpen)
         QMetaObject::invokeMethod(
             this,
@@ -142,25 +140,18 @@ bool QtSerialPortAdapter::PutString(const std::string& bytes) {
 }
 
 int QtSerialPortAdapter::GetChar() {
-    if (readPos_ >= buffer_.size()) return -1;
-    const int c = static_cast<unsigned char>(buffer_.at(readPos_++));
-    if (readPos_ == buffer_.size()) {
-        buffer_.clear();
-        readPos_ = 0;
-    }
-    return c;
+    return buffer_.Take();
 }
 
 void QtSerialPortAdapter::FlushInBuffer() {
-    buffer_.clear();
-    readPos_ = 0;
+    buffer_.Clear();
     if (port_.isOpen()) port_.clear(QSerialPort::Input);
 }
 
 void QtSerialPortAdapter::OnReadyRead() {
     const QByteArray data = port_.readAll();
     if (data.isEmpty()) return;
-    buffer_.append(data);
+    buffer_.Append(data);
     if (events_) events_->OnTrigger(TriggerKind::Data, 0, InBufferCount());
 }
 
@@ -192,8 +183,7 @@ void QtSerialPortAdapter::Fail(const QString& reason) {
     port_.close();
     // Closed first: a device still there is then told apart from one that went away.
     Report(ExplainLoss(DevicePath(line_.portNumber), reason, hungUp));
-    buffer_.clear();
-    readPos_ = 0;
+    buffer_.Clear();
     if (events_) events_->OnPortFailure(lastError_);
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "link/SerialPort.h"
+#include "link/input_buffer.h"
 #include "link/port_list.h"
 #include "link/port_reason.h"
 
@@ -33,7 +34,7 @@ public:
     int AddTimerTrigger() override { return 1; }
     void SetTimerTrigger(int handle, int ticks, bool activate) override;
     bool PutString(const std::string& bytes) override;
-    int InBufferCount() const override { return static_cast<int>(buffer_.size() - readPos_); }
+    int InBufferCount() const override { return buffer_.Count(); }
     int GetChar() override;
     void FlushInBuffer() override;
 
@@ -62,8 +63,7 @@ private:
     // event costs a clock read, not a timer restart.
     std::chrono::steady_clock::time_point replyDeadline_{};
     std::chrono::steady_clock::time_point replyTimerDue_{};
-    QByteArray buffer_;
-    qsizetype readPos_ = 0;
+    InputBuffer buffer_;
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
     PortProblem problem_;

@@ -75,8 +75,7 @@ bool TcpSerialPort::Open() {
         lastError_ = QStringLiteral("COM%1 has no server address").arg(line_.portNumber);
         return false;
     }
-    buffer_.clear();
-    readPos_ = 0;
+    buffer_.Clear();
     pending_.clear();
     ready_ = false;
     wasReady_ = false;
@@ -104,8 +103,7 @@ void TcpSerialPort::Shut() {
     replyTimer_.stop();
     connectTimer_.stop();
     socket_.abort();
-    buffer_.clear();
-    readPos_ = 0;
+    buffer_.Clear();
     pending_.clear();
     OnClosed();
 }
@@ -188,23 +186,16 @@ void TcpSerialPort::DeliverData(const QByteArray& data) {
     // What the server passes on before the first request of this connection (a late reply still in its
     // port) answers nothing of ours; a serial port is emptied at its open for the same reason.
     if (data.isEmpty() || !requested_) return;
-    buffer_.append(data);
+    buffer_.Append(data);
     if (events_) events_->OnTrigger(TriggerKind::Data, 0, InBufferCount());
 }
 
 int TcpSerialPort::GetChar() {
-    if (readPos_ >= buffer_.size()) return -1;
-    const int c = static_cast<unsigned char>(buffer_.at(readPos_++));
-    if (readPos_ == buffer_.size()) {
-        buffer_.clear();
-        readPos_ = 0;
-    }
-    return c;
+    return buffer_.Take();
 }
 
 void TcpSerialPort::FlushInBuffer() {
-    buffer_.clear();
-    readPos_ = 0;
+    buffer_.Clear();
 }
 
 }  // namespace krv

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "link/SerialPort.h"
+#include "link/input_buffer.h"
 #include "link/port_reason.h"
 
 namespace krv {
@@ -39,7 +40,7 @@ public:
     int AddTimerTrigger() override { return 1; }
     void SetTimerTrigger(int handle, int ticks, bool activate) override;
     bool PutString(const std::string& bytes) override;
-    int InBufferCount() const override { return static_cast<int>(buffer_.size() - readPos_); }
+    int InBufferCount() const override { return buffer_.Count(); }
     int GetChar() override;
     void FlushInBuffer() override;
 
@@ -86,8 +87,7 @@ private:
     QTcpSocket socket_;
     QTimer replyTimer_;
     QTimer connectTimer_;
-    QByteArray buffer_;
-    qsizetype readPos_ = 0;
+    InputBuffer buffer_;
     QByteArray pending_;  // put while the line was not ready
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
