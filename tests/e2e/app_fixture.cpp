@@ -84,15 +84,18 @@ bool SimProcess::Start(const QStringList& options, QString* path) {
     return !path->isEmpty();
 }
 
+void EndProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
 void SimProcess::Stop() {
     if (!process_) return;
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(3000)) {
-            process_->kill();
-            process_->waitForFinished(2000);
-        }
-    }
+    EndProcess(*process_);
     err_ += QString::fromLocal8Bit(process_->readAllStandardError());
     process_.reset();
 }

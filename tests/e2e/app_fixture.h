@@ -48,6 +48,9 @@ private:
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
 void RunFor(int ms);
 
+// Asks a child to end, then kills it if it has not within 3 s.
+void EndProcess(QProcess& process);
+
 // Acts on one form's controls as the operator does, through the widgets' own events (key presses,
 // clicks, choices), so the handler names and Tags that reach the handlers are those of the form's
 // tables. Also reads what the operator sees: whether a control is on screen and a panel's look.

@@ -90,13 +90,7 @@ bool Ser2NetProcess::Start(const QString& device, const QString& lineSpec) {
 
 void Ser2NetProcess::Stop() {
     if (!process_) return;
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(3000)) {
-            process_->kill();
-            process_->waitForFinished(2000);
-        }
-    }
+    EndProcess(*process_);
     out_ += QString::fromLocal8Bit(process_->readAll());
     process_.reset();
 }
