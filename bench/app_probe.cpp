@@ -22,11 +22,11 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/Application.h"
+#include "app/application.h"
 #include "monitor/monitor_window.h"
 #include "monitor/traffic_monitor.h"
-#include "ui/DesignLook.h"
-#include "ui/Main.h"
+#include "ui/forms/design_look.h"
+#include "ui/screens/main_window.h"
 
 namespace {
 

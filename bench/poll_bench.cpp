@@ -20,20 +20,20 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BenchHooks.h"
-#include "BenchPrompts.h"
-#include "BenchWindow.h"
-#include "Percentile.h"
-#include "TimedPort.h"
-#include "WireLimit.h"
-#include "link/QtWindowTimer.h"
+#include "bench_hooks.h"
+#include "bench_prompts.h"
+#include "bench_window.h"
 #include "link/poll_schedule.h"
 #include "link/port_switch.h"
+#include "link/qt_window_timer.h"
 #include "link/serial_link.h"
-#include "model/AppState.h"
 #include "model/access_view.h"
+#include "model/app_state.h"
 #include "model/param_decoder.h"
-#include "ui/live_presenter.h"
+#include "percentile.h"
+#include "timed_port.h"
+#include "ui/screens/live_presenter.h"
+#include "wire_limit.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "model/OperatorPrompts.h"
+#include "model/operator_prompts.h"
 #include "record/recorder.h"
 #include "record/sample_store.h"
 #include "record/trend_window.h"

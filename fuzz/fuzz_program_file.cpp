@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "patterns/ProgramFile.h"
+#include "patterns/program_file.h"
 
 namespace {
 

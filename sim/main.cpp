@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "CodeFile.h"
-#include "CommandLine.h"
-#include "Controller.h"
-#include "PtyPort.h"
+#include "code_file.h"
+#include "command_line.h"
+#include "controller.h"
+#include "pty_port.h"
 
 namespace {
 

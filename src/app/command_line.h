@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/Application.h"
+#include "app/application.h"
 #include "app/subcommands.h"
 
 namespace krv {

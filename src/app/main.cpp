@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "app/Application.h"
+#include "app/application.h"
 #include "app/command_line.h"
 #include "app/subcommands.h"
-#include "ui/DesignLook.h"
+#include "ui/forms/design_look.h"
 
 namespace {
 

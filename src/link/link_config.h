@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "link/SerialPort.h"
-#include "model/WindowFields.h"
+#include "link/serial_port.h"
+#include "model/window_fields.h"
 
 namespace krv {
 

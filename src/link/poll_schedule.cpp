@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "link/ScheduleHooks.h"
 #include "link/modbus_frame.h"
+#include "link/schedule_hooks.h"
 #include "link/serial_link.h"
 #include "model/pattern_words.h"
 #include "model/poll_blocks.h"

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "model/AppState.h"
-#include "model/WindowFields.h"
+#include "model/app_state.h"
 #include "model/poll_blocks.h"
+#include "model/window_fields.h"
 
 namespace krv {
 

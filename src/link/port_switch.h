@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "link/QtSerialPortAdapter.h"
-#include "link/SerialPort.h"
 #include "link/port_list.h"
+#include "link/qt_serial_port.h"
 #include "link/rfc2217_serial_port.h"
+#include "link/serial_port.h"
 #include "link/tcp_serial_port.h"
 
 namespace krv {

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "link/ScheduleHooks.h"
 #include "link/diagnostics.h"
 #include "link/modbus_frame.h"
 #include "link/poll_schedule.h"
-#include "model/Colours.h"
+#include "link/schedule_hooks.h"
+#include "model/colours.h"
 
 #include <algorithm>
 #include <chrono>

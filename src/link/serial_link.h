@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "link/SerialPort.h"
-#include "link/TimerSeam.h"
 #include "link/link_config.h"
 #include "link/link_listener.h"
 #include "link/modbus_frame.h"
-#include "model/AppState.h"
-#include "model/OperatorPrompts.h"
-#include "model/WindowFields.h"
+#include "link/serial_port.h"
+#include "link/timer_seam.h"
+#include "model/app_state.h"
+#include "model/operator_prompts.h"
+#include "model/window_fields.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)
 

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "link/SerialPort.h"
 #include "link/input_buffer.h"
 #include "link/port_reason.h"
+#include "link/serial_port.h"
 
 namespace krv {
 

@@ -3,8 +3,8 @@
 // the mode-panel rule lights. Levels 0 and 1 also ask for the parameters and calibration values again.
 #pragma once
 
-#include "model/AppState.h"
-#include "model/WindowFields.h"
+#include "model/app_state.h"
+#include "model/window_fields.h"
 
 namespace krv {
 

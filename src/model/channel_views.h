@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "model/AppState.h"
-#include "model/WindowFields.h"
+#include "model/app_state.h"
+#include "model/window_fields.h"
 
 namespace krv {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "model/ModePanels.h"
 #include "model/channel_views.h"
+#include "model/mode_panels.h"
 #include "model/register_map.h"
 
 namespace krv {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "model/AppState.h"
-#include "model/WindowFields.h"
+#include "model/app_state.h"
+#include "model/window_fields.h"
 
 namespace krv {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "model/AppState.h"
+#include "model/app_state.h"
 
 namespace krv::pattern_walk {
 

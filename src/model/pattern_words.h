@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/AppState.h"
+#include "model/app_state.h"
 
 namespace krv {
 

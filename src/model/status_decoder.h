@@ -5,7 +5,7 @@
 // level. No window: the live presenter (ui/live_presenter.h) paints what it decoded.
 #pragma once
 
-#include "model/AppState.h"
+#include "model/app_state.h"
 #include "model/poll_blocks.h"
 
 namespace krv {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "link/link_listener.h"
-#include "model/AppState.h"
+#include "model/app_state.h"
 #include "monitor/traffic_monitor.h"
 
 namespace krv {

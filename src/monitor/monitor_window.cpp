@@ -18,7 +18,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-#include "model/OperatorPrompts.h"
+#include "model/operator_prompts.h"
 #include "monitor/frame_describer.h"
 
 namespace krv {

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "model/StatusNotes.h"
+#include "model/status_notes.h"
 #include "monitor/traffic_monitor.h"
 
 namespace krv {

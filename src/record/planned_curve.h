@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/AppState.h"
+#include "model/app_state.h"
 
 namespace krv {
 

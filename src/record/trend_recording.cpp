@@ -7,11 +7,11 @@
 
 #include "link/port_switch.h"
 #include "link/serial_link.h"
-#include "model/AppState.h"
-#include "model/StatusNotes.h"
+#include "model/app_state.h"
+#include "model/status_notes.h"
 #include "record/model_feed.h"
 #include "record/trend_window.h"
-#include "ui/FormEvents.h"
+#include "ui/forms/form_events.h"
 
 namespace krv {
 

@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/OperatorPrompts.h"
+#include "model/operator_prompts.h"
 #include "record/csv_export.h"
 #include "record/record_texts.h"
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/AppState.h"
+#include "model/app_state.h"
 #include "record/live_sample.h"
 #include "record/planned_curve.h"
 #include "record/sample_store.h"

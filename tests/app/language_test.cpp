@@ -17,14 +17,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "app/Application.h"
+#include "app/application.h"
 #include "app/language.h"
-#include "support/RecordPrompts.h"
-#include "ui/ClickPanel.h"
-#include "ui/FormHost.h"
-#include "ui/Main.h"
-#include "ui/RadioGroup.h"
-#include "ui/StringGrid.h"
+#include "support/record_prompts.h"
+#include "ui/forms/click_panel.h"
+#include "ui/forms/form_host.h"
+#include "ui/forms/radio_group.h"
+#include "ui/forms/string_grid.h"
+#include "ui/screens/main_window.h"
 
 namespace krv {
 namespace {

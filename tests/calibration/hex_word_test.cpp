@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "calibration/HexWord.h"
+#include "calibration/hex_word.h"
 
 namespace krv {
 namespace {

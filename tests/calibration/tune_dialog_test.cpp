@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "calibration/KRVSET.h"
+#include "calibration/calibration_dialog.h"
 #include "model/numeric_entry.h"
 #include "model/register_map.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "calibration/KRVSET.h"
-#include "calibration/TuneForm.h"
-#include "support/RecordPrompts.h"
-#include "ui/FormBuilder.h"
+#include "calibration/calibration_dialog.h"
+#include "calibration/calibration_form.h"
+#include "support/record_prompts.h"
+#include "ui/forms/form_builder.h"
 
 namespace krv {
 namespace {

@@ -17,10 +17,10 @@
 #include <QSpinBox>
 
 #include "link/serial_link.h"
-#include "ui/ClickPanel.h"
-#include "ui/Main.h"
-#include "ui/RadioGroup.h"
-#include "ui/StringGrid.h"
+#include "ui/forms/click_panel.h"
+#include "ui/forms/radio_group.h"
+#include "ui/forms/string_grid.h"
+#include "ui/screens/main_window.h"
 
 namespace krv::test {
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <ostream>
 
-#include "app/Application.h"
-#include "model/Colours.h"
-#include "model/WindowFields.h"
-#include "support/RecordPrompts.h"
-#include "ui/FormHost.h"
+#include "app/application.h"
+#include "model/colours.h"
+#include "model/window_fields.h"
+#include "support/record_prompts.h"
+#include "ui/forms/form_host.h"
 
 // Window texts in test messages as text, not as arrays of characters.
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "app_fixture.h"
-#include "patterns/PROSET.h"
+#include "patterns/pattern_editor.h"
 #include "soak_entry_fixture.h"
-#include "ui/Main.h"
+#include "ui/screens/main_window.h"
 
 namespace krv::test {
 namespace {

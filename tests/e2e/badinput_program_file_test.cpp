@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "patterns/PatternGrid.h"
-#include "patterns/ProgramFile.h"
-#include "patterns/ProgramFileCommands.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "patterns/pattern_grid.h"
+#include "patterns/program_file.h"
+#include "patterns/program_file_commands.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv::test {
 namespace {

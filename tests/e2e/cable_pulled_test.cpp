@@ -7,7 +7,7 @@
 #include "app_fixture.h"
 #include "link/serial_link.h"
 #include "soak_simlog_fixture.h"
-#include "support/QtWarnings.h"
+#include "support/qt_warnings.h"
 
 namespace krv::test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
-#include "ui/Main.h"
-#include "ui/status_line.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 namespace krv::test {
 namespace {

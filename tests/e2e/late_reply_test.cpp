@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "model/Colours.h"
+#include "model/colours.h"
 #include "soak_rig_fixture.h"
 
 namespace krv::test {

@@ -3,7 +3,7 @@
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
-#include "support/QtWarnings.h"
+#include "support/qt_warnings.h"
 
 namespace krv::test {
 namespace {

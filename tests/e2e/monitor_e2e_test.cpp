@@ -15,8 +15,8 @@
 #include "monitor/frame_describer.h"
 #include "monitor/monitor_window.h"
 #include "monitor/traffic_monitor.h"
-#include "ui/Main.h"
-#include "ui/status_line.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 namespace krv::test {
 namespace {

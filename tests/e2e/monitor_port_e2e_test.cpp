@@ -8,9 +8,9 @@
 #include "link/serial_link.h"
 #include "monitor/monitor_window.h"
 #include "monitor/traffic_monitor.h"
-#include "support/QtWarnings.h"
-#include "ui/Main.h"
-#include "ui/status_line.h"
+#include "support/qt_warnings.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 // What QtTest uses to deliver a key press through the shortcut map (exported by QtGui).
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,

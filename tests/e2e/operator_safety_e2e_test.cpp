@@ -9,9 +9,9 @@
 #include <QLineEdit>
 
 #include "app_fixture.h"
-#include "patterns/ProgramFile.h"
-#include "ui/Main.h"
-#include "ui/status_line.h"
+#include "patterns/program_file.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 namespace krv::test {
 namespace {

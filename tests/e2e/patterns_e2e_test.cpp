@@ -7,7 +7,7 @@
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
-#include "patterns/PROSET.h"
+#include "patterns/pattern_editor.h"
 
 namespace krv::test {
 namespace {

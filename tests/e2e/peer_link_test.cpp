@@ -30,15 +30,15 @@
 #include <string>
 #include <vector>
 
-#include "link/QtSerialPortAdapter.h"
-#include "link/QtWindowTimer.h"
-#include "link/ScheduleHooks.h"
 #include "link/link_listener.h"
 #include "link/poll_schedule.h"
+#include "link/qt_serial_port.h"
+#include "link/qt_window_timer.h"
+#include "link/schedule_hooks.h"
 #include "link/serial_link.h"
 #include "model/pattern_words.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv::test {
 namespace {

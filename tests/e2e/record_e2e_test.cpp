@@ -17,7 +17,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "app/Application.h"
+#include "app/application.h"
 #include "app_fixture.h"
 #include "link/serial_link.h"
 #include "record/recorder.h"

@@ -11,9 +11,9 @@
 #include "link/serial_link.h"
 #include "serial_server_fixture.h"
 #include "soak_simlog_fixture.h"
-#include "support/QtWarnings.h"
-#include "ui/Main.h"
-#include "ui/status_line.h"
+#include "support/qt_warnings.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 namespace krv {
 // Named in test messages, not shown as bytes.

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "model/AppState.h"
-#include "ui/FormHost.h"
+#include "model/app_state.h"
+#include "ui/forms/form_host.h"
 
 namespace krv::test {
 

@@ -15,7 +15,7 @@
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
-#include "sim/CodeFile.h"
+#include "sim/code_file.h"
 #include "soak_simlog_fixture.h"
 
 namespace krv::test {

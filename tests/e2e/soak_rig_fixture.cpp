@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/AppHooks.h"
-#include "calibration/KRVSET.h"
+#include "app/app_hooks.h"
+#include "calibration/calibration_dialog.h"
 #include "link/comm_settings.h"
 #include "link/modbus_frame.h"
 #include "model/access_view.h"
 #include "model/param_decoder.h"
-#include "patterns/ProgramTransfer.h"
-#include "sim/CodeFile.h"
-#include "ui/MZQSET.h"
-#include "ui/ParameterEntry.h"
-#include "ui/PasswordLock.h"
-#include "ui/SECSET.h"
-#include "ui/live_presenter.h"
+#include "patterns/program_transfer.h"
+#include "sim/code_file.h"
+#include "ui/screens/comm_settings_dialog.h"
+#include "ui/screens/live_presenter.h"
+#include "ui/screens/parameter_entry.h"
+#include "ui/screens/password_dialog.h"
+#include "ui/screens/password_lock.h"
 
 namespace krv::test {
 

@@ -20,17 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "link/ScheduleHooks.h"
-#include "link/TimerSeam.h"
 #include "link/link_listener.h"
 #include "link/poll_schedule.h"
+#include "link/schedule_hooks.h"
 #include "link/serial_link.h"
-#include "model/AppState.h"
-#include "sim/Controller.h"
-#include "support/FakeSerialPort.h"
-#include "support/LinkFixture.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "link/timer_seam.h"
+#include "model/app_state.h"
+#include "sim/controller.h"
+#include "support/fake_serial_port.h"
+#include "support/link_fixture.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 class AccessView;

@@ -17,9 +17,9 @@
 #include <QStyleOptionComboBox>
 
 #include "app_fixture.h"
-#include "ui/ClickPanel.h"
-#include "ui/FormScaling.h"
-#include "ui/Main.h"
+#include "ui/forms/click_panel.h"
+#include "ui/forms/form_scaling.h"
+#include "ui/screens/main_window.h"
 
 namespace krv::test {
 namespace {

@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
-#include "ui/FormBuilder.h"
-#include "ui/MZQSET.h"
-#include "ui/SECSET.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
+#include "ui/forms/form_builder.h"
+#include "ui/screens/comm_settings_dialog.h"
+#include "ui/screens/password_dialog.h"
 
 namespace krv {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/MZQSET.h"
+#include "ui/screens/comm_settings_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/ParameterEntry.h"
+#include "ui/screens/parameter_entry.h"
 
 #include <gtest/gtest.h>
 
 #include "model/numeric_entry.h"
 #include "model/param_decoder.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

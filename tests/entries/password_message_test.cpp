@@ -4,10 +4,10 @@
 
 #include <QRegularExpression>
 
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
-#include "ui/PasswordLock.h"
-#include "ui/SECSET.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
+#include "ui/screens/password_dialog.h"
+#include "ui/screens/password_lock.h"
 
 namespace krv {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/pattern_words.h"
-#include "support/LinkFixture.h"
+#include "support/link_fixture.h"
 
 namespace krv::test {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "link/QtSerialPortAdapter.h"
-#include "link/QtWindowTimer.h"
 #include "link/poll_schedule.h"
+#include "link/qt_serial_port.h"
+#include "link/qt_window_timer.h"
 #include "link/serial_link.h"
-#include "support/LinkFixture.h"
-#include "support/QtWarnings.h"
+#include "support/link_fixture.h"
+#include "support/qt_warnings.h"
 
 namespace krv::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "link/link_listener.h"
-#include "support/LinkFixture.h"
-#include "support/QtWarnings.h"
+#include "support/link_fixture.h"
+#include "support/qt_warnings.h"
 
 namespace krv::test {
 namespace {

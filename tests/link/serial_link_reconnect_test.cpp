@@ -1,8 +1,8 @@
 // A write that a disconnect cut off must not come back in the next connection under another write.
 #include <gtest/gtest.h>
 
-#include "support/LinkFixture.h"
-#include "support/QtWarnings.h"
+#include "support/link_fixture.h"
+#include "support/qt_warnings.h"
 
 namespace krv::test {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/ModePanels.h"
+#include "model/mode_panels.h"
 #include "model/param_decoder.h"
-#include "support/RecordFields.h"
+#include "support/record_fields.h"
 
 namespace krv {
 namespace {

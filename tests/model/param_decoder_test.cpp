@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "support/RecordFields.h"
+#include "support/record_fields.h"
 
 namespace krv {
 namespace {

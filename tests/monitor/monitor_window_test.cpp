@@ -8,7 +8,7 @@
 
 #include "link/modbus_frame.h"
 #include "monitor/monitor_window.h"
-#include "support/RecordPrompts.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

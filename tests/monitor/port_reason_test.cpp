@@ -17,9 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "link/QtSerialPortAdapter.h"
 #include "link/port_reason.h"
-#include "support/QtWarnings.h"
+#include "link/qt_serial_port.h"
+#include "support/qt_warnings.h"
 
 namespace krv {
 namespace {

@@ -4,15 +4,15 @@
 
 #include <map>
 
-#include "link/ScheduleHooks.h"
 #include "link/poll_schedule.h"
+#include "link/schedule_hooks.h"
 #include "link/serial_link.h"
-#include "patterns/ProgramTransfer.h"
-#include "support/FakeSerialPort.h"
-#include "support/FakeTimer.h"
-#include "support/LinkFixture.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "patterns/program_transfer.h"
+#include "support/fake_serial_port.h"
+#include "support/fake_timer.h"
+#include "support/link_fixture.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <climits>
 
-#include "patterns/ProfileCurve.h"
+#include "patterns/profile_curve.h"
 
 namespace krv {
 namespace {

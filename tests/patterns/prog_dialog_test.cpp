@@ -11,15 +11,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "patterns/PROSET.h"
-#include "patterns/ProgForm.h"
-#include "patterns/ProgramFileCommands.h"
-#include "patterns/ProgramTransfer.h"
-#include "support/RecordPrompts.h"
-#include "ui/DesignLook.h"
-#include "ui/FormBuilder.h"
-#include "ui/ImageBox.h"
-#include "ui/StringGrid.h"
+#include "patterns/pattern_editor.h"
+#include "patterns/pattern_editor_form.h"
+#include "patterns/program_file_commands.h"
+#include "patterns/program_transfer.h"
+#include "support/record_prompts.h"
+#include "ui/forms/design_look.h"
+#include "ui/forms/form_builder.h"
+#include "ui/forms/image_box.h"
+#include "ui/forms/string_grid.h"
 
 namespace krv {
 namespace {

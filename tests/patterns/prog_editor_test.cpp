@@ -2,9 +2,9 @@
 // the channel and start lists, and when the curve is drawn.
 #include <gtest/gtest.h>
 
-#include "patterns/PROSET.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "patterns/pattern_editor.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

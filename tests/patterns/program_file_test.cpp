@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-#include "patterns/PatternGrid.h"
-#include "patterns/ProgramFile.h"
-#include "patterns/ProgramFileCommands.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "patterns/pattern_grid.h"
+#include "patterns/program_file.h"
+#include "patterns/program_file_commands.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

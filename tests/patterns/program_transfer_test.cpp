@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "model/pattern_words.h"
-#include "patterns/ProgramTransfer.h"
-#include "support/RecordFields.h"
-#include "support/RecordPrompts.h"
+#include "patterns/program_transfer.h"
+#include "support/record_fields.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

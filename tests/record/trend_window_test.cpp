@@ -15,7 +15,7 @@
 
 #include "record/trend_window.h"
 #include "record_fixture.h"
-#include "support/RecordPrompts.h"
+#include "support/record_prompts.h"
 
 namespace krv {
 namespace {

@@ -1,8 +1,8 @@
 // Calibration and factory registers: the unlock code, adjustments, restore and resets.
 #include <gtest/gtest.h>
 
-#include "SimBench.h"
-#include "sim/CommSettings.h"
+#include "sim/comm_settings.h"
+#include "sim_bench.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "TreePaths.h"
-#include "sim/CodeFile.h"
-#include "sim/CommSettings.h"
-#include "sim/CommandLine.h"
+#include "sim/code_file.h"
+#include "sim/comm_settings.h"
+#include "sim/command_line.h"
+#include "tree_paths.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Each line fault, seen to take effect on what reaches the master.
 #include <gtest/gtest.h>
 
-#include "SimBench.h"
-#include "sim/CommSettings.h"
+#include "sim/comm_settings.h"
+#include "sim_bench.h"
 
 namespace {
 

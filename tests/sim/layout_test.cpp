@@ -1,7 +1,7 @@
 // The channel layouts, as the status codes of the measured values report them.
 #include <gtest/gtest.h>
 
-#include "SimBench.h"
+#include "sim_bench.h"
 
 namespace {
 

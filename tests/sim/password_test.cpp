@@ -1,7 +1,7 @@
 // The lock, the access level and the eight password levels.
 #include <gtest/gtest.h>
 
-#include "SimBench.h"
+#include "sim_bench.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Ramp/soak programs run by a channel.
 #include <gtest/gtest.h>
 
-#include "SimBench.h"
+#include "sim_bench.h"
 
 namespace {
 

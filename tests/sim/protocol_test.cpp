@@ -1,8 +1,8 @@
 // What the controller answers, refuses and ignores, as a master sees it.
 #include <gtest/gtest.h>
 
-#include "SimBench.h"
-#include "sim/CommSettings.h"
+#include "sim/comm_settings.h"
+#include "sim_bench.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "SimBench.h"
-#include "TreePaths.h"
-#include "sim/SlaveFrame.h"
+#include "sim/slave_frame.h"
+#include "sim_bench.h"
+#include "tree_paths.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // byte stream into requests.
 #include <gtest/gtest.h>
 
-#include "SimBench.h"
-#include "sim/RequestAssembler.h"
-#include "sim/SlaveFrame.h"
+#include "sim/request_assembler.h"
+#include "sim/slave_frame.h"
+#include "sim_bench.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "TreePaths.h"
+#include "tree_paths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "SimBench.h"
+#include "sim_bench.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "support/QtWarnings.h"
+#include "support/qt_warnings.h"
 
 int main(int argc, char** argv) {
     // Widget tests never need a display; test discovery at build time runs this too.

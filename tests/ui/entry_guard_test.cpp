@@ -9,12 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "model/AppState.h"
-#include "support/RecordNotes.h"
-#include "support/RecordPrompts.h"
-#include "ui/FormHost.h"
-#include "ui/Main.h"
-#include "ui/ParameterEntry.h"
+#include "model/app_state.h"
+#include "support/record_notes.h"
+#include "support/record_prompts.h"
+#include "ui/forms/form_host.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/parameter_entry.h"
 
 namespace krv {
 namespace {

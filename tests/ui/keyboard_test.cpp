@@ -10,9 +10,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "ui/ClickPanel.h"
-#include "ui/FormWindow.h"
-#include "ui/Main.h"
+#include "ui/forms/click_panel.h"
+#include "ui/forms/form_window.h"
+#include "ui/screens/main_window.h"
 
 namespace krv {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/live_presenter.h"
+#include "ui/screens/live_presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/access_view.h"
-#include "support/RecordFields.h"
+#include "support/record_fields.h"
 
 namespace krv {
 namespace {

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QRegularExpression>
 
-#include "ui/FormHost.h"
-#include "ui/Main.h"
-#include "ui/status_line.h"
+#include "ui/forms/form_host.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 namespace krv {
 namespace {

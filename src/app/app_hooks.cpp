@@ -1,0 +1,89 @@
+#include "app/app_hooks.h"
+
+#include "calibration/calibration_dialog.h"
+#include "model/param_decoder.h"
+#include "model/status_notes.h"
+#include "patterns/program_transfer.h"
+#include "ui/screens/comm_settings_dialog.h"
+#include "ui/screens/live_presenter.h"
+#include "ui/screens/main_window_texts.h"
+#include "ui/screens/password_dialog.h"
+
+namespace krv {
+
+AppHooks::AppHooks(StatusDecoder& live, ParamDecoder& params, TSECRET& secret, TTUNE& tune, TMZQ1& comm,
+                   ProgramTransfer& transfer, WindowFields& main)
+    : live_(live),
+      params_(params),
+      secret_(secret),
+      tune_(tune),
+      comm_(comm),
+      transfer_(transfer),
+      main_(main) {}
+
+void AppHooks::DecodeLiveStatus() {
+    live_.DecodeLiveStatus();
+}
+void AppHooks::DecodePasswordStep() {
+    secret_.DecodePasswordStep();
+}
+void AppHooks::DecodeParameters() {
+    params_.DecodeParameters();
+}
+void AppHooks::RefreshTune(int step, uint16_t value) {
+    tune_.RefreshTune(step, value);
+}
+void AppHooks::DecodeProgReply(int step) {
+    transfer_.DecodeProgReply(step);
+}
+void AppHooks::WriteRefused(uint16_t reg, uint16_t value, int code) {
+    if (onWriteRefused) onWriteRefused(reg, value, code);
+}
+void AppHooks::UploadProgress(int percent) {
+    transfer_.UploadProgress(percent);
+}
+void AppHooks::UploadEnded(UploadEnd how) {
+    transfer_.UploadEnded(how);
+}
+void AppHooks::CopyCommSettings() {
+    comm_.CopyCommSettings();
+}
+void AppHooks::CommSettingsRefused(int previousWord) {
+    comm_.CommSettingsRefused(previousWord);
+}
+
+void AppHooks::PowerResetDone() {
+    tune_.Close();
+    main_.SetVisible(QStringLiteral("PasswordPL"), false);
+    main_.SetVisible(QStringLiteral("VersionPL"), true);
+}
+
+void AppHooks::FactoryRestoreDone() {
+    comm_.FactoryRestoreReset();
+    CommandEndedLink(QStringLiteral("FactoryRestored"));
+}
+
+void AppHooks::PasswordResetDone() {
+    CommandEndedLink(QStringLiteral("PasswordsReset"));
+}
+
+// The controller starts afresh after these commands: the calibration dialog goes with the connection.
+void AppHooks::CommandEndedLink(const QString& textKey) {
+    tune_.Close();
+    main_.SetVisible(QStringLiteral("PasswordPL"), false);
+    main_.SetVisible(QStringLiteral("VersionPL"), true);
+    if (notes) notes->Tell(MainText(textKey));
+}
+
+void AppHooks::ConnectionStarting() {
+    // Nothing was hidden before the first connection; afterwards the last controller's layout is undone.
+    if (connectedBefore_) live_.RestoreFullLayout();
+    connectedBefore_ = true;
+    if (onConnectionStarting) onConnectionStarting();
+}
+
+void AppHooks::TransfersCleared() {
+    transfer_.ConnectionStarting();
+}
+
+}  // namespace krv

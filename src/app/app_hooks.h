@@ -1,0 +1,61 @@
+// The poll schedule's hooks, each forwarded to the module that owns it.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "link/schedule_hooks.h"
+
+namespace krv {
+
+class StatusDecoder;
+class ParamDecoder;
+class TSECRET;
+class TTUNE;
+class TMZQ1;
+class ProgramTransfer;
+class WindowFields;
+class StatusNotes;
+
+class AppHooks : public ScheduleHooks {
+public:
+    AppHooks(StatusDecoder& live, ParamDecoder& params, TSECRET& secret, TTUNE& tune, TMZQ1& comm,
+             ProgramTransfer& transfer, WindowFields& main);
+
+    void DecodeLiveStatus() override;
+    void DecodePasswordStep() override;
+    void DecodeParameters() override;
+    void RefreshTune(int step, uint16_t value) override;
+    void DecodeProgReply(int step) override;
+    void WriteRefused(uint16_t reg, uint16_t value, int code) override;
+    void UploadProgress(int percent) override;
+    void UploadEnded(UploadEnd how) override;
+    void CopyCommSettings() override;
+    void CommSettingsRefused(int previousWord) override;
+    void PowerResetDone() override;
+    void FactoryRestoreDone() override;
+    void PasswordResetDone() override;
+    void TransfersCleared() override;
+    void ConnectionStarting() override;
+
+    // Where the operator is told why the connection ended.
+    StatusNotes* notes = nullptr;
+    // Who tells the operator of a refused write.
+    std::function<void(uint16_t reg, uint16_t value, int code)> onWriteRefused;
+    // Also told of every connection that opened (the traffic monitor starts its statistics afresh).
+    std::function<void()> onConnectionStarting;
+
+private:
+    void CommandEndedLink(const QString& textKey);
+
+    StatusDecoder& live_;
+    ParamDecoder& params_;
+    TSECRET& secret_;
+    TTUNE& tune_;
+    TMZQ1& comm_;
+    ProgramTransfer& transfer_;
+    WindowFields& main_;
+    bool connectedBefore_ = false;
+};
+
+}  // namespace krv

@@ -1,0 +1,190 @@
+#include "link/qt_serial_port.h"
+
+#include <poll.h>
+
+#include <QMetaObject>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace krv {
+
+QtSerialPortAdapter::QtSerialPortAdapter(PortAssignment ports, QObject* parent)
+    : QObject(parent), ports_(std::move(ports)) {
+    replyTimer_.setSingleShot(true);
+    replyTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&replyTimer_, &QTimer::timeout, this, &QtSerialPortAdapter::OnReplyTimer);
+    connect(&port_, &QSerialPort::readyRead, this, &QtSerialPortAdapter::OnReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPortAdapter::OnError);
+}
+
+QString QtSerialPortAdapter::DevicePath(int number) const {
+    return number >= 1 && number <= 20 && ports_.present[number] ? ports_.paths[number] : QString();
+}
+
+bool QtSerialPortAdapter::Open() {
+    const QString path = DevicePath(line_.portNumber);
+    if (path.isEmpty()) {
+        lastError_ = QStringLiteral("COM%1 is not assigned to a device").arg(line_.portNumber);
+        Report(NotAssignedProblem(line_.portNumber));
+        return false;
+    }
+    port_.setPortName(path);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        lastError_ = port_.errorString();
+        Report(ExplainOpenFailure(path, port_.error(), lastError_));
+        return false;
+    }
+    problem_ = PortProblem();
+    configuring_ = true;
+    const bool ok = port_.setBaudRate(line_.baud) &&
+                    port_.setDataBits(line_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&
+                    port_.setParity(line_.parity == Parity::Even  ? QSerialPort::EvenParity
+                                    : line_.parity == Parity::Odd ? QSerialPort::OddParity
+                                                                  : QSerialPort::NoParity) &&
+                    port_.setStopBits(line_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+                    port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        // A pseudo-terminal takes the baud rate and stop bits but not every data-bit setting; what it
+        // keeps is what the far end sees, so a refused setting is not a failed open.
+        qWarning("serial port %s: %s", qPrintable(path), qPrintable(port_.errorString()));
+        port_.clearError();
+    }
+    configuring_ = false;
+    // Whatever the line held before this connection belongs to no request of ours.
+    port_.clear(QSerialPort::AllDirections);
+    buffer_.Clear();
+    RequestLowLatency();
+    return true;
+}
+
+void QtSerialPortAdapter::RequestLowLatency() {
+#ifdef __linux__
+    // USB adapters otherwise hold received bytes back for up to 16 ms. A pseudo-terminal refuses: fine.
+    const int fd = static_cast<int>(port_.handle());
+    serial_struct ss{};
+    if (fd >= 0 && ::ioctl(fd, TIOCGSERIAL, &ss) == 0) {
+        ss.flags |= ASYNC_LOW_LATENCY;
+        (void)::ioctl(fd, TIOCSSERIAL, &ss);
+    }
+#endif
+}
+
+void QtSerialPortAdapter::Close() {
+    replyTimer_.stop();
+    const bool wasOpen = port_.isOpen();
+    if (wasOpen) port_.close();
+    buffer_.Clear();
+    if (wasOpen)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (events_) events_->OnPortClose();
+            },
+            Qt::QueuedConnection);
+}
+
+void QtSerialPortAdapter::SetTimerTrigger(int handle, int ticks, bool activate) {
+    if (handle != 1) return;
+    if (!activate || !port_.isOpen()) {
+        replyTimer_.stop();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    replyDeadline_ = now + std::chrono::milliseconds(ticks * kTickMs);
+    // A running timer that comes due no later than the new deadline is left alone: at its expiry it is
+    // started again for what is left.
+    if (!replyTimer_.isActive() || replyTimerDue_ > replyDeadline_) ArmReplyTimer(now);
+}
+
+void QtSerialPortAdapter::ArmReplyTimer(std::chrono::steady_clock::time_point now) {
+    using namespace std::chrono;
+    // Rounded up: the trigger never expires before its deadline.
+    const auto left = ceil<milliseconds>(replyDeadline_ - now);
+    replyTimerDue_ = now + left;
+    replyTimer_.start(static_cast<int>(left.count()));
+}
+
+void QtSerialPortAdapter::OnReplyTimer() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < replyDeadline_) {
+        ArmReplyTimer(now);  // bytes came since it was started: the quiet time counts from the last
+        return;
+    }
+    if (events_) events_->OnTrigger(TriggerKind::Timer, 1, 0);
+}
+
+bool QtSerialPortAdapter::PutString(const std::string& bytes) {
+    if (!port_.isOpen()) return false;
+    const char* data = bytes.data();
+    qint64 size = static_cast<qint64>(bytes.size());
+#ifdef __linux__
+    // QSerialPort only queues the bytes and sends them on a later pass of the event loop, after any
+    // repaint the reply just caused (its flush() would send them too, but toggles the write notifier,
+    // which wakes the event loop twice more). The request goes to the device now; whatever the
+    // device does not take at once, and any error, is left to QSerialPort as before, in order.
+    if (port_.bytesToWrite() == 0 && size > 0) {
+        const ssize_t sent = ::write(static_cast<int>(port_.handle()), data, static_cast<size_t>(size));
+        if (sent > 0) {
+            data += sent;
+            size -= sent;
+        }
+        if (size == 0) return true;
+    }
+#endif
+    const qint64 n = port_.write(data, size);
+    return n == size;
+}
+
+int QtSerialPortAdapter::GetChar() {
+    return buffer_.Take();
+}
+
+void QtSerialPortAdapter::FlushInBuffer() {
+    buffer_.Clear();
+    if (port_.isOpen()) port_.clear(QSerialPort::Input);
+}
+
+void QtSerialPortAdapter::OnReadyRead() {
+    const QByteArray data = port_.readAll();
+    if (data.isEmpty()) return;
+    buffer_.Append(data);
+    if (events_) events_->OnTrigger(TriggerKind::Data, 0, InBufferCount());
+}
+
+void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError || !port_.isOpen() || configuring_) return;
+    // A setting the device cannot take is no lost port.
+    if (error == QSerialPort::TimeoutError || error == QSerialPort::UnsupportedOperationError) return;
+    Fail(port_.errorString());
+}
+
+void QtSerialPortAdapter::Report(PortProblem problem) {
+    problem_ = std::move(problem);
+    // The link tells this text with the port-missing message: the reason, not QSerialPort's vague error.
+    lastError_ = problem_.Text();
+    if (onProblem) onProblem(problem_);
+}
+
+bool QtSerialPortAdapter::HungUp() const {
+    // The kernel hangs a terminal up when its device is disconnected or its far end closes; the
+    // line's own modem signals do not (the port ignores carrier).
+    pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+    return p.fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
+void QtSerialPortAdapter::Fail(const QString& reason) {
+    lastError_ = reason;
+    replyTimer_.stop();
+    const bool hungUp = HungUp();
+    port_.close();
+    // Closed first: a device still there is then told apart from one that went away.
+    Report(ExplainLoss(DevicePath(line_.portNumber), reason, hungUp));
+    buffer_.Clear();
+    if (events_) events_->OnPortFailure(lastError_);
+}
+
+}  // namespace krv

@@ -1,0 +1,148 @@
+#include "patterns/program_transfer.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+#include "model/pattern_words.h"
+#include "patterns/pattern_grid.h"
+#include "patterns/pattern_texts.h"
+
+namespace krv {
+
+ProgramTransfer::ProgramTransfer(AppState& state, WindowFields& prog, OperatorPrompts& prompts)
+    : state_(state), prog_(prog), prompts_(prompts) {}
+
+void ProgramTransfer::Bind(FormEvents& events) {
+    events.Bind(QStringLiteral("ReadSBtClick"), [this](const ControlEvent&) { ReadSBtClick(); });
+    events.Bind(QStringLiteral("WrBtClick"), [this](const ControlEvent&) { WrBtClick(); });
+}
+
+// Without a connection nothing would come or go: the editor says so instead of a transfer that never
+// moves.
+bool ProgramTransfer::Connected() {
+    if (state_.link.bConnected) return true;
+    prog_.SetVisible(prog::kBar, false);
+    prog_.SetText(prog::kLabel, QCoreApplication::translate("Patterns", "通讯未连接"));
+    prog_.SetVisible(prog::kLabel, true);
+    notes_->Tell(QCoreApplication::translate("Patterns", "程序规划设定: 通讯未连接, 请先按 \"通讯连接\""));
+    return false;
+}
+
+void ProgramTransfer::ReadSBtClick() {
+    if (!Connected()) return;
+    state_.patterns.ReadBlocksSeen.fill(false);
+    state_.poll.bProgramRead = true;
+    state_.poll.bProgramReadStart = true;
+    reading_ = true;
+    for (const char* button : {"SaveFBt", "ReadFBt", "WrBt"})
+        prog_.SetEnabled(QString::fromLatin1(button), false);
+    prog::ShowTransfer(prog_, QCoreApplication::translate("Patterns", "读中"));
+}
+
+QString ProgramTransfer::RangeText(const CellRange& range) {
+    if (range.setValue)
+        return prog::SetValueText(range.lo) + QStringLiteral(" .. ") + prog::SetValueText(range.hi);
+    if (range.time) return prog::TimeText(range.lo) + QStringLiteral(" .. ") + prog::TimeText(range.hi);
+    return QStringLiteral("%1 .. %2").arg(range.lo).arg(range.hi);
+}
+
+QString ProgramTransfer::UploadPositionName(int pos) {
+    if (pos < 8) return prog::PatternHead(pos) + QLatin1Char(' ') + prog::RowLabel(prog::kRowMaxStep);
+    if (pos < 16) return prog::PatternHead(pos - 8) + QLatin1Char(' ') + prog::RowLabel(prog::kRowExecCount);
+    if (pos < 24) return prog::PatternHead(pos - 16) + QLatin1Char(' ') + prog::RowLabel(prog::kRowLink);
+    const int k = pos - 24;
+    const int p = k / 16;
+    const int s = (k % 16) / 2;
+    const int row = k % 2 == 0 ? prog::SetValueRow(s) : prog::TimeRow(s);
+    return prog::PatternHead(p) + QLatin1Char(' ') + prog::RowLabel(row);
+}
+
+void ProgramTransfer::WrBtClick() {
+    // Every cell is checked before the first word: a value the controller refuses part-way would
+    // leave it with a mix of the new set and the old.
+    const CellRange range = EditorRangeError(state_.patterns);
+    if (!range.ok) {
+        prompts_.Message(QCoreApplication::translate("Patterns", "%1 的数值超出范围 (%2), 不能写入控制器 !")
+                             .arg(UploadPositionName(range.pos), RangeText(range)),
+                         prog::InfoCaption());
+        return;
+    }
+    if (!Connected()) return;
+    WriteSlot& slot = state_.slot;
+    slot.UploadWords = TakeUploadWords(state_.patterns);
+    slot.iUploadPos = 0;
+    slot.iUploadTries = 0;
+    slot.bProgramUpload = true;
+    slot.bWritePending = true;
+    // Nothing may change the set on screen while it goes out: it would no longer be what was sent.
+    for (const char* button : {"ReadSBt", "ReadFBt", "WrBt", "EditPBt", "POKBt"})
+        prog_.SetEnabled(QString::fromLatin1(button), false);
+    prog::ShowTransfer(prog_, QCoreApplication::translate("Patterns", "写中"));
+}
+
+int ProgramTransfer::BlocksSeen() const {
+    const auto& seen = state_.patterns.ReadBlocksSeen;
+    return static_cast<int>(std::count(seen.begin(), seen.end(), true));
+}
+
+void ProgramTransfer::DecodeProgReply(int step) {
+    // Pattern blocks come in only for a read the operator asked for; a stray one would change the
+    // tables behind the grid's back.
+    if (step < kFirstStep || step > kLastStep || !state_.poll.bProgramRead) return;
+    PatternState& ps = state_.patterns;
+    const auto& w = state_.poll.RegValues;
+    const PollBlock& block = PollBlockAt(step, {});
+    const auto pattern = static_cast<size_t>(block.index);
+    for (size_t i = 0; i < 8; ++i) {
+        const int word = w[i];
+        switch (block.id) {
+            case BlockId::ProgMaxSteps:
+                ps.ProgMaxStep[i] = word;
+                break;
+            case BlockId::ProgExecCounts:
+                ps.ProgExecCount[i] = word;
+                break;
+            case BlockId::ProgLinks:
+                ps.ProgLink[i] = word;
+                break;
+            case BlockId::ProgSetValues:
+                ps.ProgSV[pattern][i] = static_cast<int16_t>(w[i]);  // set values are signed words
+                break;
+            default:
+                ps.ProgTime[pattern][i] = word;
+                break;
+        }
+    }
+    ps.ReadBlocksSeen[step - kFirstStep] = true;
+    const int seen = BlocksSeen();
+    prog_.SetBarPosition(prog::kBar, seen * 100 / kBlocks);
+    if (seen == kBlocks) {
+        state_.poll.bProgramRead = false;
+        reading_ = false;
+        prog::FillProgTable(ps, prog_);
+    }
+}
+
+void ProgramTransfer::UploadProgress(int percent) {
+    prog_.SetBarPosition(prog::kBar, std::clamp(percent, 0, 100));
+}
+
+void ProgramTransfer::UploadEnded(UploadEnd how) {
+    prog::ReturnToIdle(state_.patterns, prog_);
+    prog_.SetEnabled(QStringLiteral("POKBt"), true);
+    // An upload cut off after its first word (the connection ended under it) left the controller with
+    // a mixed set, as a refused or failed one does; one that never started leaves it as it was.
+    const bool cutOff = how == UploadEnd::Dropped && state_.slot.iUploadPos > 0;
+    if (how == UploadEnd::Refused || how == UploadEnd::Failed || cutOff)
+        prompts_.Message(QCoreApplication::translate("Patterns", "写入设定失败 !"), prog::InfoCaption());
+}
+
+void ProgramTransfer::ConnectionStarting() {
+    if (!reading_) return;
+    reading_ = false;
+    state_.patterns.ReadBlocksSeen.fill(false);
+    prog::ReturnToIdle(state_.patterns, prog_);
+}
+
+}  // namespace krv

@@ -1,0 +1,77 @@
+#include "ui/forms/bar_gauge.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace krv {
+
+BarGauge::BarGauge(QWidget* parent) : QWidget(parent) {}
+
+void BarGauge::SetMaximum(int maximum) {
+    maximum_ = std::max(1, maximum);
+    position_ = std::clamp(position_, 0, maximum_);
+    update();
+}
+
+void BarGauge::SetPosition(int position) {
+    const int clamped = std::clamp(position, 0, maximum_);
+    if (clamped == position_) return;  // most passes bring the same level: no repaint
+    position_ = clamped;
+    update();
+}
+
+int BarGauge::Percent() const {
+    return static_cast<int>(static_cast<long long>(position_) * 100 / maximum_);
+}
+
+QString BarGauge::PercentText() const {
+    return QString::number(Percent()) + QLatin1Char('%');
+}
+
+void BarGauge::SetBarColour(const QColor& colour) {
+    bar_ = colour;
+    update();
+}
+
+void BarGauge::SetBackColour(const QColor& colour) {
+    back_ = colour;
+    update();
+}
+
+void BarGauge::SetTextColour(const QColor& colour) {
+    text_ = colour;
+    update();
+}
+
+void BarGauge::SetBorder(bool border) {
+    border_ = border;
+    update();
+}
+
+void BarGauge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QRect area = rect();
+    if (border_) {
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(area.adjusted(0, 0, -1, -1));
+        area.adjust(1, 1, -1, -1);
+    }
+    painter.fillRect(area, back_);
+    const int filled = static_cast<int>(static_cast<long long>(area.width()) * position_ / maximum_);
+    const QRect barArea(area.left(), area.top(), filled, area.height());
+    painter.fillRect(barArea, bar_);
+
+    QFont italic = font();
+    italic.setItalic(true);
+    painter.setFont(italic);
+    const QString text = PercentText();
+    painter.setClipRect(area);
+    painter.setPen(text_);
+    painter.drawText(area, Qt::AlignCenter, text);
+    // Where the bar lies under the text, the text takes the background colour so it stays readable.
+    painter.setClipRect(barArea);
+    painter.setPen(back_);
+    painter.drawText(area, Qt::AlignCenter, text);
+}
+
+}  // namespace krv

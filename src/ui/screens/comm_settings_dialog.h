@@ -1,0 +1,61 @@
+// The communication-settings dialog MZQ1: the controller's own serial settings, sent to it as one
+// word. The main window takes the same settings over only once the controller has acknowledged them.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "link/comm_settings.h"
+#include "model/app_state.h"
+#include "model/operator_prompts.h"
+#include "model/window_fields.h"
+#include "ui/forms/control_spec.h"
+#include "ui/forms/form_events.h"
+#include "ui/forms/form_host.h"
+
+namespace krv {
+
+class TMZQ1 {
+public:
+    static constexpr const char* kFormName = "MZQ1";
+
+    // dialog: the fields of this dialog (the form itself under kFormName); mainWindow: the main
+    // window, whose link bar follows the dialog and whose ErrMessage takes file diagnostics.
+    TMZQ1(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts,
+          CommSettingsFile file = CommSettingsFile());
+
+    void Bind(FormEvents& events);
+
+    void FormShow();
+    void ModBusClick();
+    void OKBt1Click();
+    void CopyCommSettings();
+
+    // The main window's first show: the settings the controller was last given, into dialog and link bar.
+    void ReadSettingsFile();
+    // After an acknowledged factory restore: file and dialog back to the defaults.
+    void FactoryRestoreReset();
+    // The controller refused the settings word: the file gets back the word it held before OK
+    // (previousWord -1: there was no file).
+    void CommSettingsRefused(int previousWord);
+
+    CommSettings Selected() const;
+
+private:
+    void Select(const CommSettings& settings);
+    void ApplyProtocolLock();
+    void Diagnostic(const QString& text);
+
+    AppState& state_;
+    WindowFields& dialog_;
+    WindowFields& main_;
+    OperatorPrompts& prompts_;
+    CommSettingsFile file_;
+};
+
+// The dialog's window as data: a modeless, always-on-top dialog of the main window and its controls at
+// their designed places, with the handler names their events raise.
+FormSpec MzqFormSpec();
+std::vector<ControlSpec> MzqControls();
+
+}  // namespace krv

@@ -1,0 +1,48 @@
+#include "ui/screens/status_line.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTime>
+
+namespace krv {
+
+StatusLine::StatusLine(QWidget* parent)
+    : QFrame(parent), message_(new QLabel(this)), link_(new QLabel(this)) {
+    setObjectName(QStringLiteral("StatusLine"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setAutoFillBackground(true);
+    message_->setObjectName(QStringLiteral("StatusMessage"));
+    link_->setObjectName(QStringLiteral("StatusLinkNote"));
+    message_->setTextFormat(Qt::PlainText);
+    link_->setTextFormat(Qt::PlainText);
+    // A long message takes the room it needs over the link note, and says the rest on its tooltip.
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    link_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(message_, 1);
+    layout->addWidget(link_, 0);
+}
+
+void StatusLine::Tell(const QString& text) {
+    const QString shown = text.isEmpty() ? QString()
+                                         : QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                                               QStringLiteral("  ") + text;
+    message_->setText(shown);
+    message_->setToolTip(shown);
+}
+
+void StatusLine::SetLinkNote(const QString& text) {
+    link_->setText(text);
+}
+
+QString StatusLine::Message() const {
+    return message_->text();
+}
+
+QString StatusLine::LinkNote() const {
+    return link_->text();
+}
+
+}  // namespace krv
