@@ -244,6 +244,62 @@
         <source>%1 无法打开: %2</source>
         <translation>%1 cannot be opened: %2</translation>
     </message>
+    <message>
+        <source>无校验</source>
+        <translation>no parity</translation>
+    </message>
+    <message>
+        <source>奇校验</source>
+        <translation>odd parity</translation>
+    </message>
+    <message>
+        <source>偶校验</source>
+        <translation>even parity</translation>
+    </message>
+    <message>
+        <source>未知校验</source>
+        <translation>unknown parity</translation>
+    </message>
+    <message>
+        <source>服务器不接受串口控制 (RFC 2217 COM-PORT-OPTION)</source>
+        <translation>the server refuses serial port control (RFC 2217 COM-PORT-OPTION)</translation>
+    </message>
+    <message>
+        <source>%1 波特, 而非 %2</source>
+        <translation>%1 baud, not %2</translation>
+    </message>
+    <message>
+        <source>%1 数据位, 而非 %2</source>
+        <translation>%1 data bits, not %2</translation>
+    </message>
+    <message>
+        <source>%1, 而非%2</source>
+        <translation>%1, not %2</translation>
+    </message>
+    <message>
+        <source>停止位代码 %1, 而非 %2 个停止位</source>
+        <translation>stop size %1, not %2 stop bits</translation>
+    </message>
+    <message>
+        <source>服务器把串口设为 %1</source>
+        <translation>the server set its port to %1</translation>
+    </message>
+    <message>
+        <source>服务器在 %1 ms 内没有接受线路设定</source>
+        <translation>the server did not take up the line settings within %1 ms</translation>
+    </message>
+    <message>
+        <source>%1 ms 内没有连上服务器</source>
+        <translation>no connection within %1 ms</translation>
+    </message>
+    <message>
+        <source>服务器关闭了连接</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>COM%1 没有指定服务器地址</source>
+        <translation>COM%1 has no server address</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1,5 +1,6 @@
 #include "link/rfc2217_serial_port.h"
 
+#include <QCoreApplication>
 #include <vector>
 
 namespace krv {
@@ -14,16 +15,16 @@ uint8_t ParityCode(Parity p) {
                               : comport::kParityNone;
 }
 
-const char* ParityName(long code) {
+QString ParityName(long code) {
     switch (code) {
         case comport::kParityNone:
-            return "no";
+            return QCoreApplication::translate("Link", "无校验");
         case comport::kParityOdd:
-            return "odd";
+            return QCoreApplication::translate("Link", "奇校验");
         case comport::kParityEven:
-            return "even";
+            return QCoreApplication::translate("Link", "偶校验");
         default:
-            return "unknown";
+            return QCoreApplication::translate("Link", "未知校验");
     }
 }
 
@@ -72,7 +73,7 @@ void Rfc2217SerialPort::OnReceived(const QByteArray& bytes) {
         if (c.kind == Command::Kind::Negotiation) {
             WriteText(negotiator_.Answer(c.verb, c.option));
             if (negotiator_.ComPortRefused()) {
-                Fail(QStringLiteral("the server refuses serial port control (RFC 2217 COM-PORT-OPTION)"));
+                Fail(QCoreApplication::translate("Link", "服务器不接受串口控制 (RFC 2217 COM-PORT-OPTION)"));
                 return;
             }
             if (negotiator_.ComPortAccepted() && !settingsSent_) SendLineSettings();
@@ -94,21 +95,24 @@ void Rfc2217SerialPort::OnComPort(const std::string& payload) {
     QString wrong;
     switch (code) {
         case comport::kServerOffset + comport::kSetBaudRate:
-            if (value != line.baud) wrong = QStringLiteral("%1 baud, not %2").arg(value).arg(line.baud);
+            if (value != line.baud)
+                wrong = QCoreApplication::translate("Link", "%1 波特, 而非 %2").arg(value).arg(line.baud);
             break;
         case comport::kServerOffset + comport::kSetDataSize:
             if (value != line.dataBits)
-                wrong = QStringLiteral("%1 data bits, not %2").arg(value).arg(line.dataBits);
+                wrong =
+                    QCoreApplication::translate("Link", "%1 数据位, 而非 %2").arg(value).arg(line.dataBits);
             break;
         case comport::kServerOffset + comport::kSetParity:
             if (value != ParityCode(line.parity))
-                wrong = QStringLiteral("%1 parity, not %2")
-                            .arg(QLatin1String(ParityName(value)),
-                                 QLatin1String(ParityName(ParityCode(line.parity))));
+                wrong = QCoreApplication::translate("Link", "%1, 而非%2")
+                            .arg(ParityName(value), ParityName(ParityCode(line.parity)));
             break;
         case comport::kServerOffset + comport::kSetStopSize:
             if (value != (line.stopBits == 2 ? comport::kStopTwo : comport::kStopOne))
-                wrong = QStringLiteral("stop size %1, not %2 stop bits").arg(value).arg(line.stopBits);
+                wrong = QCoreApplication::translate("Link", "停止位代码 %1, 而非 %2 个停止位")
+                            .arg(value)
+                            .arg(line.stopBits);
             break;
         case comport::kServerOffset + comport::kFlowControlSuspend:
             suspended_ = true;
@@ -123,7 +127,7 @@ void Rfc2217SerialPort::OnComPort(const std::string& payload) {
             return;
     }
     if (!wrong.isEmpty()) {
-        Fail(QStringLiteral("the server set its port to %1").arg(wrong));
+        Fail(QCoreApplication::translate("Link", "服务器把串口设为 %1").arg(wrong));
         return;
     }
     confirmedSettings_ |= 1u << (code - comport::kServerOffset - comport::kSetBaudRate);

@@ -1,5 +1,6 @@
 #include "link/tcp_serial_port.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #ifdef __linux__
@@ -25,9 +26,9 @@ TcpSerialPort::TcpSerialPort(QObject* parent) : QObject(parent) {
     connectTimer_.setSingleShot(true);
     connect(&connectTimer_, &QTimer::timeout, this, [this] {
         Fail(socket_.state() == QAbstractSocket::ConnectedState
-                 ? QStringLiteral("the server did not take up the line settings within %1 ms")
+                 ? QCoreApplication::translate("Link", "服务器在 %1 ms 内没有接受线路设定")
                        .arg(connectTimeoutMs_)
-                 : QStringLiteral("no connection within %1 ms").arg(connectTimeoutMs_));
+                 : QCoreApplication::translate("Link", "%1 ms 内没有连上服务器").arg(connectTimeoutMs_));
     });
     connect(&socket_, &QTcpSocket::connected, this, [this] {
         if (!open_) return;
@@ -49,7 +50,7 @@ TcpSerialPort::TcpSerialPort(QObject* parent) : QObject(parent) {
     });
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpSerialPort::OnSocketError);
     connect(&socket_, &QTcpSocket::disconnected, this, [this] {
-        if (open_) Fail(QStringLiteral("the server closed the connection"));
+        if (open_) Fail(QCoreApplication::translate("Link", "服务器关闭了连接"));
     });
 }
 
@@ -72,7 +73,7 @@ QString TcpSerialPort::Target() const {
 bool TcpSerialPort::Open() {
     if (open_) Shut();
     if (host_.isEmpty() || port_ == 0) {
-        lastError_ = QStringLiteral("COM%1 has no server address").arg(line_.portNumber);
+        lastError_ = QCoreApplication::translate("Link", "COM%1 没有指定服务器地址").arg(line_.portNumber);
         return false;
     }
     buffer_.Clear();
@@ -122,8 +123,9 @@ void TcpSerialPort::Close() {
 
 void TcpSerialPort::OnSocketError(QAbstractSocket::SocketError error) {
     if (!open_) return;
-    Fail(error == QAbstractSocket::RemoteHostClosedError ? QStringLiteral("the server closed the connection")
-                                                         : socket_.errorString());
+    Fail(error == QAbstractSocket::RemoteHostClosedError
+             ? QCoreApplication::translate("Link", "服务器关闭了连接")
+             : socket_.errorString());
 }
 
 void TcpSerialPort::Report(PortProblemKind kind, const QString& detail) {

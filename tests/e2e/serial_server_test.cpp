@@ -58,7 +58,8 @@ void ExpectEndedBecauseTheServerWent(ServerFixture& s) {
     EXPECT_FALSE(f.MainWindow().Shown("CH1Out1"));
     const QString reason = f.Main().Text("ErrMessage");
     EXPECT_TRUE(reason.startsWith(s.Entry())) << reason;
-    EXPECT_TRUE(reason.contains(QStringLiteral("closed")) || reason.contains(QStringLiteral("reset")))
+    EXPECT_TRUE(reason.contains(QStringLiteral("服务器关闭了连接")) ||
+                reason.contains(QStringLiteral("reset")))
         << reason;
     // The status line says what became of the server's connection.
     EXPECT_TRUE(f.app->Main().Status().Message().contains(s.Entry() + QStringLiteral(" 通讯中断: ")))
@@ -321,7 +322,7 @@ TEST(ServerLineSettings, AnRfc2217EntryOnARawServerEndsWithinTheConnectTimeOut) 
     ASSERT_TRUE(f.State().link.bConnected) << "connecting";
     ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 4000));
     EXPECT_EQ(f.prompts.Messages(), QStringList{QStringLiteral("通讯埠不存在")});
-    EXPECT_TRUE(f.Main().Text("ErrMessage").contains(QStringLiteral("did not take up the line settings")))
+    EXPECT_TRUE(f.Main().Text("ErrMessage").contains(QStringLiteral("内没有接受线路设定")))
         << f.Main().Text("ErrMessage");
     EXPECT_EQ(f.State().link.iRepliesAccepted, 0);
 }

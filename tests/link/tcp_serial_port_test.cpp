@@ -151,8 +151,7 @@ TEST(TcpSerialPort, TheServerDroppingTheConnectionIsAFailureWithTheReasonAndItOp
     ASSERT_TRUE(WaitFor([&] { return !events.failures.isEmpty(); }));
     QCoreApplication::processEvents();
     ASSERT_EQ(events.failures.size(), 1);
-    EXPECT_EQ(events.failures[0],
-              QStringLiteral("tcp://127.0.0.1:%1: the server closed the connection").arg(server.Port()));
+    EXPECT_EQ(events.failures[0], QStringLiteral("tcp://127.0.0.1:%1: 服务器关闭了连接").arg(server.Port()));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.PutString("x"));
     EXPECT_EQ(events.closes, 0);
@@ -260,16 +259,15 @@ TEST_F(Rfc2217Session, ServerThatRefusesOrSetsTheLineOtherwiseEndsTheConnection)
         const char* reason;
     };
     const Case cases[] = {
-        {Bytes({kIac, kDont, kOptComPort}), "the server refuses serial port control"},
+        {Bytes({kIac, kDont, kOptComPort}), "服务器不接受串口控制"},
         {Bytes({kIac, kDo, kOptComPort}) + Answer({101, 0, 0, 0x25, 0x80}),
-         "the server set its port to 9600 baud, not 19200"},
+         "服务器把串口设为 9600 波特, 而非 19200"},
         {Bytes({kIac, kDo, kOptComPort}) + Answer({101, 0, 0, 0x4B, 0x00}) + Answer({102, 8}),
-         "the server set its port to 8 data bits, not 7"},
-        {Bytes({kIac, kDo, kOptComPort}) + Answer({103, 2}),
-         "the server set its port to odd parity, not even"},
-        {Bytes({kIac, kDo, kOptComPort}) + Answer({104, 1}), "stop size 1, not 2 stop bits"},
-        {Bytes({kIac, kDo, kOptComPort}), "the server did not take up the line settings within 400 ms"},
-        {QByteArray(), "the server did not take up the line settings within 400 ms"},
+         "服务器把串口设为 8 数据位, 而非 7"},
+        {Bytes({kIac, kDo, kOptComPort}) + Answer({103, 2}), "服务器把串口设为 奇校验, 而非偶校验"},
+        {Bytes({kIac, kDo, kOptComPort}) + Answer({104, 1}), "停止位代码 1, 而非 2 个停止位"},
+        {Bytes({kIac, kDo, kOptComPort}), "服务器在 400 ms 内没有接受线路设定"},
+        {QByteArray(), "服务器在 400 ms 内没有接受线路设定"},
     };
     bool first = true;
     for (const Case& c : cases) {
@@ -283,7 +281,8 @@ TEST_F(Rfc2217Session, ServerThatRefusesOrSetsTheLineOtherwiseEndsTheConnection)
         ASSERT_TRUE(port.PutString("data"));
         if (!c.script.isEmpty()) server.Send(c.script);
         ASSERT_TRUE(WaitFor([&] { return !events.failures.isEmpty(); }));
-        EXPECT_TRUE(events.failures[0].contains(QLatin1String(c.reason))) << events.failures[0].toStdString();
+        EXPECT_TRUE(events.failures[0].contains(QString::fromUtf8(c.reason)))
+            << events.failures[0].toStdString();
         EXPECT_TRUE(events.failures[0].startsWith(QStringLiteral("rfc2217://127.0.0.1:")));
         EXPECT_FALSE(port.IsOpen());
         EXPECT_FALSE(server.received.contains("data")) << "nothing went out on a line not set";
