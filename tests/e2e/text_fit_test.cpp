@@ -75,7 +75,7 @@ QStringList Texts(QWidget* w) {
 }
 
 // Every control of the form whose text does not fit: "name: text (needs n, has m)".
-QStringList Clipped(FormHost& form, bool ratioIsDesign) {
+QStringList Clipped(FormHost& form) {
     QStringList clipped;
     QList<QWidget*> widgets;
     for (const QString& name : form.Names())
@@ -84,9 +84,6 @@ QStringList Clipped(FormHost& form, bool ratioIsDesign) {
     for (QRadioButton* r : form.Root()->findChildren<QRadioButton*>())
         widgets << r;
     for (QWidget* w : widgets) {
-        // Left as it is: at the design size the box (48 px with its arrow) is narrower than any of its
-        // entries even at the smallest font; its list shows them whole.
-        if (ratioIsDesign && w->objectName().startsWith(QLatin1String("ProgDispSV"))) continue;
         const int room = Room(w);
         if (room < 0) continue;
         for (const QString& text : Texts(w)) {
@@ -117,7 +114,7 @@ TEST_P(TextFit, NoTextIsCutOff) {
     f.app->SecretDialog().Fields().SetText("ChangeSecretLb", "重新设定密码");
     for (FormHost* form : forms) {
         SCOPED_TRACE(form->Name().toStdString());
-        const QStringList clipped = Clipped(*form, ratio == 1.0);
+        const QStringList clipped = Clipped(*form);
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join("\n").toStdString();
     }
 }

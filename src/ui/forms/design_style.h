@@ -1,6 +1,7 @@
 // The toolkit style of every form: the desktop's style (Fusion when ApplyDesignLook ran) with the
 // details the controller's windows were designed with: masked edits show every character as "#", and
-// edits have a one-pixel frame so that five characters fit the narrow parameter fields.
+// edits have a one-pixel frame so that five characters fit the narrow parameter fields, and a narrow
+// drop-down keeps a slim arrow so that its entry stays readable.
 #pragma once
 
 #include <QProxyStyle>
@@ -16,6 +17,8 @@ public:
                   QStyleHintReturn* returnData = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget = nullptr) const override;
 
     // One instance for the application's lifetime, created on first use and owned by the application.
     static DesignStyle* Shared();

@@ -169,6 +169,7 @@ private:
                 auto* box = new QComboBox(parent);
                 box->setEditable(design.editable);
                 box->setInsertPolicy(QComboBox::NoInsert);
+                box->setStyle(DesignStyle::Shared());
                 box->addItems(design.items);
                 box->setMaxVisibleItems(design.dropDownCount);
                 box->setCurrentIndex(design.selected >= 0 && design.selected < box->count() ? design.selected
