@@ -43,7 +43,7 @@ void TTUNE::Close() {
 
 void TTUNE::FormShow() {
     // From now on every slot write that is not a password or settings write takes the unlock path.
-    state_.slot.bTuneWrite = true;
+    state_.writes.bTuneWrite = true;
     fields_.SetText(Name(kFormName), QCoreApplication::translate("Calibration", tune::kDialogCaption));
     for (const auto& edit : tune::ValueEdits())
         fields_.SetText(Name(edit.label), QCoreApplication::translate("Calibration", edit.labelText));
@@ -180,10 +180,7 @@ void TTUNE::RefreshOptionBoxes(uint16_t value) {
 }
 
 void TTUNE::QueueCalibrationWrite(uint16_t reg, uint16_t value) {
-    state_.slot.iWriteAddr = reg;
-    state_.slot.iWriteValue = value;
-    state_.slot.bPreWrite = true;
-    state_.slot.bWritePending = true;
+    state_.writes.QueueWrite(WriteRequest::Calibration(reg, value));
 }
 
 uint16_t TTUNE::CommandWord(const tune::CommandButton& button) const {

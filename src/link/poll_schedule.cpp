@@ -41,9 +41,9 @@ void PollSchedule::SendStepRead() {
     link_.SendRead(block.reg, RequestCount(block, s_.poll.iChannelCount));
 }
 
-void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
+void PollSchedule::Write(SentWrite kind, uint16_t reg, uint16_t value) {
     const int step = s_.poll.iScanStep;
-    if ((kind == WriteKind::Plain || kind == WriteKind::CalibSlot) && step >= kScanBounds[1] &&
+    if ((kind == SentWrite::Plain || kind == SentWrite::CalibSlot) && step >= kScanBounds[1] &&
         step < kScanBounds[2] - 1)
         rereadParams_ = true;
     lastWasWrite_ = true;
@@ -51,72 +51,90 @@ void PollSchedule::Write(WriteKind kind, uint16_t reg, uint16_t value) {
     lastWrite_ = kind;
     lastWriteReg_ = reg;
     lastWriteValue_ = value;
+    s_.writes.MarkBegun();
     link_.SendWrite(reg, value);
 }
 
 void PollSchedule::SendUploadWord() {
-    auto& slot = s_.slot;
-    const int p = slot.iUploadPos;
-    const uint16_t word = slot.UploadWords[static_cast<std::size_t>(p)];
-    slot.iUploadPos = p + 1;
-    slot.iUploadTries = 1;
-    Write(WriteKind::Upload, UploadRegister(p), word);
+    auto& q = s_.writes;
+    const WriteRequest* upload = q.Active();
+    if (!upload || upload->kind != WriteKind::Upload) return;
+    const int p = q.UploadWordsSent();
+    q.UploadWordSent(p + 1, 1);
+    Write(SentWrite::Upload, static_cast<uint16_t>(upload->reg + p),
+          upload->words[static_cast<std::size_t>(p)]);
 }
 
 void PollSchedule::EndUpload(int how) {
-    s_.slot.bProgramUpload = false;
-    s_.slot.bWritePending = false;
-    s_.slot.iUploadTries = 0;
+    s_.writes.Finish();
     hooks_.UploadEnded(static_cast<UploadEnd>(how));
 }
 
+bool PollSchedule::SendUpload(const WriteRequest& upload) {
+    auto& q = s_.writes;
+    const int sent = q.UploadWordsSent();
+    if (q.UploadTries() > 0) {
+        // The last word's reply was lost or broken: send it again before going on.
+        if (q.UploadTries() >= kUploadSends) {
+            EndUpload(static_cast<int>(UploadEnd::Failed));
+            return false;
+        }
+        q.UploadWordSent(sent, q.UploadTries() + 1);
+        Write(SentWrite::Upload, static_cast<uint16_t>(upload.reg + sent - 1),
+              upload.words[static_cast<std::size_t>(sent - 1)]);
+    } else if (sent >= static_cast<int>(upload.words.size())) {
+        EndUpload(static_cast<int>(UploadEnd::Complete));
+        return false;
+    } else {
+        SendUploadWord();
+    }
+    main_.SetText(QStringLiteral("ErrMessage"),
+                  QStringLiteral("Write iScanStep = %1").arg(q.UploadWordsSent()));
+    return true;
+}
+
 void PollSchedule::NextRequest() {
-    auto& slot = s_.slot;
-    if (slot.bWritePending) {
-        if (slot.bProgramUpload) {
-            if (slot.iUploadTries > 0) {
-                // The last word's reply was lost or broken: send it again before going on.
-                if (slot.iUploadTries >= kUploadSends) {
-                    EndUpload(static_cast<int>(UploadEnd::Failed));
-                    NextRead();
-                    return;
-                }
-                const int p = slot.iUploadPos - 1;
-                ++slot.iUploadTries;
-                Write(WriteKind::Upload, UploadRegister(p), slot.UploadWords[static_cast<std::size_t>(p)]);
-            } else if (slot.iUploadPos >= reg::kUploadWords) {
-                EndUpload(static_cast<int>(UploadEnd::Complete));
-                NextRead();
-                return;
-            } else {
-                SendUploadWord();
-            }
-            main_.SetText(QStringLiteral("ErrMessage"),
-                          QStringLiteral("Write iScanStep = %1").arg(slot.iUploadPos));
-            return;
-        }
-        main_.SetText(QStringLiteral("ErrMessage"),
-                      QStringLiteral("Write iScanStep = %1").arg(s_.poll.iScanStep));
-        if (slot.bCommSetWrite) {
-            Write(WriteKind::CommSettings, reg::kCommSettings, static_cast<uint16_t>(slot.iCommSetWord));
-        } else if (slot.bPasswordWrite) {
-            if (slot.bPreWrite)
-                Write(WriteKind::PasswordFirst, slot.iPreWriteAddr, slot.iPreWriteValue);
-            else
-                Write(WriteKind::PasswordSecond, slot.iWriteAddr, slot.iWriteValue);
-        } else if (slot.bTuneWrite) {
-            if (slot.bPreWrite)
-                Write(WriteKind::Unlock, reg::kCalibUnlock, s_.codes.UnlockCode);
-            else
-                Write(WriteKind::CalibSlot, slot.iWriteAddr, slot.iWriteValue);
-        } else {
-            Write(WriteKind::Plain, slot.iWriteAddr, slot.iWriteValue);
-            // Read the parameters again so the window shows what the controller accepted.
-            s_.poll.bScanParams = true;
-        }
+    const WriteRequest* w = s_.writes.Active();
+    if (!w) {
+        NextRead();
         return;
     }
-    NextRead();
+    if (w->kind == WriteKind::Upload) {
+        if (!SendUpload(*w)) NextRead();
+        return;
+    }
+    main_.SetText(QStringLiteral("ErrMessage"),
+                  QStringLiteral("Write iScanStep = %1").arg(s_.poll.iScanStep));
+    const bool first = s_.writes.Acknowledged() == 0;
+    switch (w->kind) {
+        case WriteKind::CommSettings:
+            Write(SentWrite::CommSettings, w->reg, w->words[0]);
+            break;
+        case WriteKind::PasswordPair:
+            if (first)
+                Write(SentWrite::PasswordFirst, w->reg, w->words[0]);
+            else
+                Write(SentWrite::PasswordSecond, static_cast<uint16_t>(w->reg + 1), w->words[1]);
+            break;
+        case WriteKind::Calibration:
+            if (first)
+                Write(SentWrite::Unlock, reg::kCalibUnlock, s_.codes.UnlockCode);
+            else
+                Write(SentWrite::CalibSlot, w->reg, w->words[0]);
+            break;
+        case WriteKind::Plain:
+            if (s_.writes.bTuneWrite) {
+                // The calibration path: the entry goes out as it is and the calibration block follows.
+                Write(SentWrite::CalibSlot, w->reg, w->words[0]);
+            } else {
+                Write(SentWrite::Plain, w->reg, w->words[0]);
+                // Read the parameters again so the window shows what the controller accepted.
+                s_.poll.bScanParams = true;
+            }
+            break;
+        case WriteKind::Upload:
+            break;
+    }
 }
 
 bool PollSchedule::ProgramBlockConfirmed(int step) {
@@ -227,58 +245,66 @@ void PollSchedule::ShowVersion() {
 }
 
 void PollSchedule::HandleWriteReply() {
-    auto& slot = s_.slot;
-    if (slot.bProgramUpload) {
-        slot.iUploadTries = 0;
-        hooks_.UploadProgress(slot.iUploadPos * 100 / reg::kUploadWords);
-        if (slot.iUploadPos >= reg::kUploadWords) EndUpload(static_cast<int>(UploadEnd::Complete));
-    } else {
-        slot.bWritePending = false;
+    auto& q = s_.writes;
+    const WriteRequest* w = q.Active();
+    if (!w) return;
+    // The unlock code of a calibration write was acknowledged: its own word follows.
+    bool unlockAcknowledged = false;
+    switch (w->kind) {
+        case WriteKind::Upload:
+            q.UploadWordAcknowledged();
+            hooks_.UploadProgress(q.UploadWordsSent() * 100 / reg::kUploadWords);
+            if (q.UploadWordsSent() >= static_cast<int>(w->words.size()))
+                EndUpload(static_cast<int>(UploadEnd::Complete));
+            break;
+        case WriteKind::CommSettings:
+            q.Finish();
+            hooks_.CopyCommSettings();
+            s_.link.bResetOnPortClose = true;
+            link_.Disconnect();
+            break;
+        case WriteKind::PasswordPair:
+            if (q.Acknowledged() == 0) {
+                q.Acknowledge();
+            } else {
+                s_.poll.bScanPassword = true;
+                // Acknowledged inside the password block: its earlier steps come round only next pass.
+                if (s_.poll.iScanStep >= kScanBounds[0] && s_.poll.iScanStep < kScanBounds[1] - 1)
+                    rereadPassword_ = true;
+                q.Finish();
+            }
+            break;
+        case WriteKind::Calibration:
+            if (q.Acknowledged() == 0) {
+                q.Acknowledge();
+                unlockAcknowledged = true;
+            } else {
+                q.Finish();
+            }
+            break;
+        case WriteKind::Plain:
+            q.Finish();
+            break;
     }
-    if (slot.bCommSetWrite) {
-        slot.bCommSetWrite = false;
-        hooks_.CopyCommSettings();
+    if (unlockAcknowledged || (!q.bTuneWrite && lastWrite_ != SentWrite::CalibSlot)) return;
+    // Once the calibration dialog has been shown, every acknowledged write brings the calibration block.
+    s_.poll.bScanCalib = true;
+    if (s_.poll.iScanStep >= kScanBounds[2] && s_.poll.iScanStep < iScanTuneEnd - 1) rereadCalib_ = true;
+    if (lastWrite_ != SentWrite::CalibSlot) return;
+    if (lastWriteReg_ == reg::kPowerReset) {
         s_.link.bResetOnPortClose = true;
         link_.Disconnect();
-    }
-    if (slot.bPasswordWrite) {
-        if (slot.bPreWrite) {
-            slot.bWritePending = true;
-            slot.bPreWrite = false;
-        } else {
-            s_.poll.bScanPassword = true;
-            // Acknowledged inside the password block: its earlier steps come round only next pass.
-            if (s_.poll.iScanStep >= kScanBounds[0] && s_.poll.iScanStep < kScanBounds[1] - 1)
-                rereadPassword_ = true;
-            slot.bPasswordWrite = false;
-        }
-    }
-    if (slot.bTuneWrite) {
-        if (slot.bPreWrite) {
-            slot.bWritePending = true;
-            slot.bPreWrite = false;
-        } else {
-            s_.poll.bScanCalib = true;
-            if (s_.poll.iScanStep >= kScanBounds[2] && s_.poll.iScanStep < iScanTuneEnd - 1)
-                rereadCalib_ = true;
-            if (lastWasWrite_ && lastWrite_ == WriteKind::CalibSlot) {
-                if (lastWriteReg_ == reg::kPowerReset) {
-                    s_.link.bResetOnPortClose = true;
-                    link_.Disconnect();
-                    hooks_.PowerResetDone();
-                } else if (lastWriteReg_ == reg::kFactoryCommand) {
-                    // One register takes both the factory restore and the password reset; only the
-                    // restore puts the controller's line settings back to the defaults. After either
-                    // the controller starts afresh, so the connection ends here.
-                    s_.link.bResetOnPortClose = true;
-                    link_.Disconnect();
-                    if (lastWriteValue_ == s_.codes.RestoreCode)
-                        hooks_.FactoryRestoreDone();
-                    else
-                        hooks_.PasswordResetDone();
-                }
-            }
-        }
+        hooks_.PowerResetDone();
+    } else if (lastWriteReg_ == reg::kFactoryCommand) {
+        // One register takes both the factory restore and the password reset; only the restore puts the
+        // controller's line settings back to the defaults. After either the controller starts afresh, so
+        // the connection ends here.
+        s_.link.bResetOnPortClose = true;
+        link_.Disconnect();
+        if (lastWriteValue_ == s_.codes.RestoreCode)
+            hooks_.FactoryRestoreDone();
+        else
+            hooks_.PasswordResetDone();
     }
 }
 
@@ -307,32 +333,26 @@ void PollSchedule::PassRefusedRead() {
 }
 
 void PollSchedule::HandleException(int function, int code) {
-    auto& slot = s_.slot;
-    const bool answeredWrite = lastWasWrite_;
-    if (!answeredWrite) {
+    if (!lastWasWrite_) {
         PassRefusedRead();
         return;
     }
     hooks_.WriteRefused(lastWriteReg_, lastWriteValue_, code);
-    if (function == 0x86 && answeredWrite &&
-        (lastWrite_ == WriteKind::Unlock || lastWrite_ == WriteKind::CalibSlot) &&
-        slot.iWriteAddr == reg::kFunctionOptions) {
+    auto& q = s_.writes;
+    const WriteRequest* w = q.Active();
+    if (function == 0x86 && (lastWrite_ == SentWrite::Unlock || lastWrite_ == SentWrite::CalibSlot) && w &&
+        w->reg == reg::kFunctionOptions) {
         // The controller refused the option bits: read them back so the boxes show its state.
-        slot.bWritePending = false;
-        slot.bPreWrite = false;
+        q.Finish();
         s_.poll.bScanCalib = true;
         return;
     }
-    if (answeredWrite && slot.bWritePending) {
+    if (w) {
         // The write is dropped, and with it the rest of its protocol.
-        slot.bWritePending = false;
-        slot.bPreWrite = false;
-        slot.bPasswordWrite = false;
-        if (slot.bCommSetWrite) {
-            slot.bCommSetWrite = false;
-            hooks_.CommSettingsRefused(slot.iCommSetPrevWord);
-        }
-        if (slot.bProgramUpload) EndUpload(static_cast<int>(UploadEnd::Refused));
+        const WriteKind kind = w->kind;
+        const WriteRequest dropped = kind == WriteKind::Upload ? WriteRequest{} : q.Finish();
+        if (kind == WriteKind::CommSettings) hooks_.CommSettingsRefused(dropped.restoreWord);
+        if (kind == WriteKind::Upload) EndUpload(static_cast<int>(UploadEnd::Refused));
     }
     // Restart the pass: the next read is step 0, now with the parameter block.
     repeatStep_ = false;

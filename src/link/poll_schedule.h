@@ -1,8 +1,9 @@
 // The poll schedule: exactly one request is outstanding while connected, and when it ends this chooses
-// the next one. A queued write goes first (plain, password pair, calibration pair, communication
-// settings, program upload); otherwise the read step advances through the 81-step table, visiting only
-// the blocks that the cycle flags switch on. Replies come back through ProcessReply, which checks them,
-// hands read replies to the decoder of the step and does the bookkeeping of the write protocols.
+// the next one. A queued write (AppState::writes, model/write_queue.h) goes first, as its kind says
+// (plain, password pair, calibration pair, communication settings, program upload); otherwise the read step
+// advances through the 81-step table, visiting only the blocks that the cycle flags switch on. Replies come
+// back through ProcessReply, which checks them, hands read replies to the decoder of the step and does the
+// bookkeeping of the write protocols.
 #pragma once
 
 #include <array>
@@ -47,7 +48,8 @@ public:
     void ProcessReply();
 
 private:
-    enum class WriteKind {
+    // What a write on the line is, within its request.
+    enum class SentWrite {
         None,
         Plain,
         CommSettings,
@@ -58,25 +60,26 @@ private:
         Upload
     };
 
-    void Write(WriteKind kind, uint16_t reg, uint16_t value);
+    void Write(SentWrite kind, uint16_t reg, uint16_t value);
     void NextRead();
     void HandleWriteReply();
     void HandleException(int function, int code);
     void PassRefusedRead();
     bool ProgramBlockConfirmed(int step);
     void EndUpload(int how);
+    bool SendUpload(const WriteRequest& upload);
     void ShowVersion();
 
     AppState& s_;
     SerialLink& link_;
     WindowFields& main_;
     ScheduleHooks& hooks_;
-    WriteKind lastWrite_ = WriteKind::None;  // the request outstanding or last sent, when it was a write
+    SentWrite lastWrite_ = SentWrite::None;  // the request outstanding or last sent, when it was a write
     uint16_t lastWriteReg_ = 0;
     uint16_t lastWriteValue_ = 0;
     bool lastWasWrite_ = false;
-    // A slot write went out while the pass was inside the parameter block: the block's steps already
-    // read in this pass are not read again, so the next pass reads the whole block.
+    // A plain or calibration write went out while the pass was inside the parameter block: the block's steps
+    // already read in this pass are not read again, so the next pass reads the whole block.
     bool rereadParams_ = false;
     // Likewise for a password pair or a calibration write acknowledged inside its own block.
     bool rereadPassword_ = false;

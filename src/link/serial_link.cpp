@@ -80,25 +80,26 @@ void SerialLink::StartBtClick() {
     s_.live.bNoGroupB = false;
     s_.live.bShortLayout = false;
     s_.poll.iChannelCount = 8;
-    s_.slot.bWritePending = false;
-    // The write dropped here takes its protocol with it: a settings write or an unlock pair cut off by
-    // the last connection's end must not go out later in place of the next write the operator makes.
-    DropSettingsWrite();
-    s_.slot.bPasswordWrite = false;
-    s_.slot.bPreWrite = false;
+    // Whatever was queued for the last connection is dropped with its protocol: a settings write or an
+    // unlock pair cut off by the last connection's end must not go out later in place of the next write
+    // the operator makes. A settings write gives the file its old word back.
+    const std::vector<WriteRequest> dropped = s_.writes.Clear();
+    SettingsWritesDropped(dropped);
+    // An upload cut off here is told when the next connection starts.
+    for (const WriteRequest& request : dropped)
+        if (request.kind == WriteKind::Upload) uploadCutOff_ = true;
     if (s_.link.bConnected) {
         Disconnect();
         return;
     }
 
-    const bool uploadWasAsked = s_.slot.bProgramUpload;
+    const bool uploadWasAsked = uploadCutOff_;
+    uploadCutOff_ = false;
     s_.poll.bScanParams = true;
     s_.poll.bScanPassword = false;
     s_.poll.bScanCalib = true;
     s_.poll.bProgramRead = false;
     s_.poll.bProgramReadStart = false;
-    s_.slot.bProgramUpload = false;
-    s_.slot.iUploadTries = 0;
     if (hooks_) {
         if (uploadWasAsked) hooks_->UploadEnded(UploadEnd::Dropped);
         hooks_->TransfersCleared();
@@ -180,9 +181,16 @@ void SerialLink::Timer2Timer() {
 void SerialLink::DropSettingsWrite() {
     // The write never reached the controller, or its acknowledgement never came: the settings file
     // goes back to the word the controller was last known to hold.
-    if (!s_.slot.bCommSetWrite) return;
-    s_.slot.bCommSetWrite = false;
-    if (hooks_) hooks_->CommSettingsRefused(s_.slot.iCommSetPrevWord);
+    SettingsWritesDropped(s_.writes.Take(WriteKind::CommSettings));
+}
+
+void SerialLink::SettingsWritesDropped(const std::vector<WriteRequest>& dropped) {
+    // The earliest settings request dropped holds the word from before all of them.
+    for (const WriteRequest& request : dropped) {
+        if (request.kind != WriteKind::CommSettings) continue;
+        if (hooks_) hooks_->CommSettingsRefused(request.restoreWord);
+        return;
+    }
 }
 
 void SerialLink::Disconnect() {

@@ -84,6 +84,7 @@ private:
     void Ended(const std::string& collected, const modbus::ReplyCheck& check);
     int64_t Now() const;
     void DropSettingsWrite();
+    void SettingsWritesDropped(const std::vector<WriteRequest>& dropped);
     void ResetButtonAndLamp();
     bool Connect();
 
@@ -98,6 +99,8 @@ private:
     LinkConfig config_;
     modbus::ExpectedReply expected_;
     bool endedBySilence_ = false;  // the reply being processed ended with the reply timer (RTU)
+    // An upload was dropped by the connect button; the next connection start tells it ended.
+    bool uploadCutOff_ = false;
     std::vector<LinkListener*> listeners_;
     std::function<int64_t()> clock_;
 };

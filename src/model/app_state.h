@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/controller_model.h"
+#include "model/write_queue.h"
 
 namespace krv {
 
@@ -62,27 +63,6 @@ struct PollState {
     int iAccessLevel = 0;
     int iChannelCount = 8;
     std::array<uint16_t, 16> RegValues{};  // words of the last accepted read reply
-};
-
-// The single write slot and the flags of its write protocols.
-struct WriteSlot {
-    bool bWritePending = false;
-    uint16_t iWriteAddr = 0;
-    uint16_t iWriteValue = 0;
-    bool bPreWrite = false;
-    uint16_t iPreWriteAddr = 0;
-    uint16_t iPreWriteValue = 0;
-    bool bPasswordWrite = false;
-    bool bTuneWrite = false;  // calibration dialog shown once: slot writes take the unlock path
-    bool bCommSetWrite = false;
-    int iCommSetWord = 0;
-    int iCommSetPrevWord = -1;  // settings word the file held before OK, -1 when there was none
-    bool bProgramUpload = false;
-    int iUploadPos = 0;
-    int iUploadTries = 0;  // sends of the current upload word whose reply is not yet seen
-    // The 152 upload words as the pattern set stood when the upload started: a file loaded or a cell
-    // confirmed meanwhile cannot mix two sets on the controller.
-    std::array<uint16_t, 152> UploadWords{};
 };
 
 // Live status decoding.
@@ -164,7 +144,8 @@ struct AppState {
     ControllerModel model;
     LinkState link;
     PollState poll;
-    WriteSlot slot;
+    // Writes to the controller waiting for their turn on the line, and the one under way.
+    WriteQueue writes;
     LiveState live;
     ParamState params;
     PasswordState password;

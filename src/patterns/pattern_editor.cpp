@@ -247,9 +247,8 @@ void TProg::ProgStartChange(const ControlEvent& event) {
             const int entry = prog_.SelectedIndex(event.tag == 1 ? kProgStart : kProgStartStep);
             if (entry < 0) return;
             const uint16_t base = event.tag == 1 ? reg::kStartPattern : reg::kStartStep;
-            state_.slot.iWriteAddr = static_cast<uint16_t>(base + ps.iProgChannel);
-            state_.slot.iWriteValue = static_cast<uint16_t>(entry);
-            state_.slot.bWritePending = true;
+            state_.writes.QueueWrite(WriteRequest::Plain(static_cast<uint16_t>(base + ps.iProgChannel),
+                                                         static_cast<uint16_t>(entry)));
             return;
         }
         default:

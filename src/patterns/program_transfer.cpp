@@ -69,12 +69,8 @@ void ProgramTransfer::WrBtClick() {
         return;
     }
     if (!Connected()) return;
-    WriteSlot& slot = state_.slot;
-    slot.UploadWords = TakeUploadWords(state_.patterns);
-    slot.iUploadPos = 0;
-    slot.iUploadTries = 0;
-    slot.bProgramUpload = true;
-    slot.bWritePending = true;
+    const auto words = TakeUploadWords(state_.patterns);
+    state_.writes.QueueWrite(WriteRequest::Upload(UploadRegister(0), {words.begin(), words.end()}));
     // Nothing may change the set on screen while it goes out: it would no longer be what was sent.
     for (const char* button : {"ReadSBt", "ReadFBt", "WrBt", "EditPBt", "POKBt"})
         prog_.SetEnabled(QString::fromLatin1(button), false);
@@ -133,7 +129,7 @@ void ProgramTransfer::UploadEnded(UploadEnd how) {
     prog_.SetEnabled(QStringLiteral("POKBt"), true);
     // An upload cut off after its first word (the connection ended under it) left the controller with
     // a mixed set, as a refused or failed one does; one that never started leaves it as it was.
-    const bool cutOff = how == UploadEnd::Dropped && state_.slot.iUploadPos > 0;
+    const bool cutOff = how == UploadEnd::Dropped && state_.writes.UploadWordsSent() > 0;
     if (how == UploadEnd::Refused || how == UploadEnd::Failed || cutOff)
         prompts_.Message(QCoreApplication::translate("Patterns", "写入设定失败 !"), prog::InfoCaption());
 }

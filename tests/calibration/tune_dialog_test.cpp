@@ -5,6 +5,7 @@
 #include "model/register_map.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 
 namespace krv {
 namespace {
@@ -57,7 +58,7 @@ protected:
     // The operator ticks or clears a box: the box changes, then raises its click.
     void Tick(const QString& box, bool checked) { fields.SetChecked(box, checked); }
 
-    void ClearSlot() { state.slot = WriteSlot{}; }
+    void ClearSlot() { state.writes = WriteQueue{}; }
 
     AppState state;
     FormEvents events;
@@ -93,11 +94,11 @@ TEST_F(TuneDialogTest, EnterQueuesCalibrationWriteOfTheEditsRegister) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.text);
         ClearSlot();
         Type(c.edit, c.tag, c.text);
-        EXPECT_TRUE(state.slot.bWritePending);
-        EXPECT_TRUE(state.slot.bPreWrite);  // the unlock code goes out first
-        EXPECT_FALSE(state.slot.bPasswordWrite);
-        EXPECT_EQ(state.slot.iWriteAddr, c.addr);
-        EXPECT_EQ(state.slot.iWriteValue, c.value);
+        EXPECT_TRUE(state.writes.Pending());
+        EXPECT_TRUE(test::PreWrite(state.writes));  // the unlock code goes out first
+        EXPECT_FALSE(test::PasswordWrite(state.writes));
+        EXPECT_EQ(test::WriteReg(state.writes), c.addr);
+        EXPECT_EQ(test::WriteValue(state.writes), c.value);
         EXPECT_EQ(fields.Text(c.edit), c.text);  // the typed text stays until the next read
     }
     EXPECT_TRUE(prompts.log.empty());
@@ -116,22 +117,20 @@ TEST_F(TuneDialogTest, EntryThatQueuesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.text);
-        state.slot.iWriteAddr = 0x1010;  // an earlier write still waiting keeps its place
-        state.slot.iWriteValue = 77;
-        state.slot.bWritePending = true;
-        state.slot.bPreWrite = false;
+        state.writes.QueueWrite(
+            WriteRequest::Plain(0x1010, 77));  // an earlier write still waiting keeps its place
         Type(c.edit, c.tag, c.text, c.key);
-        EXPECT_EQ(state.slot.iWriteAddr, 0x1010);
-        EXPECT_EQ(state.slot.iWriteValue, 77);
-        EXPECT_FALSE(state.slot.bPreWrite);
+        EXPECT_EQ(test::WriteReg(state.writes), 0x1010);
+        EXPECT_EQ(test::WriteValue(state.writes), 77);
+        EXPECT_FALSE(test::PreWrite(state.writes));
     }
     EXPECT_TRUE(prompts.log.empty());
 }
 
 TEST_F(TuneDialogTest, EntryWithNoDigitToConvertShowsTheConversionError) {
     Type("TCAOffset", 1, ".");
-    EXPECT_FALSE(state.slot.bWritePending);
-    EXPECT_FALSE(state.slot.bPreWrite);
+    EXPECT_FALSE(state.writes.Pending());
+    EXPECT_FALSE(test::PreWrite(state.writes));
     EXPECT_EQ(prompts.Messages(), QStringList{InvalidIntegerMessage(".")});
 }
 
@@ -153,10 +152,10 @@ TEST_F(TuneDialogTest, CommandButtonsQueueTheirCommandAndKeepTheBlockRefreshing)
         ClearSlot();
         state.tune.bTuneCmdPending = false;
         Press(c.button, c.tag);
-        EXPECT_TRUE(state.slot.bWritePending);
-        EXPECT_TRUE(state.slot.bPreWrite);
-        EXPECT_EQ(state.slot.iWriteAddr, c.addr);
-        EXPECT_EQ(state.slot.iWriteValue, c.value);
+        EXPECT_TRUE(state.writes.Pending());
+        EXPECT_TRUE(test::PreWrite(state.writes));
+        EXPECT_EQ(test::WriteReg(state.writes), c.addr);
+        EXPECT_EQ(test::WriteValue(state.writes), c.value);
         EXPECT_TRUE(state.tune.bTuneCmdPending);
     }
 }
@@ -213,7 +212,7 @@ TEST_F(TuneDialogTest, RefreshShowsEachRegisterInItsOwnFormEvenWhileHidden) {
         tune.RefreshTune(c.step, c.value);
         EXPECT_EQ(fields.Text(c.edit), c.text) << "step " << c.step;
     }
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 }
 
 TEST_F(TuneDialogTest, OperatorOptionChoiceSendsTheWholeOptionsWord) {
@@ -235,12 +234,12 @@ TEST_F(TuneDialogTest, OperatorOptionChoiceSendsTheWholeOptionsWord) {
         SCOPED_TRACE(std::string(c.box) + " options " + std::to_string(c.options));
         ClearSlot();
         tune.RefreshTune(59, static_cast<uint16_t>(c.options));  // boxes show the controller's bits
-        ASSERT_FALSE(state.slot.bWritePending);
+        ASSERT_FALSE(state.writes.Pending());
         Tick(c.box, c.checked);
-        EXPECT_TRUE(state.slot.bWritePending);
-        EXPECT_TRUE(state.slot.bPreWrite);
-        EXPECT_EQ(state.slot.iWriteAddr, 0x4824);
-        EXPECT_EQ(state.slot.iWriteValue, c.sent);
+        EXPECT_TRUE(state.writes.Pending());
+        EXPECT_TRUE(test::PreWrite(state.writes));
+        EXPECT_EQ(test::WriteReg(state.writes), 0x4824);
+        EXPECT_EQ(test::WriteValue(state.writes), c.sent);
     }
 }
 
@@ -251,21 +250,21 @@ TEST_F(TuneDialogTest, RefreshSetsBoxesWithoutWritingAndRefusedChoiceGoesBack) {
     EXPECT_FALSE(fields.IsChecked("FuncCb2"));
     EXPECT_TRUE(fields.IsChecked("FuncCb3"));
     EXPECT_FALSE(fields.IsChecked("FuncCb4"));
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
     EXPECT_FALSE(state.tune.bFuncBoxRefresh);
 
     Tick("FuncCb2", true);  // EVT while CT is on: refused
-    EXPECT_EQ(state.slot.iWriteValue, 5);
+    EXPECT_EQ(test::WriteValue(state.writes), 5);
     ClearSlot();
 
     tune.RefreshTune(59, 5);  // the controller still holds CT: EVT clears again
     EXPECT_FALSE(fields.IsChecked("FuncCb2"));
     EXPECT_TRUE(fields.IsChecked("FuncCb3"));
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 
     Tick("FuncCb4", true);  // the operator's next click is written as usual
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iWriteValue, 13);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteValue(state.writes), 13);
 }
 
 TEST(TuneDialogQuietBoxesTest, BoxThatRaisesNoClickForProgramChangeDoesNotSwallowNextClick) {
@@ -280,19 +279,19 @@ TEST(TuneDialogQuietBoxesTest, BoxThatRaisesNoClickForProgramChangeDoesNotSwallo
     EXPECT_TRUE(fields.IsChecked("FuncCb1"));
     fields.SetChecked("FuncCb4", true);
     events.Fire(QStringLiteral("FuncCb1Click"), {"FuncCb4", 8});
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iWriteValue, 9);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteValue(state.writes), 9);
 }
 
 TEST_F(TuneDialogTest, ShowingSetsCalibrationPathAndTextsButKeepsValues) {
     tune.RefreshTune(49, 25);
     tune.RefreshTune(58, 0x1A00);
     fields["TC_AGainLb"].text = "stale";
-    ASSERT_FALSE(state.slot.bTuneWrite);
+    ASSERT_FALSE(state.writes.bTuneWrite);
 
     tune.Show();
     EXPECT_TRUE(fields.IsVisible("TUNE"));
-    EXPECT_TRUE(state.slot.bTuneWrite);
+    EXPECT_TRUE(state.writes.bTuneWrite);
     EXPECT_EQ(fields.Text("TUNE"), QStringLiteral("参数调整"));
     EXPECT_EQ(fields.Text("TC_AGainLb"), QStringLiteral("TC_A 增益"));
     EXPECT_EQ(fields.Text("TC_AColdLb"), QStringLiteral("TC_A冷接点补偿"));
@@ -305,7 +304,7 @@ TEST_F(TuneDialogTest, ShowingSetsCalibrationPathAndTextsButKeepsValues) {
     EXPECT_EQ(fields.Text("OUTINVERT"), QStringLiteral("1A00"));
 
     tune.Close();
-    EXPECT_TRUE(state.slot.bTuneWrite);  // stays for the rest of the run
+    EXPECT_TRUE(state.writes.bTuneWrite);  // stays for the rest of the run
 }
 
 }  // namespace

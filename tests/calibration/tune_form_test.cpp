@@ -12,6 +12,7 @@
 #include "calibration/calibration_dialog.h"
 #include "calibration/calibration_form.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 #include "ui/forms/form_builder.h"
 
 namespace krv {
@@ -98,14 +99,14 @@ TEST_F(TuneFormTest, BuiltHiddenAtDesignedPlacesWithPlaceholders) {
 TEST_F(TuneFormTest, ShowingRaisesFormShowAndClosingEndsPendingCommand) {
     tune.Show();
     EXPECT_TRUE(host.Root()->isVisible());
-    EXPECT_TRUE(state.slot.bTuneWrite);
+    EXPECT_TRUE(state.writes.bTuneWrite);
     EXPECT_EQ(host.Root()->windowTitle(), QStringLiteral("参数调整"));
     EXPECT_EQ(Widget<QLabel>("TC_BColdLb")->text(), QStringLiteral("TC_B冷接点补偿"));
     EXPECT_EQ(Widget<QPushButton>("RestoreBt")->text(), QStringLiteral("回复出厂设定值"));
 
     Widget<QPushButton>("Button1")->click();
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4808);
-    EXPECT_EQ(state.slot.iWriteValue, 9);
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4808);
+    EXPECT_EQ(test::WriteValue(state.writes), 9);
     EXPECT_TRUE(state.tune.bTuneCmdPending);
 
     host.Root()->close();  // the close box
@@ -120,38 +121,38 @@ TEST_F(TuneFormTest, TypedValueIsQueuedOnEnterOnly) {
     for (const char* c : {"-", "1", ".", "5"})
         Key(gain, 0, QString::fromLatin1(c));
     EXPECT_EQ(gain->text(), "-1.5");
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 
     Key(gain, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_TRUE(state.slot.bPreWrite);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4812);
-    EXPECT_EQ(state.slot.iWriteValue, 0xFFF1);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_TRUE(test::PreWrite(state.writes));
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4812);
+    EXPECT_EQ(test::WriteValue(state.writes), 0xFFF1);
 
     TypeAndEnter("OUTINVERT", "1A");
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4821);
-    EXPECT_EQ(state.slot.iWriteValue, 0x1A00);
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4821);
+    EXPECT_EQ(test::WriteValue(state.writes), 0x1A00);
 }
 
 TEST_F(TuneFormTest, RefreshedBoxesWriteNothingAndOperatorsClickStillDoes) {
     tune.RefreshTune(59, 4);  // CT on, while the dialog is hidden
     EXPECT_TRUE(Widget<QCheckBox>("FuncCb3")->isChecked());
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 
     tune.Show();
     Widget<QCheckBox>("FuncCb2")->click();  // EVT while CT is on: the unchanged word goes out
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4824);
-    EXPECT_EQ(state.slot.iWriteValue, 4);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4824);
+    EXPECT_EQ(test::WriteValue(state.writes), 4);
 
-    state.slot.bWritePending = false;
+    state.writes.Clear();
     tune.RefreshTune(59, 4);  // the controller kept CT: EVT goes back
     EXPECT_FALSE(Widget<QCheckBox>("FuncCb2")->isChecked());
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 
     Widget<QCheckBox>("FuncCb4")->click();
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iWriteValue, 12);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteValue(state.writes), 12);
 }
 
 TEST_F(TuneFormTest, RefreshFillsEditsWhileHidden) {

@@ -281,7 +281,7 @@ bool AppFixture::WaitParamsRead(int timeoutMs) {
     return WaitFor(
         [this] {
             const PollState& p = State().poll;
-            return State().link.bConnected && !State().slot.bWritePending && !p.bScanParams &&
+            return State().link.bConnected && !State().writes.Pending() && !p.bScanParams &&
                    !p.bProgramRead && p.iScanStep <= 6;
         },
         timeoutMs);

@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "patterns/pattern_editor.h"
 #include "soak_entry_fixture.h"
+#include "support/write_view.h"
 #include "ui/screens/main_window.h"
 
 namespace krv::test {
@@ -45,7 +46,7 @@ protected:
     // Arms the slot, runs the entry, and checks the slot and the messages against what was expected.
     void Check(const std::function<void()>& enter, const Queued& expected, uint16_t firstReg,
                uint16_t secondReg, const QString& shownText) {
-        WriteSlot& slot = f.State().slot;
+        WriteQueue& slot = f.State().writes;
         f.prompts.log.clear();
         ArmSlot(slot);
         const SlotView before = ViewOf(slot);
@@ -61,18 +62,18 @@ protected:
                         << f.prompts.Messages().join("|").left(200).toStdString();
                 break;
             case Queued::kPair:
-                EXPECT_TRUE(slot.bWritePending && slot.bPasswordWrite && slot.bPreWrite);
-                EXPECT_EQ(slot.iPreWriteAddr, firstReg);
-                EXPECT_EQ(slot.iPreWriteValue, static_cast<uint16_t>(expected.first));
-                EXPECT_EQ(slot.iWriteAddr, secondReg);
-                EXPECT_EQ(slot.iWriteValue, static_cast<uint16_t>(expected.second));
+                EXPECT_TRUE(slot.Pending() && test::PasswordWrite(slot) && test::PreWrite(slot));
+                EXPECT_EQ(test::PreWriteReg(slot), firstReg);
+                EXPECT_EQ(test::PreWriteValue(slot), static_cast<uint16_t>(expected.first));
+                EXPECT_EQ(test::WriteReg(slot), secondReg);
+                EXPECT_EQ(test::WriteValue(slot), static_cast<uint16_t>(expected.second));
                 EXPECT_TRUE(f.prompts.log.empty());
                 break;
             case Queued::kSingle:
-                EXPECT_TRUE(slot.bWritePending);
-                EXPECT_TRUE(slot.bPreWrite) << "a calibration write goes after the unlock code";
-                EXPECT_EQ(slot.iWriteAddr, expected.first);
-                EXPECT_EQ(slot.iWriteValue, expected.second);
+                EXPECT_TRUE(slot.Pending());
+                EXPECT_TRUE(test::PreWrite(slot)) << "a calibration write goes after the unlock code";
+                EXPECT_EQ(test::WriteReg(slot), expected.first);
+                EXPECT_EQ(test::WriteValue(slot), expected.second);
                 EXPECT_TRUE(f.prompts.log.empty());
                 break;
         }
@@ -264,8 +265,8 @@ TEST_F(BadDialogs, PatternEditorValueEntry) {
         ps.ProgSV[0][0] = 123;
         ps.ProgExecCount[0] = 5;
         f.prompts.log.clear();
-        ArmSlot(f.State().slot);
-        const SlotView before = ViewOf(f.State().slot);
+        ArmSlot(f.State().writes);
+        const SlotView before = ViewOf(f.State().writes);
         const QString held = commit(c.row, c.text);
         const int now = c.row == 2 ? ps.ProgSV[0][0] : ps.ProgExecCount[0];
         EXPECT_EQ(now, c.stored.value_or(c.row == 2 ? 123 : 5));
@@ -278,7 +279,7 @@ TEST_F(BadDialogs, PatternEditorValueEntry) {
             EXPECT_TRUE(
                 f.prompts.Messages().first().endsWith(QStringLiteral("' is not a valid integer value.")));
         }
-        EXPECT_EQ(ViewOf(f.State().slot), before) << "the editor queued a write";
+        EXPECT_EQ(ViewOf(f.State().writes), before) << "the editor queued a write";
         EXPECT_EQ(held, c.text) << "no typing limit";
     }
 
@@ -288,11 +289,11 @@ TEST_F(BadDialogs, PatternEditorValueEntry) {
         SCOPED_TRACE(text);
         commit(2, QLatin1String(text));
         f.prompts.log.clear();
-        ArmSlot(f.State().slot);
-        const SlotView before = ViewOf(f.State().slot);
+        ArmSlot(f.State().writes);
+        const SlotView before = ViewOf(f.State().writes);
         op.Click(QStringLiteral("WrBt"));
-        EXPECT_FALSE(f.State().slot.bProgramUpload);
-        EXPECT_EQ(ViewOf(f.State().slot), before);
+        EXPECT_FALSE(test::ProgramUpload(f.State().writes));
+        EXPECT_EQ(ViewOf(f.State().writes), before);
         ASSERT_EQ(f.prompts.log.size(), 1u);
         EXPECT_TRUE(f.prompts.log[0].text.contains(QStringLiteral("超出范围")))
             << f.prompts.log[0].text.toStdString();
@@ -302,7 +303,7 @@ TEST_F(BadDialogs, PatternEditorValueEntry) {
     f.prompts.log.clear();
     op.Click(QStringLiteral("WrBt"));
     EXPECT_TRUE(f.prompts.log.empty());
-    EXPECT_FALSE(f.State().slot.bProgramUpload);
+    EXPECT_FALSE(test::ProgramUpload(f.State().writes));
     EXPECT_EQ(dialog.Fields().Text(QStringLiteral("UpLoadLabelP")), QStringLiteral("通讯未连接"));
 }
 

@@ -13,6 +13,7 @@
 
 #include "app_fixture.h"
 #include "soak_entry_fixture.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -63,7 +64,7 @@ TEST(BadFormsMain, EveryParameterEditTakesBadInputAsItsRulesSay) {
     AppFixture f;
     f.RestartApp();  // the window alone: no controller is needed to fill the write slot
     FormHost& form = f.MainHost();
-    WriteSlot& slot = f.State().slot;
+    WriteQueue& slot = f.State().writes;
     int edits = 0;
     std::map<int, int> perRow;
     for (const QString& name : form.Names()) {
@@ -88,9 +89,9 @@ TEST(BadFormsMain, EveryParameterEditTakesBadInputAsItsRulesSay) {
             PressEnterOn(form, name);
             const int expected = e.word[row.decimals];
             if (expected >= 0) {
-                EXPECT_TRUE(slot.bWritePending);
-                EXPECT_EQ(slot.iWriteAddr, row.reg + c - 1);
-                EXPECT_EQ(slot.iWriteValue, expected);
+                EXPECT_TRUE(slot.Pending());
+                EXPECT_EQ(test::WriteReg(slot), row.reg + c - 1);
+                EXPECT_EQ(test::WriteValue(slot), expected);
                 EXPECT_TRUE(f.prompts.log.empty());
             } else {
                 EXPECT_EQ(ViewOf(slot), before) << "the write slot changed";

@@ -8,6 +8,7 @@
 #include "link/serial_link.h"
 #include "soak_simlog_fixture.h"
 #include "support/qt_warnings.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -103,7 +104,7 @@ TEST(CablePulled, MidWriteACutOffSettingsWriteDoesNotReplaceTheNextEntry) {
     ASSERT_TRUE(f.StartSim(kAscii));
     ASSERT_TRUE(f.Connect(10000));
     f.MainWindow().Enter(QStringLiteral("COEFF2"), QStringLiteral("1.5"));
-    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Pending(); }, 10000));
     ASSERT_TRUE(f.WaitParamsRead(20000));
     EXPECT_TRUE(f.State().link.bConnected);
     EXPECT_EQ(f.Main().Text(QStringLiteral("COEFF2")), QStringLiteral("1.50"));
@@ -128,23 +129,23 @@ TEST(CablePulled, MidUploadTheUploadIsNotClaimedCompleteNorResumed) {
     for (int p = 0; p < 8; ++p)
         f.State().patterns.ProgExecCount[p] = 10 + p;
     editor.Click(QStringLiteral("WrBt"));
-    ASSERT_TRUE(WaitFor([&] { return f.State().slot.iUploadPos >= 12; }, 20000));
-    const int sent = f.State().slot.iUploadPos;
+    ASSERT_TRUE(WaitFor([&] { return f.State().writes.UploadWordsSent() >= 12; }, 20000));
+    const int sent = f.State().writes.UploadWordsSent();
     PullCable(f);
     ExpectDisconnectedLook(f);
     // The editor still shows an upload under way, short of its end.
     WindowFields& prog = f.app->ProgDialog().Fields();
     EXPECT_TRUE(editor.Shown(QStringLiteral("UpLoadBarP")));
     EXPECT_EQ(prog.Text(QStringLiteral("UpLoadLabelP")), QStringLiteral("写中"));
-    EXPECT_LT(f.State().slot.iUploadPos, 152);
-    EXPECT_GE(f.State().slot.iUploadPos, sent);
+    EXPECT_LT(f.State().writes.UploadWordsSent(), 152);
+    EXPECT_GE(f.State().writes.UploadWordsSent(), sent);
 
     // Back again: the rest of the upload is not sent into the new connection.
     const qsizetype before = f.sim.LogLines().size();
     ASSERT_TRUE(f.StartSim(kAscii));
     ASSERT_TRUE(f.Connect(10000));
     RunFor(2000);
-    EXPECT_FALSE(f.State().slot.bProgramUpload);
+    EXPECT_FALSE(test::ProgramUpload(f.State().writes));
     for (int reg = 0x4668; reg <= 0x46FF; ++reg)
         EXPECT_TRUE(WritesTo(f, reg, before).empty()) << std::hex << reg;
     EXPECT_EQ(f.prompts.Messages().first(), QStringLiteral("通讯埠不存在"));

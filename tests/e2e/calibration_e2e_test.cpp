@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
+#include "support/write_view.h"
 #include "ui/screens/main_window.h"
 #include "ui/screens/status_line.h"
 
@@ -32,7 +33,7 @@ void TypeCode(AppFixture& f, const QString& code) {
 }
 
 bool Sent(AppFixture& f) {
-    return WaitFor([&] { return !f.State().slot.bWritePending; }, 3000);
+    return WaitFor([&] { return !f.State().writes.Pending(); }, 3000);
 }
 
 // Until the calibration block has been read again after the last write.
@@ -143,8 +144,9 @@ bool ReadAndUpload(AppFixture& f) {
     editor.Click("ReadSBt");
     if (!WaitFor([&] { return !f.State().poll.bProgramRead; }, 10000)) return false;
     editor.Click("WrBt");
-    if (!f.State().slot.bProgramUpload) return false;
-    return WaitFor([&] { return !f.State().slot.bProgramUpload || !f.State().link.bConnected; }, 20000) &&
+    if (!test::ProgramUpload(f.State().writes)) return false;
+    return WaitFor([&] { return !test::ProgramUpload(f.State().writes) || !f.State().link.bConnected; },
+                   20000) &&
            f.State().link.bConnected;
 }
 

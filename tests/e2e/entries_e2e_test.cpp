@@ -25,7 +25,7 @@ bool StartAndConnect(AppFixture& f, const QStringList& simOptions = kAscii) {
 }
 
 bool Sent(AppFixture& f) {
-    return WaitFor([&] { return !f.State().slot.bWritePending; }, 3000);
+    return WaitFor([&] { return !f.State().writes.Pending(); }, 3000);
 }
 
 bool FormShown(FormHost& form) {
@@ -74,7 +74,7 @@ TEST(EntriesE2E, SetValuePidAlarmModeMethodAndOutputModesReachTheControllerAndCo
         EXPECT_TRUE(WaitFor(
             [&] {
                 note();
-                return !f.State().slot.bWritePending;
+                return !f.State().writes.Pending();
             },
             3000))
             << e.field;
@@ -284,8 +284,7 @@ TEST(EntriesE2E, PasswordDialogChangesALevelsCodeThroughTheController) {
     dialog.Enter("ChangeSecret", "25555");
     ASSERT_TRUE(WaitFor([&] { return dialog.Shown("CheckSecret"); }, 5000)) << "no confirmation asked";
     // At the operator's pace: the password block of this pass has been read to its end.
-    ASSERT_TRUE(
-        WaitFor([&] { return !f.State().poll.bScanPassword && !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().poll.bScanPassword && !f.State().writes.Pending(); }, 3000));
     EXPECT_EQ(d.Text("CheckSecret"), "");
     EXPECT_EQ(d.Text("Secret_Code3"), "3333");
     dialog.Enter("CheckSecret", "25555");
@@ -299,8 +298,7 @@ TEST(EntriesE2E, PasswordDialogChangesALevelsCodeThroughTheController) {
     // The old code no longer opens level 3, the new one does (and grants access level 2).
     op.Click("SecretSetupBt");
     op.Enter("LockPassword", "33333");
-    ASSERT_TRUE(
-        WaitFor([&] { return !f.State().poll.bScanPassword && !f.State().slot.bWritePending; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().poll.bScanPassword && !f.State().writes.Pending(); }, 5000));
     ASSERT_TRUE(f.WaitParamsRead());
     EXPECT_FALSE(FormShown(secret));
     EXPECT_EQ(f.Main().Text("LevelBt"), "阶层_0");

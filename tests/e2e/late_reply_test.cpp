@@ -11,6 +11,7 @@
 
 #include "model/colours.h"
 #include "soak_rig_fixture.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -99,10 +100,10 @@ TEST_P(LateReply, TheLinkStaysInStepAndTheWindowShowsTheControllersValues) {
     // bit added, nothing else.
     const int64_t t0 = rig.Now();
     rig.ClickChannelSwitch(1);
-    ASSERT_TRUE(rig.state.slot.bWritePending);
-    EXPECT_EQ(rig.state.slot.iWriteAddr, 0x10F6);
-    EXPECT_EQ(rig.state.slot.iWriteValue, kSwitchMask | 1);
-    ASSERT_TRUE(rig.RunFor(20 * kSecond, [&] { return !rig.state.slot.bWritePending; }));
+    ASSERT_TRUE(rig.state.writes.Pending());
+    EXPECT_EQ(test::WriteReg(rig.state.writes), 0x10F6);
+    EXPECT_EQ(test::WriteValue(rig.state.writes), kSwitchMask | 1);
+    ASSERT_TRUE(rig.RunFor(20 * kSecond, [&] { return !rig.state.writes.Pending(); }));
     const Transaction* write = rig.LastWrite(0x10F6, kSwitchMask | 1, t0);
     ASSERT_NE(write, nullptr);
     EXPECT_EQ(write->end, TxnEnd::Accepted);

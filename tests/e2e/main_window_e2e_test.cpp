@@ -131,7 +131,7 @@ void ExpectModeGroup(const Operator& op, int g, int c, int v) {
 
 // One operator action whose write the controller must take before the next one is made.
 ::testing::AssertionResult Sent(AppFixture& f, const QString& what) {
-    if (WaitFor([&] { return !f.State().slot.bWritePending; }, 3000)) return ::testing::AssertionSuccess();
+    if (WaitFor([&] { return !f.State().writes.Pending(); }, 3000)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what.toStdString() << " was never acknowledged";
 }
 

@@ -10,6 +10,7 @@
 
 #include "app_fixture.h"
 #include "patterns/program_file.h"
+#include "support/write_view.h"
 #include "ui/screens/main_window.h"
 #include "ui/screens/status_line.h"
 
@@ -62,16 +63,16 @@ TEST(OperatorSafetyE2E, TypingSurvivesAParameterReReadAndTheTypedWordIsWritten) 
     TypeKeys(ti1, "1");
     // A write on another channel (a click takes no focus) makes the poll read every parameter again.
     f.MainWindow().Click("STOP2");
-    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Pending(); }, 3000));
     ASSERT_TRUE(f.WaitParamsRead());
     EXPECT_EQ(ti1->text(), "1") << "the re-read overwrote the typing";
 
     TypeKeys(ti1, "2");
     Key(ti1, Qt::Key_Return, "\r");
-    ASSERT_TRUE(f.State().slot.bWritePending);
-    EXPECT_EQ(f.State().slot.iWriteAddr, 0x1030);
-    EXPECT_EQ(f.State().slot.iWriteValue, 12);
-    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(f.State().writes.Pending());
+    EXPECT_EQ(test::WriteReg(f.State().writes), 0x1030);
+    EXPECT_EQ(test::WriteValue(f.State().writes), 12);
+    ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Pending(); }, 3000));
     ASSERT_TRUE(f.WaitParamsRead());
     // Read back from the controller, with the field still holding the focus.
     EXPECT_TRUE(ti1->hasFocus());
@@ -111,7 +112,7 @@ TEST(OperatorSafetyE2E, AWrongUnlockPasswordIsTold) {
     op.Click("SecretSetupBt");
     op.Enter("LockPassword", "95");  // no level 9
     EXPECT_TRUE(line.Message().contains("阶层须为 1 至 8")) << line.Message();
-    EXPECT_FALSE(f.State().slot.bWritePending);
+    EXPECT_FALSE(f.State().writes.Pending());
 
     op.Click("SecretSetupBt");
     op.Enter("LockPassword", "39999");  // level 3 with a password it does not have
@@ -194,8 +195,8 @@ TEST(OperatorSafetyE2E, AnUploadSendsTheSetItStartedWithWhateverIsLoadedMeanwhil
         EXPECT_EQ(Words(f.State().patterns), Words(setB));
     });
     op.Click("WrBt");
-    ASSERT_TRUE(f.State().slot.bProgramUpload);
-    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bProgramUpload; }, 30000));
+    ASSERT_TRUE(test::ProgramUpload(f.State().writes));
+    ASSERT_TRUE(WaitFor([&] { return !test::ProgramUpload(f.State().writes); }, 30000));
     EXPECT_TRUE(midway);
     for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
         EXPECT_TRUE(editor.Find(button)->isEnabled()) << button;

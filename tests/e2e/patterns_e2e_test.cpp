@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "link/serial_link.h"
 #include "patterns/pattern_editor.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -53,9 +54,9 @@ bool OpenEditor(AppFixture& f) {
 
 ::testing::AssertionResult Upload(AppFixture& f, int timeoutMs = 30000) {
     Operator(Editor(f)).Click("WrBt");
-    if (!f.State().slot.bProgramUpload) return ::testing::AssertionFailure() << "no upload started";
-    if (!WaitFor([&] { return !f.State().slot.bProgramUpload; }, timeoutMs))
-        return ::testing::AssertionFailure() << "upload stuck at word " << f.State().slot.iUploadPos;
+    if (!test::ProgramUpload(f.State().writes)) return ::testing::AssertionFailure() << "no upload started";
+    if (!WaitFor([&] { return !test::ProgramUpload(f.State().writes); }, timeoutMs))
+        return ::testing::AssertionFailure() << "upload stuck at word " << f.State().writes.UploadWordsSent();
     if (!f.prompts.Messages().isEmpty())
         return ::testing::AssertionFailure() << f.prompts.Messages().join(",").toStdString();
     return ::testing::AssertionSuccess();
@@ -213,7 +214,7 @@ TEST(PatternProgramE2E, TheControllerRunsTheUploadedProgramAndTheDisplayFollows)
     editor.Choose("ChooseChannel", 0);
     ASSERT_TRUE(WaitFor([&] { return editor.Shown("ProgStart"); }, 5000));
     editor.Choose("ProgStart", 1);
-    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Pending(); }, 3000));
     ASSERT_TRUE(f.WaitParamsRead());
     EXPECT_EQ(f.Main().Text("StartPatt1"), "1");
 

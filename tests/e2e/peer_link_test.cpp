@@ -39,6 +39,7 @@
 #include "model/pattern_words.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -363,10 +364,8 @@ protected:
 
     // Queues a plain write and runs until the controller side has acknowledged it.
     bool Write(uint16_t reg, uint16_t value) {
-        state_.slot.iWriteAddr = reg;
-        state_.slot.iWriteValue = value;
-        state_.slot.bWritePending = true;
-        return RunUntil([this] { return !state_.slot.bWritePending; }, 5000);
+        state_.writes.QueueWrite(WriteRequest::Plain(reg, value));
+        return RunUntil([this] { return !state_.writes.Pending(); }, 5000);
     }
 
     PeerLine peer_;
@@ -461,9 +460,7 @@ TEST_P(PeerLink, AcknowledgedSettingsWriteClosesTheLink) {
     ASSERT_TRUE(RunUntil([this] { return !hooks_.replies.empty(); }));
 
     // Address 247, 8 data bits, 115200, odd parity, RTU, one stop bit.
-    state_.slot.iCommSetWord = 63339;
-    state_.slot.bCommSetWrite = true;
-    state_.slot.bWritePending = true;
+    state_.writes.QueueWrite(WriteRequest::CommSettings(0x4820, 63339, -1));
     QElapsedTimer t;
     t.start();
     while (state_.link.bConnected && t.elapsed() < 5000)
@@ -472,7 +469,7 @@ TEST_P(PeerLink, AcknowledgedSettingsWriteClosesTheLink) {
 
     EXPECT_EQ(peer_.Log('W'), (std::vector<Served>{{'W', 0x4820, 63339}}));
     EXPECT_EQ(hooks_.commSettingsCopied, 1);
-    EXPECT_FALSE(state_.slot.bCommSetWrite);
+    EXPECT_FALSE(test::CommSetWrite(state_.writes));
     EXPECT_FALSE(adapter_->IsOpen());
     // The button and lamp are reset by the port-closed event that follows.
     t.restart();
@@ -513,10 +510,8 @@ TEST_P(PeerLink, ProgramUploadWritesAll152WordsInOrder) {
             add(p.ProgTime[pattern][s]);
         }
 
-    state_.slot.iUploadPos = 0;
-    state_.slot.UploadWords = TakeUploadWords(p);
-    state_.slot.bProgramUpload = true;
-    state_.slot.bWritePending = true;
+    const auto uploadWords = TakeUploadWords(p);
+    state_.writes.QueueWrite(WriteRequest::Upload(0x4668, {uploadWords.begin(), uploadWords.end()}));
     ASSERT_TRUE(RunUntil([this] { return !hooks_.ends.empty(); }, 20000))
         << peer_.Log('W').size() << " words";
 
@@ -526,7 +521,7 @@ TEST_P(PeerLink, ProgramUploadWritesAll152WordsInOrder) {
     EXPECT_EQ(OnceEach(peer_.Log('W')), expected);
     ExpectResentOnlyAfterALateAnswer(txns_);
     EXPECT_EQ(peer_.Log('T').size(), txns_.Writes().size());
-    EXPECT_FALSE(state_.slot.bWritePending);
+    EXPECT_FALSE(state_.writes.Pending());
     EXPECT_TRUE(state_.link.bConnected);
 }
 
@@ -539,10 +534,8 @@ TEST_P(PeerLink, ARefusedWriteIsDroppedAndThePassRestartsWithTheParameters) {
     ASSERT_TRUE(RunFirstPass());
     const std::size_t before = peer_.Log().size();
 
-    state_.slot.iWriteAddr = 0x10D8;
-    state_.slot.iWriteValue = 1;
-    state_.slot.bWritePending = true;
-    ASSERT_TRUE(RunUntil([this] { return !state_.slot.bWritePending; }, 5000));
+    state_.writes.QueueWrite(WriteRequest::Plain(0x10D8, 1));
+    ASSERT_TRUE(RunUntil([this] { return !state_.writes.Pending(); }, 5000));
     // The pass restarts at step 0 and takes in the parameter block again.
     ASSERT_TRUE(RunUntil([&] {
         const std::vector<Served> log = peer_.Log();

@@ -12,6 +12,7 @@
 #include "serial_server_fixture.h"
 #include "soak_simlog_fixture.h"
 #include "support/qt_warnings.h"
+#include "support/write_view.h"
 #include "ui/screens/main_window.h"
 #include "ui/screens/status_line.h"
 
@@ -95,7 +96,7 @@ TEST_P(OverServer, AnEntryIsWrittenAndReadBack) {
     ASSERT_TRUE(f.Connect());
     ASSERT_TRUE(f.WaitParamsRead());
     f.MainWindow().Enter("InputSV2", "123.45");
-    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bWritePending; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Pending(); }, 3000));
     ASSERT_TRUE(f.WaitParamsRead());
     EXPECT_EQ(f.Main().Text("InputSV2"), "123.4");
     const auto writes = WritesTo(f, 0x1009);
@@ -125,8 +126,8 @@ TEST_P(OverServer, APatternUploadArrivesWordForWord) {
     p.ProgExecCount[3] = 7;
     const PatternState uploaded = p;
     editor.Click("WrBt");
-    ASSERT_TRUE(f.State().slot.bProgramUpload);
-    ASSERT_TRUE(WaitFor([&] { return !f.State().slot.bProgramUpload; }, 30000));
+    ASSERT_TRUE(test::ProgramUpload(f.State().writes));
+    ASSERT_TRUE(WaitFor([&] { return !test::ProgramUpload(f.State().writes); }, 30000));
     EXPECT_TRUE(f.prompts.Messages().isEmpty()) << f.prompts.Messages().join(",");
     // Each of the 152 words reached its register; a word whose answer was lost on a busy machine (RTU
     // ends a reply at 55 ms of silence) is sent again, so its last write is the one that counts.
@@ -265,17 +266,17 @@ TEST_P(OverServer, ServerStoppedMidUploadTheUploadIsNotClaimedNorResumed) {
     for (int p = 0; p < 8; ++p)
         f.State().patterns.ProgExecCount[p] = 10 + p;
     editor.Click("WrBt");
-    ASSERT_TRUE(WaitFor([&] { return f.State().slot.iUploadPos >= 12; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return f.State().writes.UploadWordsSent() >= 12; }, 20000));
     s.server.Stop();
     ExpectEndedBecauseTheServerWent(s);
     EXPECT_EQ(f.app->ProgDialog().Fields().Text("UpLoadLabelP"), QStringLiteral("写中"));
-    EXPECT_LT(f.State().slot.iUploadPos, 152);
+    EXPECT_LT(f.State().writes.UploadWordsSent(), 152);
 
     const qsizetype before = f.sim.LogLines().size();
     ASSERT_TRUE(s.RestartServer());
     ASSERT_TRUE(f.Connect(10000));
     RunFor(1500);
-    EXPECT_FALSE(f.State().slot.bProgramUpload);
+    EXPECT_FALSE(test::ProgramUpload(f.State().writes));
     EXPECT_TRUE(UploadWrites(f, before).empty()) << "the rest of the upload went into the new connection";
     EXPECT_TRUE(f.prompts.Messages().contains(QStringLiteral("写入设定失败 !")));
 }

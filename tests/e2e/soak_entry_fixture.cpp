@@ -31,19 +31,16 @@ void TypeKey(FormHost& form, const QString& name, QChar c) {
     QCoreApplication::sendEvent(w, &press);
 }
 
-SlotView ViewOf(const WriteSlot& s) {
-    return {s.bWritePending,  s.iWriteAddr, s.iWriteValue,   s.iPreWriteAddr,
-            s.iPreWriteValue, s.bPreWrite,  s.bPasswordWrite};
+SlotView ViewOf(const WriteQueue& queue) {
+    SlotView view;
+    view.pending = queue.Pending();
+    for (const WriteRequest& r : queue.Requests())
+        view.requests.push_back({r.kind, r.reg, r.words});
+    return view;
 }
 
-void ArmSlot(WriteSlot& s) {
-    s.bWritePending = false;
-    s.iWriteAddr = 0xBEEF;
-    s.iWriteValue = 0x1234;
-    s.iPreWriteAddr = 0xFEED;
-    s.iPreWriteValue = 0x4321;
-    s.bPreWrite = false;
-    s.bPasswordWrite = false;
+void ArmSlot(WriteQueue& queue) {
+    queue.Clear();
 }
 
 QString Huge(QChar c) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "model/app_state.h"
 #include "ui/forms/form_host.h"
@@ -17,16 +18,21 @@ void PressEnterOn(FormHost& form, const QString& name);
 // Types one character as a key press (what a read-only edit must ignore).
 void TypeKey(FormHost& form, const QString& name, QChar c);
 
-// The write slot and its protocol flags, to see whether an entry touched them.
+// The write queue's requests (kind, register, words), to see whether an entry touched them.
 struct SlotView {
+    struct Entry {
+        WriteKind kind;
+        uint16_t reg;
+        std::vector<uint16_t> words;
+        bool operator==(const Entry&) const = default;
+    };
     bool pending = false;
-    uint16_t addr = 0, value = 0, preAddr = 0, preValue = 0;
-    bool preWrite = false, passwordWrite = false;
+    std::vector<Entry> requests;
     bool operator==(const SlotView&) const = default;
 };
-SlotView ViewOf(const WriteSlot& slot);
-// Fills the slot with a recognisable, not pending write, so a rejected entry is seen to leave it alone.
-void ArmSlot(WriteSlot& slot);
+SlotView ViewOf(const WriteQueue& queue);
+// Empties the queue, so a rejected entry is seen to leave it alone.
+void ArmSlot(WriteQueue& queue);
 
 // Thousands of characters, for the entries without a typing limit.
 QString Huge(QChar c);

@@ -17,6 +17,7 @@
 #include "link/serial_link.h"
 #include "sim/code_file.h"
 #include "soak_simlog_fixture.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -105,8 +106,8 @@ public:
         const QString typed = QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
         const double since = SimSeconds();
         f_.MainWindow().Enter(name, typed);
-        ASSERT_TRUE(f_.State().slot.bWritePending) << typed.toStdString();
-        ASSERT_TRUE(Run(120000, [&] { return !f_.State().slot.bWritePending; }))
+        ASSERT_TRUE(f_.State().writes.Pending()) << typed.toStdString();
+        ASSERT_TRUE(Run(120000, [&] { return !f_.State().writes.Pending(); }))
             << name.toStdString() << " pending";
         const int reg = 0x1050 + c - 1;
         const auto took = ControllerTook(reg, tenths * 10, since);
@@ -137,10 +138,10 @@ public:
         const double since = SimSeconds();
         f_.MainWindow().Click(
             QStringLiteral("%1%2").arg(run ? QStringLiteral("RUN") : QStringLiteral("STOP")).arg(c));
-        ASSERT_TRUE(f_.State().slot.bWritePending);
-        const int reg = f_.State().slot.iWriteAddr;
-        const int value = f_.State().slot.iWriteValue;
-        ASSERT_TRUE(Run(120000, [&] { return !f_.State().slot.bWritePending; }));
+        ASSERT_TRUE(f_.State().writes.Pending());
+        const int reg = test::WriteReg(f_.State().writes);
+        const int value = test::WriteValue(f_.State().writes);
+        ASSERT_TRUE(Run(120000, [&] { return !f_.State().writes.Pending(); }));
         const auto took = ControllerTook(reg, value, since);
         ASSERT_TRUE(took.has_value()) << "mode panel write never received";
         EXPECT_TRUE(*took) << "run state " << value << " refused";
@@ -153,9 +154,9 @@ public:
         f_.MainWindow().Click(QStringLiteral("SecretSetupBt"));
         f_.MainWindow().Enter(QStringLiteral("LockPassword"),
                               QStringLiteral("1%1").arg(codes_.levelCodes[0], 4, 10, QLatin1Char('0')));
-        ASSERT_TRUE(f_.State().slot.bPasswordWrite);
-        ASSERT_TRUE(
-            Run(120000, [&] { return !f_.State().slot.bWritePending && !f_.State().slot.bPasswordWrite; }));
+        ASSERT_TRUE(test::PasswordWrite(f_.State().writes));
+        ASSERT_TRUE(Run(
+            120000, [&] { return !f_.State().writes.Pending() && !test::PasswordWrite(f_.State().writes); }));
         ASSERT_TRUE(ControllerTook(0x4642, 1, since).value_or(false)) << "unlock level never carried out";
         // The lock opens and the password dialog comes up, unless the one read of the lock was missed.
         const bool opened = Run(60000, [&] {
@@ -180,8 +181,8 @@ public:
         Watch();
         const qint64 okMs = clock_.elapsed();
         dialog.Click(QStringLiteral("OKBt1"));
-        ASSERT_TRUE(f_.State().slot.bCommSetWrite);
-        const int word = f_.State().slot.iCommSetWord;
+        ASSERT_TRUE(test::CommSetWrite(f_.State().writes));
+        const int word = test::CommSetWord(f_.State().writes);
         // Acknowledged, the link closes at once; when the controller has taken the settings and the link
         // is still up a while later, the acknowledgement was lost.
         const bool closed = Run(30000, [&] {
@@ -226,8 +227,8 @@ public:
         edited = ps;
         const qsizetype messages = f_.prompts.Messages().size();
         Operator(f_.app->ProgDialog()).Click(QStringLiteral("WrBt"));
-        EXPECT_TRUE(f_.State().slot.bProgramUpload) << "WrBt did not start the upload";
-        if (!Run(600000, [&] { return !f_.State().slot.bProgramUpload; })) {
+        EXPECT_TRUE(test::ProgramUpload(f_.State().writes)) << "WrBt did not start the upload";
+        if (!Run(600000, [&] { return !test::ProgramUpload(f_.State().writes); })) {
             ADD_FAILURE() << "upload never ended";
             return false;
         }

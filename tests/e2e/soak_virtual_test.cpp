@@ -20,6 +20,7 @@
 
 #include "link/comm_settings.h"
 #include "soak_rig_fixture.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -207,7 +208,7 @@ private:
     void Resolve(Tally& tally, uint16_t writeReg, uint16_t value, uint16_t readReg, int64_t t0,
                  const std::string& what) {
         SoakRig& rig = *rig_;
-        if (!rig.RunFor(600 * kSecond, [&] { return !rig.state.slot.bWritePending; })) {
+        if (!rig.RunFor(600 * kSecond, [&] { return !rig.state.writes.Pending(); })) {
             ++tally.unresolved;
             ADD_FAILURE() << what << ": still pending after 600 s";
             return;
@@ -282,8 +283,8 @@ private:
         const int64_t t0 = rig.Now();
         rig.EnterParameter(QStringLiteral("%1%2").arg(QLatin1String(f.prefix)).arg(c), f.row * 10 + c,
                            Typed(value, f.decimals));
-        ASSERT_TRUE(rig.state.slot.bWritePending && rig.state.slot.iWriteAddr == writeReg &&
-                    rig.state.slot.iWriteValue == value)
+        ASSERT_TRUE(rig.state.writes.Pending() && test::WriteReg(rig.state.writes) == writeReg &&
+                    test::WriteValue(rig.state.writes) == value)
             << f.prefix << c << " " << value;
         Resolve(tally, writeReg, static_cast<uint16_t>(value), static_cast<uint16_t>(f.readBase + c - 1), t0,
                 std::string(f.prefix) + std::to_string(c) + " := " + std::to_string(value));
@@ -302,9 +303,9 @@ private:
         ++tally.attempts;
         const int64_t t0 = rig.Now();
         rig.ClickModePanel(panel, (runState ? 100 : 300) + c * 10 + v);
-        ASSERT_TRUE(rig.state.slot.bWritePending) << panel.toStdString();
-        const uint16_t writeReg = rig.state.slot.iWriteAddr;
-        const uint16_t value = rig.state.slot.iWriteValue;
+        ASSERT_TRUE(rig.state.writes.Pending()) << panel.toStdString();
+        const uint16_t writeReg = test::WriteReg(rig.state.writes);
+        const uint16_t value = test::WriteValue(rig.state.writes);
         Resolve(tally, writeReg, value, static_cast<uint16_t>(writeReg + 0x3700), t0,
                 panel.toStdString() + " := " + std::to_string(value));
     }
@@ -318,9 +319,10 @@ private:
         const int typed = right ? code : (code + 1) % 10000;
         const int64_t t0 = rig.Now();
         rig.EnterUnlock(QStringLiteral("1%1").arg(typed, 4, 10, QLatin1Char('0')));
-        ASSERT_TRUE(rig.state.slot.bPasswordWrite && rig.state.slot.bPreWrite);
-        if (!rig.RunFor(600 * kSecond,
-                        [&] { return !rig.state.slot.bWritePending && !rig.state.slot.bPasswordWrite; })) {
+        ASSERT_TRUE(test::PasswordWrite(rig.state.writes) && test::PreWrite(rig.state.writes));
+        if (!rig.RunFor(600 * kSecond, [&] {
+                return !rig.state.writes.Pending() && !test::PasswordWrite(rig.state.writes);
+            })) {
             ++tally.unresolved;
             ADD_FAILURE() << "unlock pair still pending after 600 s";
             return;
@@ -358,8 +360,8 @@ private:
             currentWord_ == scenario_.settingsWord ? scenario_.otherWord : scenario_.settingsWord;
         const int64_t t0 = rig.Now();
         rig.ChangeCommSettings(target);
-        ASSERT_TRUE(rig.state.slot.bCommSetWrite);
-        ASSERT_EQ(rig.state.slot.iCommSetWord, target);
+        ASSERT_TRUE(test::CommSetWrite(rig.state.writes));
+        ASSERT_EQ(test::CommSetWord(rig.state.writes), target);
         const int acksBefore = rig.hooks->settingsAcknowledged;
         if (rig.RunFor(120 * kSecond, [&] { return !rig.state.link.bConnected; })) {
             if (rig.hooks->settingsAcknowledged != acksBefore + 1 || rig.sim->Settings().Word() != target) {
@@ -451,8 +453,8 @@ private:
         const qsizetype messagesBefore = rig.prompts.Messages().size();
         const int64_t t0 = rig.Now();
         rig.UploadPatterns();
-        ASSERT_TRUE(rig.state.slot.bProgramUpload);
-        if (!rig.RunFor(1800 * kSecond, [&] { return !rig.state.slot.bProgramUpload; })) {
+        ASSERT_TRUE(test::ProgramUpload(rig.state.writes));
+        if (!rig.RunFor(1800 * kSecond, [&] { return !test::ProgramUpload(rig.state.writes); })) {
             ++tally.unresolved;
             ADD_FAILURE() << "upload still running after 1800 s";
             return;
@@ -463,7 +465,7 @@ private:
         if (how != UploadEnd::Complete) {
             std::printf("  %s at %lld s: upload ended %s at word %d\n", scenario_.name,
                         static_cast<long long>(rig.Now() / kSecond),
-                        how == UploadEnd::Failed ? "failed" : "refused", rig.state.slot.iUploadPos);
+                        how == UploadEnd::Failed ? "failed" : "refused", rig.state.writes.UploadWordsSent());
             if (messages.contains(QStringLiteral("写入设定失败 !")))
                 ++tally.reported;
             else

@@ -13,6 +13,7 @@
 
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 #include "ui/forms/form_builder.h"
 #include "ui/screens/comm_settings_dialog.h"
 #include "ui/screens/password_dialog.h"
@@ -101,9 +102,9 @@ TEST_F(MzqDialogTest, OperatorChoosesRtuThenOk) {
     static_cast<QPushButton*>(host->Find("OKBt1"))->click();
 
     EXPECT_FALSE(f.IsVisible("MZQ1"));
-    EXPECT_EQ(state.slot.iCommSetWord, 63339);
-    EXPECT_TRUE(state.slot.bCommSetWrite);
-    EXPECT_TRUE(state.slot.bWritePending);
+    EXPECT_EQ(test::CommSetWord(state.writes), 63339);
+    EXPECT_TRUE(test::CommSetWrite(state.writes));
+    EXPECT_TRUE(state.writes.Pending());
     QFile file("SETHVX.$$$");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("63339\r\n"));
@@ -190,19 +191,19 @@ TEST_F(SecretDialogTest, EnterInTheFieldsQueuesThePairs) {
     EXPECT_EQ(f.Text("Secret_Code3"), "4711");
 
     PressEnter(Edit("Secret_Code1"));
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
     PressEnter(Edit("Secret_Code3"));
-    EXPECT_TRUE(state.slot.bPasswordWrite);
-    EXPECT_EQ(state.slot.iPreWriteAddr, 0x4640);
-    EXPECT_EQ(state.slot.iPreWriteValue, 2);
-    EXPECT_EQ(state.slot.iWriteValue, 4711);
+    EXPECT_TRUE(test::PasswordWrite(state.writes));
+    EXPECT_EQ(test::PreWriteReg(state.writes), 0x4640);
+    EXPECT_EQ(test::PreWriteValue(state.writes), 2);
+    EXPECT_EQ(test::WriteValue(state.writes), 4711);
 
-    state.slot = WriteSlot{};
+    state.writes = WriteQueue{};
     f.SetText("ChangeSecret", "30815");
     PressEnter(Edit("ChangeSecret"));
-    EXPECT_EQ(state.slot.iPreWriteValue, 3);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4641);
-    EXPECT_EQ(state.slot.iWriteValue, 815);
+    EXPECT_EQ(test::PreWriteValue(state.writes), 3);
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4641);
+    EXPECT_EQ(test::WriteValue(state.writes), 815);
 
     static_cast<QPushButton*>(host->Find("CloseBt"))->click();
     EXPECT_FALSE(f.IsVisible("SECRET"));

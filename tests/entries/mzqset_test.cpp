@@ -8,6 +8,7 @@
 
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 
 namespace krv {
 namespace {
@@ -113,15 +114,15 @@ TEST_F(MzqTest, OkWritesTheFileThenQueuesTheWordAndCloses) {
              Case{CommSettings{1, 0, 4, 0, 0, 0}, 256 + 128 + 4 * 16, 1},    // 7N1 goes out as 7N2
          }) {
         SCOPED_TRACE(c.word);
-        state.slot = WriteSlot{};
+        state.writes = WriteQueue{};
         dialog.SetVisible("MZQ1", true);
         const CommSettings& s = c.chosen;
         Choose(s.address, s.dataBitsIndex, s.baudIndex, s.parityIndex, s.protocolIndex, s.stopBitsIndex);
         mzq.OKBt1Click();
         EXPECT_EQ(FileBytes(), QByteArray::number(c.word) + "\r\n");
-        EXPECT_EQ(state.slot.iCommSetWord, c.word);
-        EXPECT_TRUE(state.slot.bCommSetWrite);
-        EXPECT_TRUE(state.slot.bWritePending);
+        EXPECT_EQ(test::CommSetWord(state.writes), c.word);
+        EXPECT_TRUE(test::CommSetWrite(state.writes));
+        EXPECT_TRUE(state.writes.Pending());
         EXPECT_FALSE(dialog.IsVisible("MZQ1"));
         EXPECT_EQ(dialog.SelectedIndex("ComStopBit"), c.stopBitAfter);
     }
@@ -133,21 +134,20 @@ TEST_F(MzqTest, OkWritesTheFileThenQueuesTheWordAndCloses) {
 TEST_F(MzqTest, OkRemembersTheWordTheFileHeldBefore) {
     Choose(2, 1, 2, 0, 0, 1);
     mzq.OKBt1Click();
-    EXPECT_EQ(state.slot.iCommSetPrevWord, -1);  // there was no file
+    EXPECT_EQ(test::CommSetPrevWord(state.writes), -1);  // there was no file
 
     // The first write went out and was acknowledged; the file now holds what the controller has.
-    state.slot.bCommSetWrite = false;
-    state.slot.bWritePending = false;
-    const int held = state.slot.iCommSetWord;
+    const int held = test::CommSetWord(state.writes);
+    state.writes.Finish();
     Choose(3, 1, 2, 0, 0, 1);
     mzq.OKBt1Click();
-    EXPECT_EQ(state.slot.iCommSetPrevWord, held);
+    EXPECT_EQ(test::CommSetPrevWord(state.writes), held);
 
     // A third OK before the second was acknowledged replaces it: the controller still holds `held`.
     Choose(4, 1, 2, 0, 0, 1);
     mzq.OKBt1Click();
-    EXPECT_EQ(state.slot.iCommSetPrevWord, held);
-    EXPECT_EQ(state.slot.iCommSetWord, 4 * 256 + 2 * 16);  // 8N2, 9600, ASCII
+    EXPECT_EQ(test::CommSetPrevWord(state.writes), held);
+    EXPECT_EQ(test::CommSetWord(state.writes), 4 * 256 + 2 * 16);  // 8N2, 9600, ASCII
 }
 
 TEST_F(MzqTest, FileThatCannotBeWrittenShowsTheErrorAndQueuesNothing) {
@@ -156,8 +156,8 @@ TEST_F(MzqTest, FileThatCannotBeWrittenShowsTheErrorAndQueuesNothing) {
     mzq.OKBt1Click();
     ASSERT_EQ(prompts.Messages().size(), 1);
     EXPECT_TRUE(prompts.Messages()[0].contains("SETHVX.$$$"));
-    EXPECT_FALSE(state.slot.bWritePending);
-    EXPECT_FALSE(state.slot.bCommSetWrite);
+    EXPECT_FALSE(state.writes.Pending());
+    EXPECT_FALSE(test::CommSetWrite(state.writes));
     EXPECT_TRUE(dialog.IsVisible("MZQ1"));
     EXPECT_EQ(dialog.SelectedIndex("ComStopBit"), 1);
 }
@@ -228,15 +228,15 @@ TEST_F(MzqTest, RefusedSettingsGiveTheFileItsOldWordBack) {
     Choose(247, 1, 6, 2, 1, 0);
     mzq.OKBt1Click();
     ASSERT_EQ(FileBytes(), QByteArray("63339\r\n"));
-    mzq.CommSettingsRefused(state.slot.iCommSetPrevWord);
+    mzq.CommSettingsRefused(test::CommSetPrevWord(state.writes));
     EXPECT_EQ(FileBytes(), QByteArray("4384\r\n"));
 
     // With no file before OK, a refusal leaves no file.
     QFile::remove("SETHVX.$$$");
-    state.slot = WriteSlot{};
+    state.writes = WriteQueue{};
     mzq.OKBt1Click();
     ASSERT_EQ(FileBytes(), QByteArray("63339\r\n"));
-    mzq.CommSettingsRefused(state.slot.iCommSetPrevWord);
+    mzq.CommSettingsRefused(test::CommSetPrevWord(state.writes));
     EXPECT_FALSE(QFile::exists("SETHVX.$$$"));
 }
 

@@ -6,6 +6,7 @@
 #include "model/param_decoder.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 
 namespace krv {
 namespace {
@@ -19,12 +20,7 @@ constexpr int kEnter = 13;
 // parameter decoder's own rule.
 class ParameterEntryTest : public ::testing::Test {
 protected:
-    ParameterEntryTest() {
-        entry.Bind(events);
-        // A slot value no handler would produce, to see that a rejected entry leaves it alone.
-        state.slot.iWriteAddr = 0x1234;
-        state.slot.iWriteValue = 0x5678;
-    }
+    ParameterEntryTest() { entry.Bind(events); }
 
     void Enter(const QString& field, int tag, const QString& text) {
         main.SetText(field, text);
@@ -34,14 +30,14 @@ protected:
         events.Fire(handler, ControlEvent{sender, tag});
     }
     void ExpectQueued(int addr, int value) {
-        EXPECT_TRUE(state.slot.bWritePending);
-        EXPECT_EQ(state.slot.iWriteAddr, addr);
-        EXPECT_EQ(state.slot.iWriteValue, value);
+        EXPECT_TRUE(state.writes.Pending());
+        EXPECT_EQ(test::WriteReg(state.writes), addr);
+        EXPECT_EQ(test::WriteValue(state.writes), value);
     }
     void ExpectSlotUntouched() {
-        EXPECT_FALSE(state.slot.bWritePending);
-        EXPECT_EQ(state.slot.iWriteAddr, 0x1234);
-        EXPECT_EQ(state.slot.iWriteValue, 0x5678);
+        // A rejected entry queues no request of any kind.
+        EXPECT_FALSE(state.writes.Pending());
+        EXPECT_EQ(state.writes.Active(), nullptr);
     }
     bool Lit(const QString& panel) {
         return main[panel].bevel == Bevel::Raised && main[panel].textColour == colour::kWhite;
@@ -78,7 +74,7 @@ TEST_F(ParameterEntryTest, EnterQueuesTheRowRegisterOfTheChannel) {
              Case{"EvtSet6", 296, "3", 0x199D, 3},            // last row of the table
              Case{"InputSV1", 231, "-999.9", 0x1008, 55537},  // -9999 as a word is an ordinary value
          }) {
-        state.slot.bWritePending = false;
+        state.writes.Clear();
         Enter(c.field, c.tag, c.text);
         SCOPED_TRACE(c.field);
         ExpectQueued(c.addr, c.value);
@@ -132,7 +128,7 @@ TEST_F(ParameterEntryTest, DropDownQueuesItsIndexToInputTypeOrAlarmSlot) {
     };
     for (const Case c : {Case{"ALM1Mode2", 22, 13, 0x10C1}, Case{"ALM2Mode1", 25, 3, 0x10C4},
                          Case{"Input7", 17, 12, 0x10A6}, Case{"Input1", 11, 0, 0x10A0}}) {
-        state.slot.bWritePending = false;
+        state.writes.Clear();
         main.SelectEntry(c.sender, c.index);
         Click("Input1Change", c.sender, c.tag);
         SCOPED_TRACE(c.sender);
@@ -194,7 +190,7 @@ TEST_F(ParameterEntryTest, AutoTuningFollowsTheStateLastRead) {
         EXPECT_EQ(main[panel].textColour, colour::kWhite) << panel;
     }
     // A second click before the controller is read again starts it again, not stops it.
-    state.slot.bWritePending = false;
+    state.writes.Clear();
     Click("AT1Click", "AT4", 4);
     ExpectQueued(0x10E3, 1);
 

@@ -6,6 +6,7 @@
 
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 #include "ui/screens/password_dialog.h"
 #include "ui/screens/password_lock.h"
 
@@ -37,7 +38,7 @@ TEST(PasswordMessage, TheConversionMessageOfAMaskedEntryShowsNoDigit) {
               QStringLiteral("'-%1.#' is not a valid integer value.").arg(QString(typed.size(), '#')));
     for (const QString& m : shown)
         EXPECT_FALSE(m.contains(QRegularExpression(QStringLiteral("[0-9]")))) << m.toStdString();
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 }
 
 }  // namespace

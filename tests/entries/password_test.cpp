@@ -3,6 +3,7 @@
 #include "model/numeric_entry.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 #include "ui/screens/password_dialog.h"
 #include "ui/screens/password_lock.h"
 
@@ -26,7 +27,6 @@ protected:
         main.SetVisible("LockPassword", false);
         main.SetVisible("PasswordPL", false);
         dialog.SetVisible("SECRET", false);
-        state.slot.iWriteAddr = 0x1234;  // a slot value no entry would produce
     }
 
     void Unlock(const QString& text) {
@@ -49,19 +49,19 @@ protected:
         secret.DecodePasswordStep();
     }
     void ExpectPair(int preAddr, int preValue, int addr, int value) {
-        EXPECT_TRUE(state.slot.bWritePending);
-        EXPECT_TRUE(state.slot.bPreWrite);
-        EXPECT_TRUE(state.slot.bPasswordWrite);
-        EXPECT_EQ(state.slot.iPreWriteAddr, preAddr);
-        EXPECT_EQ(state.slot.iPreWriteValue, preValue);
-        EXPECT_EQ(state.slot.iWriteAddr, addr);
-        EXPECT_EQ(state.slot.iWriteValue, value);
+        EXPECT_TRUE(state.writes.Pending());
+        EXPECT_TRUE(test::PreWrite(state.writes));
+        EXPECT_TRUE(test::PasswordWrite(state.writes));
+        EXPECT_EQ(test::PreWriteReg(state.writes), preAddr);
+        EXPECT_EQ(test::PreWriteValue(state.writes), preValue);
+        EXPECT_EQ(test::WriteReg(state.writes), addr);
+        EXPECT_EQ(test::WriteValue(state.writes), value);
     }
     void ExpectNothingQueued() {
-        EXPECT_FALSE(state.slot.bWritePending);
-        EXPECT_FALSE(state.slot.bPreWrite);
-        EXPECT_FALSE(state.slot.bPasswordWrite);
-        EXPECT_EQ(state.slot.iWriteAddr, 0x1234);
+        EXPECT_FALSE(state.writes.Pending());
+        EXPECT_FALSE(test::PreWrite(state.writes));
+        EXPECT_FALSE(test::PasswordWrite(state.writes));
+        EXPECT_EQ(state.writes.Active(), nullptr);
     }
 
     AppState state;
@@ -86,7 +86,7 @@ TEST_F(PasswordTest, SetupButtonGivesWayToTheUnlockField) {
 
 TEST_F(PasswordTest, UnlockSendsLevelThenPassword) {
     for (const char* text : {"20042", "-20042", "20042.75"}) {
-        state.slot = WriteSlot{};
+        state.writes = WriteQueue{};
         Unlock(text);
         SCOPED_TRACE(text);
         ExpectPair(0x4642, 2, 0x4643, 42);
@@ -94,7 +94,7 @@ TEST_F(PasswordTest, UnlockSendsLevelThenPassword) {
         EXPECT_FALSE(main.IsVisible("LockPassword"));
         EXPECT_EQ(main.Text("LockPassword"), "");
     }
-    state.slot = WriteSlot{};
+    state.writes = WriteQueue{};
     Unlock("81234");
     ExpectPair(0x4642, 8, 0x4643, 1234);
 }
@@ -125,8 +125,7 @@ TEST_F(PasswordTest, UnlockWithNoDigitShowsTheErrorAndKeepsTheField) {
 TEST_F(PasswordTest, LevelCodeFieldRewritesItsLevel) {
     EnterIn("Secret_Code3", 2, "4711");
     ExpectPair(0x4640, 2, 0x4641, 4711);
-    state.slot = WriteSlot{};
-    state.slot.iWriteAddr = 0x1234;
+    state.writes = WriteQueue{};
     EnterIn("Secret_Code5", 4, "****");
     ExpectNothingQueued();
     EnterIn("Secret_Code1", 0, "4711");
@@ -144,14 +143,13 @@ TEST_F(PasswordTest, ChangePasswordSplitsLevelAndCode) {
     for (const Case c : {Case{"ChangeSecret", "4321", 0, 4321}, Case{"ChangeSecret", "7", 0, 7},
                          Case{"CheckSecret", "30815", 3, 815}, Case{"ChangeSecret", "-30815", 3, 815},
                          Case{"ChangeSecret", "123456", 12, 3456}}) {
-        state.slot = WriteSlot{};
+        state.writes = WriteQueue{};
         EnterIn(c.field, 0, c.text);
         SCOPED_TRACE(c.text);
         ExpectPair(0x4640, c.level, 0x4641, c.code);
         EXPECT_EQ(dialog.Text(c.field), c.text);  // the field keeps its text until the answer is read
     }
-    state.slot = WriteSlot{};
-    state.slot.iWriteAddr = 0x1234;
+    state.writes = WriteQueue{};
     EnterIn("ChangeSecret", 0, "12 34");
     ExpectNothingQueued();
     EnterIn("CheckSecret", 0, "-.");

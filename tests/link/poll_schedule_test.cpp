@@ -5,6 +5,7 @@
 
 #include "model/pattern_words.h"
 #include "support/link_fixture.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -97,16 +98,14 @@ TEST(PollSchedule, PlainWriteGoesOutRightAfterTheReplyThenTheReadsResume) {
     f.state.poll.bScanCalib = false;
     Answer(f, 4);  // version, steps 0, 1, 2 -> step 3 outstanding
     ASSERT_EQ(f.Last().reg, 0x4778);
-    f.state.slot.iWriteAddr = 0x1008;
-    f.state.slot.iWriteValue = 250;
-    f.state.slot.bWritePending = true;
+    f.state.writes.QueueWrite(WriteRequest::Plain(0x1008, 250));
     f.AnswerRead();
     EXPECT_EQ(f.Last().function, 6);
     EXPECT_EQ(f.Last().reg, 0x1008);
     EXPECT_EQ(f.Last().value, 250);
     EXPECT_EQ(f.main.Text("ErrMessage"), "Write iScanStep = 3");
     f.AnswerWrite();
-    EXPECT_FALSE(f.state.slot.bWritePending);
+    EXPECT_FALSE(f.state.writes.Pending());
     EXPECT_EQ(f.Last().reg, 0x4630) << "step 4 follows";
     Answer(f, 3);  // steps 4, 5, 6
     EXPECT_EQ(f.Last().reg, 0x47D8) << "the parameter block is read again";
@@ -115,11 +114,8 @@ TEST(PollSchedule, PlainWriteGoesOutRightAfterTheReplyThenTheReadsResume) {
 TEST(PollSchedule, OnlyTheLastOfTwoQueuedWritesIsSent) {
     LinkFixture f;
     f.Connect();
-    f.state.slot.iWriteAddr = 0x1028;
-    f.state.slot.iWriteValue = 100;
-    f.state.slot.bWritePending = true;
-    f.state.slot.iWriteAddr = 0x1030;
-    f.state.slot.iWriteValue = 200;
+    f.state.writes.QueueWrite(WriteRequest::Plain(0x1028, 100));
+    f.state.writes.QueueWrite(WriteRequest::Plain(0x1030, 200));
     f.AnswerRead();
     EXPECT_EQ(f.Last().reg, 0x1030);
     EXPECT_EQ(f.Last().value, 200);
@@ -130,9 +126,7 @@ TEST(PollSchedule, OnlyTheLastOfTwoQueuedWritesIsSent) {
 TEST(PollSchedule, LostWriteIsSentAgainAndReadsWait) {
     LinkFixture f(false);
     f.Connect();
-    f.state.slot.iWriteAddr = 0x1028;
-    f.state.slot.iWriteValue = 100;
-    f.state.slot.bWritePending = true;
+    f.state.writes.QueueWrite(WriteRequest::Plain(0x1028, 100));
     f.AnswerRead();
     f.Silence();
     f.Quiet();  // nothing came: a moment's quiet for a reply just later than the time-out
@@ -150,12 +144,10 @@ TEST(PollSchedule, ExceptionToAPlainWriteDropsItAndRestartsWithTheParameters) {
     f.state.poll.bScanParams = false;
     f.state.poll.bScanCalib = false;
     Answer(f, 3);
-    f.state.slot.iWriteAddr = 0x1028;
-    f.state.slot.iWriteValue = 100;
-    f.state.slot.bWritePending = true;
+    f.state.writes.QueueWrite(WriteRequest::Plain(0x1028, 100));
     f.AnswerRead();
     f.AnswerException(3);
-    EXPECT_FALSE(f.state.slot.bWritePending);
+    EXPECT_FALSE(f.state.writes.Pending());
     EXPECT_EQ(f.Last().reg, 0x4700) << "the next read is step 0";
     Answer(f, 7);
     EXPECT_EQ(f.Last().reg, 0x47D8);
@@ -166,12 +158,8 @@ TEST(PollSchedule, PasswordPairGoesOutAsTwoWritesThenThePasswordBlockIsRead) {
     f.Connect();
     f.state.poll.bScanParams = false;
     f.state.poll.bScanCalib = false;
-    auto& slot = f.state.slot;
-    slot.iPreWriteAddr = 0x4642;
-    slot.iPreWriteValue = 2;
-    slot.iWriteAddr = 0x4643;
-    slot.iWriteValue = 1234;
-    slot.bPasswordWrite = slot.bPreWrite = slot.bWritePending = true;
+    auto& slot = f.state.writes;
+    slot.QueueWrite(WriteRequest::PasswordPair(0x4642, 2, 1234));
     f.AnswerRead();
     EXPECT_EQ(f.Last().reg, 0x4642);
     EXPECT_EQ(f.Last().value, 2);
@@ -180,7 +168,7 @@ TEST(PollSchedule, PasswordPairGoesOutAsTwoWritesThenThePasswordBlockIsRead) {
     EXPECT_EQ(f.Last().value, 1234);
     f.AnswerWrite();
     EXPECT_TRUE(f.state.poll.bScanPassword);
-    EXPECT_FALSE(slot.bPasswordWrite);
+    EXPECT_FALSE(test::PasswordWrite(slot));
     Answer(f, 7);  // steps 1..6 and on
     EXPECT_EQ(f.Last().reg, 0x4640);
 }
@@ -189,11 +177,9 @@ TEST(PollSchedule, CalibrationPathWritesTheUnlockCodeFirst) {
     LinkFixture f;
     f.state.codes.UnlockCode = 0x5A5A;
     f.Connect();
-    auto& slot = f.state.slot;
+    auto& slot = f.state.writes;
     slot.bTuneWrite = true;
-    slot.iWriteAddr = 0x4812;
-    slot.iWriteValue = 0xFFF1;
-    slot.bPreWrite = slot.bWritePending = true;
+    slot.QueueWrite(WriteRequest::Calibration(0x4812, 0xFFF1));
     f.state.poll.bScanCalib = false;
     f.AnswerRead();
     EXPECT_EQ(f.Last().reg, 0x47F1);
@@ -203,12 +189,10 @@ TEST(PollSchedule, CalibrationPathWritesTheUnlockCodeFirst) {
     EXPECT_EQ(f.Last().value, 0xFFF1);
     f.AnswerWrite();
     EXPECT_TRUE(f.state.poll.bScanCalib);
-    EXPECT_FALSE(slot.bWritePending);
+    EXPECT_FALSE(slot.Pending());
     // A main-window entry after the dialog was once shown: no unlock, and the calibration block follows.
     f.state.poll.bScanCalib = false;
-    slot.iWriteAddr = 0x1008;
-    slot.iWriteValue = 5;
-    slot.bWritePending = true;
+    slot.QueueWrite(WriteRequest::Plain(0x1008, 5));
     f.AnswerRead();
     EXPECT_EQ(f.Last().reg, 0x1008);
     f.AnswerWrite();
@@ -219,16 +203,14 @@ TEST(PollSchedule, PowerResetFactoryRestoreAndPasswordResetCloseTheLinkOnlyTheRe
     LinkFixture f;
     f.state.codes.RestoreCode = 0x1234;
     f.state.codes.PasswordResetCode = 0x0ACE;
-    auto& slot = f.state.slot;
+    auto& slot = f.state.writes;
     // Both commands go to one register; the value tells them apart.
     for (const auto& [code, hook] : {std::pair{0x0ACE, "passwordreset"}, std::pair{0x1234, "factory"}}) {
         SCOPED_TRACE(hook);
         f.hooks.calls.clear();
         f.Connect();
         slot.bTuneWrite = true;
-        slot.iWriteAddr = 0x47F2;
-        slot.iWriteValue = static_cast<uint16_t>(code);
-        slot.bPreWrite = slot.bWritePending = true;
+        slot.QueueWrite(WriteRequest::Calibration(0x47F2, static_cast<uint16_t>(code)));
         Answer(f, 3);
         EXPECT_EQ(f.hooks.calls.back(), hook);
         EXPECT_EQ(std::count(f.hooks.calls.begin(), f.hooks.calls.end(), "factory"),
@@ -238,9 +220,7 @@ TEST(PollSchedule, PowerResetFactoryRestoreAndPasswordResetCloseTheLinkOnlyTheRe
     }
     f.Connect();
     slot.bTuneWrite = true;
-    slot.iWriteAddr = 0x481F;
-    slot.iWriteValue = 1;
-    slot.bPreWrite = slot.bWritePending = true;
+    slot.QueueWrite(WriteRequest::Calibration(0x481F, 1));
     Answer(f, 3);
     EXPECT_EQ(f.hooks.calls.back(), "powerreset");
     EXPECT_FALSE(f.state.link.bConnected);
@@ -248,8 +228,7 @@ TEST(PollSchedule, PowerResetFactoryRestoreAndPasswordResetCloseTheLinkOnlyTheRe
     // After reconnecting, upload words neither close the link nor rewrite the settings.
     f.hooks.calls.clear();
     f.Connect();
-    slot.iUploadPos = 0;
-    slot.bProgramUpload = slot.bWritePending = true;
+    slot.QueueWrite(WriteRequest::Upload(0x4668, std::vector<uint16_t>(152)));
     Answer(f, 1 + 152);
     EXPECT_TRUE(f.state.link.bConnected);
     EXPECT_EQ(std::count(f.hooks.calls.begin(), f.hooks.calls.end(), "factory"), 0);
@@ -263,10 +242,9 @@ TEST(PollSchedule, UploadWritesAll152WordsInOrderWithProgress) {
     f.Connect();
     f.state.patterns.ProgSV[0][0] = -10;
     f.state.patterns.ProgTime[7][7] = 90;
-    auto& slot = f.state.slot;
-    slot.iUploadPos = 0;
-    slot.UploadWords = TakeUploadWords(f.state.patterns);
-    slot.bProgramUpload = slot.bWritePending = true;
+    auto& slot = f.state.writes;
+    const auto uploadWords = TakeUploadWords(f.state.patterns);
+    slot.QueueWrite(WriteRequest::Upload(0x4668, {uploadWords.begin(), uploadWords.end()}));
     const auto from = f.port.puts.size();
     Answer(f, 1 + 20);
     // Tables changed under a running upload (a file loaded) do not reach the words still to go.
@@ -283,8 +261,8 @@ TEST(PollSchedule, UploadWritesAll152WordsInOrderWithProgress) {
     EXPECT_EQ(f.hooks.progress.front(), 0);
     EXPECT_EQ(f.hooks.progress[75], 50);
     EXPECT_EQ(f.hooks.progress.back(), 100);
-    EXPECT_FALSE(slot.bProgramUpload);
-    EXPECT_FALSE(slot.bWritePending);
+    EXPECT_FALSE(test::ProgramUpload(slot));
+    EXPECT_FALSE(slot.Pending());
     EXPECT_EQ(f.Last().function, 3) << "reads resume";
 }
 
@@ -292,8 +270,8 @@ TEST(PollSchedule, UploadWritesAll152WordsInOrderWithProgress) {
 TEST(PollSchedule, UploadRetriesALostWordAndGivesUpAfterFourSends) {
     LinkFixture f(false);
     f.Connect();
-    auto& slot = f.state.slot;
-    slot.bProgramUpload = slot.bWritePending = true;
+    auto& slot = f.state.writes;
+    slot.QueueWrite(WriteRequest::Upload(0x4668, std::vector<uint16_t>(152)));
     f.AnswerRead();
     ASSERT_EQ(f.Last().reg, 0x4668);
     f.AnswerWrite();
@@ -314,40 +292,31 @@ TEST(PollSchedule, UploadRetriesALostWordAndGivesUpAfterFourSends) {
     EXPECT_EQ(f.Last().function, 3);
     ASSERT_EQ(f.hooks.ends.size(), 1u);
     EXPECT_EQ(f.hooks.ends[0], UploadEnd::Failed);
-    EXPECT_FALSE(slot.bProgramUpload);
+    EXPECT_FALSE(test::ProgramUpload(slot));
 }
 
 TEST(PollSchedule, ExceptionEndsTheWriteProtocolItBelongsTo) {
     // An exception to the first write of a password pair must not leave a stale first write behind.
     LinkFixture f;
     f.Connect();
-    auto& slot = f.state.slot;
-    slot.iPreWriteAddr = 0x4642;
-    slot.iPreWriteValue = 2;
-    slot.iWriteAddr = 0x4643;
-    slot.iWriteValue = 1234;
-    slot.bPasswordWrite = slot.bPreWrite = slot.bWritePending = true;
+    auto& slot = f.state.writes;
+    slot.QueueWrite(WriteRequest::PasswordPair(0x4642, 2, 1234));
     f.AnswerRead();
     f.AnswerException(3);
-    EXPECT_FALSE(slot.bPasswordWrite);
-    EXPECT_FALSE(slot.bPreWrite);
-    slot.iWriteAddr = 0x1008;
-    slot.iWriteValue = 7;
-    slot.bWritePending = true;
+    EXPECT_FALSE(test::PasswordWrite(slot));
+    EXPECT_FALSE(test::PreWrite(slot));
+    slot.QueueWrite(WriteRequest::Plain(0x1008, 7));
     f.AnswerRead();
     EXPECT_EQ(f.Last().reg, 0x1008) << "a later plain write goes out as itself";
 
     // An exception during an upload ends it, so a later write is not replaced by upload words.
-    slot.bProgramUpload = true;
-    slot.iUploadPos = 0;
+    slot.QueueWrite(WriteRequest::Upload(0x4668, std::vector<uint16_t>(152)));
     f.AnswerWrite();
     ASSERT_EQ(f.Last().reg, 0x4668);
     f.AnswerException(3);
     ASSERT_EQ(f.hooks.ends.size(), 1u);
     EXPECT_EQ(f.hooks.ends[0], UploadEnd::Refused);
-    slot.iWriteAddr = 0x1010;
-    slot.iWriteValue = 9;
-    slot.bWritePending = true;
+    slot.QueueWrite(WriteRequest::Plain(0x1010, 9));
     f.AnswerRead();
     EXPECT_EQ(f.Last().reg, 0x1010);
 }
@@ -355,9 +324,8 @@ TEST(PollSchedule, ExceptionEndsTheWriteProtocolItBelongsTo) {
 TEST(PollSchedule, CommunicationSettingsWriteAcknowledgedClosesTheLink) {
     LinkFixture f;
     f.Connect();
-    auto& slot = f.state.slot;
-    slot.iCommSetWord = 4384;
-    slot.bCommSetWrite = slot.bWritePending = true;
+    auto& slot = f.state.writes;
+    slot.QueueWrite(WriteRequest::CommSettings(0x4820, 4384, -1));
     f.AnswerRead();
     EXPECT_EQ(f.Last().reg, 0x4820);
     EXPECT_EQ(f.Last().value, 4384);
@@ -373,14 +341,12 @@ TEST(PollSchedule, CommunicationSettingsWriteAcknowledgedClosesTheLink) {
 TEST(PollSchedule, CommunicationSettingsWriteRefusedIsDroppedAndTheOldWordRestored) {
     LinkFixture f;
     f.Connect();
-    auto& slot = f.state.slot;
-    slot.iCommSetWord = 4384;
-    slot.iCommSetPrevWord = 453;
-    slot.bCommSetWrite = slot.bWritePending = true;
+    auto& slot = f.state.writes;
+    slot.QueueWrite(WriteRequest::CommSettings(0x4820, 4384, 453));
     f.AnswerRead();
     f.AnswerException(3);
-    EXPECT_FALSE(slot.bCommSetWrite);
-    EXPECT_FALSE(slot.bWritePending);
+    EXPECT_FALSE(test::CommSetWrite(slot));
+    EXPECT_FALSE(slot.Pending());
     EXPECT_EQ(f.hooks.calls.back(), "commrefused453");
     EXPECT_EQ(f.Last().reg, 0x4700);
     EXPECT_TRUE(f.state.link.bConnected);
@@ -393,12 +359,11 @@ TEST(PollSchedule, StrayEchoDuringAReadAcknowledgesNothing) {
     LinkFixture f;
     f.Connect();
     ASSERT_EQ(f.Last().function, 3);
-    auto& slot = f.state.slot;
-    slot.iCommSetWord = 4384;
-    slot.bCommSetWrite = slot.bWritePending = true;
+    auto& slot = f.state.writes;
+    slot.QueueWrite(WriteRequest::CommSettings(0x4820, 4384, -1));
     f.port.Deliver(Frame({1, 6, 0x10, 0x08, 0, 5}, true));  // echo of some earlier write
-    EXPECT_TRUE(slot.bWritePending);
-    EXPECT_TRUE(slot.bCommSetWrite);
+    EXPECT_TRUE(slot.Pending());
+    EXPECT_TRUE(test::CommSetWrite(slot));
     EXPECT_TRUE(f.state.link.bConnected);
     f.Quiet();
     EXPECT_EQ(f.Last().reg, 0x4820) << "the queued write still goes out";
@@ -407,16 +372,14 @@ TEST(PollSchedule, StrayEchoDuringAReadAcknowledgesNothing) {
 TEST(PollSchedule, ExceptionToTheFunctionOptionsRereadsTheCalibrationBlock) {
     LinkFixture f;
     f.Connect();
-    auto& slot = f.state.slot;
+    auto& slot = f.state.writes;
     slot.bTuneWrite = true;
-    slot.iWriteAddr = 0x4824;
-    slot.iWriteValue = 6;
-    slot.bPreWrite = slot.bWritePending = true;
+    slot.QueueWrite(WriteRequest::Calibration(0x4824, 6));
     f.state.poll.bScanCalib = false;
     f.AnswerRead();
     f.AnswerWrite();  // unlock acknowledged
     f.AnswerException(3);
-    EXPECT_FALSE(slot.bWritePending);
+    EXPECT_FALSE(slot.Pending());
     EXPECT_TRUE(f.state.poll.bScanCalib);
 }
 
@@ -479,9 +442,7 @@ TEST(PollSchedule, WriteSentInsideTheParameterBlockBringsTheWholeBlockInTheNextP
         f.state.poll.bScanCalib = false;
         f.state.poll.iAccessLevel = c.level;
         ASSERT_TRUE(f.RunUntil(c.writeAfter));
-        f.state.slot.iWriteAddr = 0x1008;
-        f.state.slot.iWriteValue = 250;
-        f.state.slot.bWritePending = true;
+        f.state.writes.QueueWrite(WriteRequest::Plain(0x1008, 250));
         f.AnswerRead();
         ASSERT_EQ(f.Last().function, 6);
         f.AnswerWrite();
@@ -522,20 +483,14 @@ TEST(PollSchedule, WriteAcknowledgedInsideItsOwnBlockBringsTheWholeBlockNextPass
         poll.bScanParams = false;
         poll.bScanCalib = c.calib;
         poll.bScanPassword = !c.calib;
-        auto& slot = f.state.slot;
+        auto& slot = f.state.writes;
         ASSERT_TRUE(f.RunUntil(c.writeAfter));
         if (c.calib) {
             slot.bTuneWrite = true;
-            slot.iWriteAddr = 0x4811;
-            slot.iWriteValue = 12;
+            slot.QueueWrite(WriteRequest::Calibration(0x4811, 12));
         } else {
-            slot.bPasswordWrite = true;
-            slot.iPreWriteAddr = 0x4642;
-            slot.iPreWriteValue = 2;
-            slot.iWriteAddr = 0x4643;
-            slot.iWriteValue = 1234;
+            slot.QueueWrite(WriteRequest::PasswordPair(0x4642, 2, 1234));
         }
-        slot.bPreWrite = slot.bWritePending = true;
         f.AnswerRead();
         f.AnswerWrite();
         f.AnswerWrite();

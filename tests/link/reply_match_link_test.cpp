@@ -6,6 +6,7 @@
 #include "link/link_listener.h"
 #include "support/link_fixture.h"
 #include "support/qt_warnings.h"
+#include "support/write_view.h"
 
 namespace krv::test {
 namespace {
@@ -62,9 +63,7 @@ TEST(ReplyMatch, AReplyToAnotherRequestIsRefusedAndTheLinkWaitsForQuiet) {
             LinkFixture f(ascii);
             f.Connect();
             if (c.write) {
-                f.state.slot.iWriteAddr = 0x1028;
-                f.state.slot.iWriteValue = 100;
-                f.state.slot.bWritePending = true;
+                f.state.writes.QueueWrite(WriteRequest::Plain(0x1028, 100));
                 f.AnswerRead({0x0190});
                 ASSERT_EQ(f.Last().function, 6);
             }
@@ -75,7 +74,7 @@ TEST(ReplyMatch, AReplyToAnotherRequestIsRefusedAndTheLinkWaitsForQuiet) {
             EXPECT_EQ(f.state.link.iLinkHealth, 14);
             EXPECT_EQ(f.state.link.LastRefusal.toStdString(), c.diagnostic);
             EXPECT_EQ(f.main.Text("ErrMessage").toStdString(), c.diagnostic);
-            EXPECT_EQ(f.state.slot.bWritePending, c.write) << "a write is acknowledged only by its own echo";
+            EXPECT_EQ(f.state.writes.Pending(), c.write) << "a write is acknowledged only by its own echo";
             // The rest of a late reply may still be coming: nothing goes out until the line is quiet.
             ASSERT_TRUE(f.state.link.bResync);
             EXPECT_EQ(f.port.puts.size(), sent);
@@ -88,7 +87,7 @@ TEST(ReplyMatch, AReplyToAnotherRequestIsRefusedAndTheLinkWaitsForQuiet) {
             EXPECT_EQ(f.Last().reg, c.write ? 0x1028 : 0x4700);
             if (c.write) {
                 f.AnswerWrite();
-                EXPECT_FALSE(f.state.slot.bWritePending);
+                EXPECT_FALSE(f.state.writes.Pending());
             } else {
                 f.AnswerRead({250});
                 EXPECT_EQ(f.hooks.calls, std::vector<std::string>{"live"});
@@ -233,10 +232,8 @@ TEST(ReplyMatch, ADroppedSettingsWriteGivesTheFileItsOldWordBack) {
         SCOPED_TRACE(what);
         LinkFixture f;
         f.Connect();
-        auto& slot = f.state.slot;
-        slot.iCommSetWord = 4384;
-        slot.iCommSetPrevWord = 453;
-        slot.bCommSetWrite = slot.bWritePending = true;
+        auto& slot = f.state.writes;
+        slot.QueueWrite(WriteRequest::CommSettings(0x4820, 4384, 453));
         f.AnswerRead();
         ASSERT_EQ(f.Last().reg, 0x4820);
         switch (drop) {
@@ -258,7 +255,7 @@ TEST(ReplyMatch, ADroppedSettingsWriteGivesTheFileItsOldWordBack) {
         }
         const auto restored = std::count(f.hooks.calls.begin(), f.hooks.calls.end(), "commrefused453");
         EXPECT_EQ(restored, drop == Drop::Acknowledged ? 0 : 1);
-        EXPECT_FALSE(slot.bCommSetWrite);
+        EXPECT_FALSE(test::CommSetWrite(slot));
         // Whatever follows (a reconnect, a second disconnect) gives it back no second time.
         f.link.StartBtClick();
         f.link.StartBtClick();

@@ -9,24 +9,16 @@ namespace {
 
 struct CutOff {
     const char* name;
-    void (*queue)(WriteSlot&);
+    void (*queue)(WriteQueue&);
     int firstRegister;  // what goes out for it
 };
 
-void QueueSettings(WriteSlot& slot) {
-    slot.iCommSetWord = 693;
-    slot.bCommSetWrite = true;
-    slot.bWritePending = true;
+void QueueSettings(WriteQueue& slot) {
+    slot.QueueWrite(WriteRequest::CommSettings(0x4820, 693, -1));
 }
 
-void QueueUnlockPair(WriteSlot& slot) {
-    slot.iPreWriteAddr = 0x4642;
-    slot.iPreWriteValue = 1;
-    slot.iWriteAddr = 0x4643;
-    slot.iWriteValue = 1111;
-    slot.bPasswordWrite = true;
-    slot.bPreWrite = true;
-    slot.bWritePending = true;
+void QueueUnlockPair(WriteQueue& slot) {
+    slot.QueueWrite(WriteRequest::PasswordPair(0x4642, 1, 1111));
 }
 
 // The write goes out, the line goes dead before its answer (the operator disconnects, or the port is
@@ -42,7 +34,7 @@ TEST(SerialLinkReconnect, AWriteCutOffByADisconnectLeavesNothingBehindForTheNext
             SCOPED_TRACE(std::string(c.name) + (portLost ? ", port lost" : ", disconnected"));
             LinkFixture f;
             f.Connect();
-            c.queue(f.state.slot);
+            c.queue(f.state.writes);
             f.AnswerRead({0x0190});
             ASSERT_EQ(f.Last().function, 6);
             ASSERT_EQ(f.Last().reg, c.firstRegister);
@@ -55,16 +47,14 @@ TEST(SerialLinkReconnect, AWriteCutOffByADisconnectLeavesNothingBehindForTheNext
             f.Connect();
             ASSERT_TRUE(f.state.link.bConnected);
             ASSERT_EQ(f.Last().reg, 0x47F1);
-            f.state.slot.iWriteAddr = 0x1051;
-            f.state.slot.iWriteValue = 150;
-            f.state.slot.bWritePending = true;
+            f.state.writes.QueueWrite(WriteRequest::Plain(0x1051, 150));
             f.AnswerRead({0x0190});
             EXPECT_EQ(f.Last().function, 6);
             EXPECT_EQ(f.Last().reg, 0x1051);
             EXPECT_EQ(f.Last().value, 150);
             f.AnswerWrite();
             EXPECT_TRUE(f.state.link.bConnected) << "the parameter's acknowledgement does not close the link";
-            EXPECT_FALSE(f.state.slot.bWritePending);
+            EXPECT_FALSE(f.state.writes.Pending());
             EXPECT_EQ(f.Last().function, 3) << "reads go on";
         }
     }

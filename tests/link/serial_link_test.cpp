@@ -245,13 +245,7 @@ TEST(SerialLink, PasswordsNeverAppearInTheDiagnosticLine) {
     LinkFixture f;
     f.Connect();
     f.AnswerRead({0x0190});
-    f.state.slot.iPreWriteAddr = 0x4642;
-    f.state.slot.iPreWriteValue = 2;
-    f.state.slot.iWriteAddr = 0x4643;
-    f.state.slot.iWriteValue = 4321;
-    f.state.slot.bPasswordWrite = true;
-    f.state.slot.bPreWrite = true;
-    f.state.slot.bWritePending = true;
+    f.state.writes.QueueWrite(WriteRequest::PasswordPair(0x4642, 2, 4321));
     f.AnswerRead();
     ASSERT_EQ(f.Last().reg, 0x4642);
     f.AnswerWrite();

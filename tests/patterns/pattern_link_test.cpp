@@ -13,6 +13,7 @@
 #include "support/link_fixture.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 
 namespace krv {
 namespace {
@@ -134,11 +135,11 @@ TEST_F(PatternLinkTest, UploadThenReadBackWithALostReply) {
 
     transfer.WrBtClick();
     std::vector<int> registers;
-    for (int i = 0; i < 400 && state.slot.bProgramUpload; ++i) {
+    for (int i = 0; i < 400 && test::ProgramUpload(state.writes); ++i) {
         if (Last().function == 6) registers.push_back(Last().reg);
         Answer();
     }
-    ASSERT_FALSE(state.slot.bProgramUpload);
+    ASSERT_FALSE(test::ProgramUpload(state.writes));
     ASSERT_EQ(registers.size(), 152u);
     EXPECT_EQ(registers.front(), 0x4668);
     EXPECT_EQ(registers.back(), 0x46FF);

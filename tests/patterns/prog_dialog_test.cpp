@@ -16,6 +16,7 @@
 #include "patterns/program_file_commands.h"
 #include "patterns/program_transfer.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 #include "ui/forms/design_look.h"
 #include "ui/forms/form_builder.h"
 #include "ui/forms/image_box.h"
@@ -132,13 +133,13 @@ TEST_F(ProgDialogTest, StartPatternChoiceQueuesItsWrite) {
     auto* start = Widget<QComboBox>("ProgStart");
     start->setCurrentIndex(2);
     emit start->activated(2);  // the operator's choice
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4620);
-    EXPECT_EQ(state.slot.iWriteValue, 2);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4620);
+    EXPECT_EQ(test::WriteValue(state.writes), 2);
 
-    state.slot.bWritePending = false;
+    state.writes.Clear();
     host.Fields().SelectEntry("ProgStartStep", 4);  // the decoder's selection raises nothing
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 }
 
 TEST_F(ProgDialogTest, ReadButtonShowsTheRead) {
@@ -166,8 +167,8 @@ TEST_F(ProgDialogTest, ReadOrUploadWithoutAConnectionSaysSoAndStartsNothing) {
         Widget<QPushButton>(button)->setEnabled(true);
         Widget<QPushButton>(button)->click();
         EXPECT_FALSE(state.poll.bProgramRead);
-        EXPECT_FALSE(state.slot.bProgramUpload);
-        EXPECT_FALSE(state.slot.bWritePending);
+        EXPECT_FALSE(test::ProgramUpload(state.writes));
+        EXPECT_FALSE(state.writes.Pending());
         EXPECT_EQ(Widget<QLabel>("UpLoadLabelP")->text(), QStringLiteral("通讯未连接"));
         EXPECT_FALSE(host.Find("UpLoadLabelP")->isHidden());
         EXPECT_TRUE(host.Find("UpLoadBarP")->isHidden());

@@ -5,6 +5,7 @@
 #include "patterns/pattern_editor.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 
 namespace krv {
 namespace {
@@ -223,23 +224,23 @@ TEST_F(EditorTest, ChannelAndStartLists) {
     prog.SelectEntry("ProgStart", 4);
     e.tag = 1;
     editor.ProgStartChange(e);
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4620);
-    EXPECT_EQ(state.slot.iWriteValue, 4);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4620);
+    EXPECT_EQ(test::WriteValue(state.writes), 4);
     prog.SelectEntry("ProgStartStep", 6);
     e.tag = 2;
     editor.ProgStartChange(e);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4628);
-    EXPECT_EQ(state.slot.iWriteValue, 6);
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4628);
+    EXPECT_EQ(test::WriteValue(state.writes), 6);
 
-    state.slot.bWritePending = false;
+    state.writes.Clear();
     state.poll.bScanParams = false;
     prog.SelectEntry("ChooseChannel", 2);
     e.tag = 0;
     editor.ProgStartChange(e);
     EXPECT_EQ(state.patterns.iProgChannel, 2);
     EXPECT_TRUE(state.poll.bScanParams);
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
     for (const char* name : {"ProgStart", "ProgStartStep", "StartPLB", "StartStepLb"})
         EXPECT_FALSE(prog.IsVisible(name)) << name;
     EXPECT_EQ(prog.Text("StartPLB"), QStringLiteral("开始程序"));
@@ -247,9 +248,9 @@ TEST_F(EditorTest, ChannelAndStartLists) {
     prog.SelectEntry("ProgStart", 2);
     e.tag = 1;
     editor.ProgStartChange(e);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x4622);
-    EXPECT_EQ(state.slot.iWriteValue, 2);
-    EXPECT_TRUE(state.slot.bWritePending);
+    EXPECT_EQ(test::WriteReg(state.writes), 0x4622);
+    EXPECT_EQ(test::WriteValue(state.writes), 2);
+    EXPECT_TRUE(state.writes.Pending());
 }
 
 TEST_F(EditorTest, ShowingAgainKeepsTheGridAndClearsTheLists) {

@@ -5,6 +5,7 @@
 #include "patterns/program_transfer.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 
 namespace krv {
 namespace {
@@ -202,11 +203,12 @@ TEST_F(TransferTest, NewConnectionDropsTheReadAndReturnsToIdle) {
 }
 
 TEST_F(TransferTest, UploadStartsAtPositionZero) {
-    state.slot.iUploadPos = 77;
+    state.writes.UploadWordSent(77, 1);  // an earlier upload cut off at word 77
+    state.writes.Clear();
     transfer.WrBtClick();
-    EXPECT_TRUE(state.slot.bProgramUpload);
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iUploadPos, 0);
+    EXPECT_TRUE(test::ProgramUpload(state.writes));
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(state.writes.UploadWordsSent(), 0);
     EXPECT_EQ(prog["UpLoadLabelP"].text, QStringLiteral("写中"));
     EXPECT_TRUE(prog["UpLoadLabelP"].visible);
     EXPECT_TRUE(prog["UpLoadBarP"].visible);
@@ -253,11 +255,11 @@ TEST_F(TransferTest, ValueOutsideTheEditorsRangeStopsTheUpload) {
         ProgramTransfer t(s, fields, asked);
         s.link.bConnected = true;
         c.setUp(s.patterns);
-        s.slot.iUploadPos = 33;
+        s.writes.UploadWordSent(33, 0);  // an earlier upload's words
         t.WrBtClick();
-        EXPECT_FALSE(s.slot.bProgramUpload);
-        EXPECT_FALSE(s.slot.bWritePending);
-        EXPECT_EQ(s.slot.iUploadPos, 33);
+        EXPECT_FALSE(test::ProgramUpload(s.writes));
+        EXPECT_FALSE(s.writes.Pending());
+        EXPECT_EQ(s.writes.UploadWordsSent(), 33);
         EXPECT_NE(fields.Text("UpLoadLabelP"), QStringLiteral("写中"));
         ASSERT_EQ(asked.log.size(), 1u);
         EXPECT_TRUE(asked.log[0].text.contains(c.cell)) << asked.log[0].text.toStdString();
@@ -271,7 +273,7 @@ TEST_F(TransferTest, ValueOutsideTheEditorsRangeStopsTheUpload) {
     state.patterns.ProgExecCount[0] = 99;
     state.patterns.ProgMaxStep[0] = 7;
     transfer.WrBtClick();
-    EXPECT_TRUE(state.slot.bProgramUpload);
+    EXPECT_TRUE(test::ProgramUpload(state.writes));
 }
 
 TEST_F(TransferTest, UploadProgressAndEnd) {
@@ -289,7 +291,7 @@ TEST_F(TransferTest, UploadProgressAndEnd) {
         SCOPED_TRACE(static_cast<int>(c.how));
         prompts.log.clear();
         transfer.WrBtClick();
-        state.slot.iUploadPos = c.wordsSent;
+        state.writes.UploadWordSent(c.wordsSent, 0);
         transfer.UploadProgress(50);
         EXPECT_EQ(prog["UpLoadBarP"].bar, 50);
         transfer.UploadEnded(c.how);

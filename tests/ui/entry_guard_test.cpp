@@ -12,6 +12,7 @@
 #include "model/app_state.h"
 #include "support/record_notes.h"
 #include "support/record_prompts.h"
+#include "support/write_view.h"
 #include "ui/forms/form_host.h"
 #include "ui/screens/main_window.h"
 #include "ui/screens/parameter_entry.h"
@@ -72,9 +73,9 @@ TEST_F(EntryGuardTest, ReReadWhileTypingIsHeldAndEnterSendsWhatWasTyped) {
     TypeKeys(ti1, "2");
     EXPECT_EQ(ti1->text(), "12");
     Key(ti1, Qt::Key_Return, "\r");
-    EXPECT_TRUE(state.slot.bWritePending);
-    EXPECT_EQ(state.slot.iWriteAddr, 0x1030);
-    EXPECT_EQ(state.slot.iWriteValue, 12);
+    EXPECT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteReg(state.writes), 0x1030);
+    EXPECT_EQ(test::WriteValue(state.writes), 12);
     // Once entered, the next re-read shows what the controller holds, focus or not.
     main.Fields().SetText("TI1", "12");
     EXPECT_EQ(ti1->text(), "12");
@@ -87,13 +88,13 @@ TEST_F(EntryGuardTest, EscOrLeavingTheFieldShowsTheControllersValue) {
     main.Fields().SetText("TI1", "250");
     Key(ti1, Qt::Key_Escape);
     EXPECT_EQ(ti1->text(), "250");
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
 
     StartTyping(ti1, "77");
     main.Fields().SetText("TI1", "260");
     pb1->setFocus(Qt::TabFocusReason);  // the operator goes on to the next field
     EXPECT_EQ(ti1->text(), "260");
-    EXPECT_FALSE(state.slot.bWritePending);
+    EXPECT_FALSE(state.writes.Pending());
     // A field with the focus but no typing in it follows the controller as before.
     main.Fields().SetText("PB1", "4.5");
     EXPECT_EQ(pb1->text(), "4.5");
@@ -118,7 +119,7 @@ TEST_F(EntryGuardTest, RejectedEntriesAreToldAndTheFieldShowsTheControllersValue
         StartTyping(edit, QString::fromUtf8(c.typed));
         if (QString::fromUtf8(c.typed).isEmpty()) Key(edit, Qt::Key_Backspace);
         Key(edit, Qt::Key_Return, "\r");
-        EXPECT_FALSE(state.slot.bWritePending);
+        EXPECT_FALSE(state.writes.Pending());
         EXPECT_TRUE(notes.Last().contains(QString::fromUtf8(c.told))) << notes.Last().toStdString();
         EXPECT_EQ(edit->text(), before);
     }
@@ -130,9 +131,9 @@ TEST_F(EntryGuardTest, AWriteTheControllerRefusesIsToldAndItsFieldShowsTheContro
     QLineEdit* sv = Edit("InputSV1");
     StartTyping(sv, "2000");
     Key(sv, Qt::Key_Return, "\r");
-    ASSERT_TRUE(state.slot.bWritePending);
+    ASSERT_TRUE(state.writes.Pending());
     EXPECT_EQ(sv->text(), "2000");  // sent; the controller has not answered yet
-    entry.WriteRefused(state.slot.iWriteAddr, state.slot.iWriteValue, 3);
+    entry.WriteRefused(test::WriteReg(state.writes), test::WriteValue(state.writes), 3);
     EXPECT_EQ(notes.Last(),
               "第一通道 设定值: 2000.0 被控制器拒绝 (异常码 03: 数值不被接受), 已显示控制器的值");
     EXPECT_EQ(sv->text(), "100.0");

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <utility>
 
+#include "model/register_map.h"
+
 namespace krv {
 
 namespace {
@@ -131,18 +133,17 @@ void TMZQ1::OKBt1Click() {
     const int word = PackCommSettingsWord(fixed);
     // While an earlier settings word still waits to be acknowledged, the file's word before that one
     // is what the controller holds.
-    const int previousWord = state_.slot.bCommSetWrite ? state_.slot.iCommSetPrevWord : file_.CurrentWord();
+    const WriteRequest* waiting = state_.writes.Find(WriteKind::CommSettings);
+    const int previousWord = waiting ? waiting->restoreWord : file_.CurrentWord();
     QString error;
     if (!file_.Write(word, &error)) {
         prompts_.Message(error, kCaption);
         return;
     }
     dialog_.SelectEntry("ComStopBit", fixed.stopBitsIndex);
-    state_.slot.iCommSetPrevWord = previousWord;
-    state_.slot.iCommSetWord = word;
-    state_.slot.bCommSetWrite = true;
     dialog_.SetVisible(kFormName, false);
-    state_.slot.bWritePending = true;
+    state_.writes.QueueWrite(
+        WriteRequest::CommSettings(reg::kCommSettings, static_cast<uint16_t>(word), previousWord));
 }
 
 void TMZQ1::CopyCommSettings() {

@@ -42,9 +42,7 @@ void ParameterEntry::Bind(FormEvents& events) {
 }
 
 void ParameterEntry::Queue(int addr, int value) {
-    state_.slot.iWriteAddr = static_cast<uint16_t>(addr);
-    state_.slot.iWriteValue = static_cast<uint16_t>(value);
-    state_.slot.bWritePending = true;
+    state_.writes.QueueWrite(WriteRequest::Plain(static_cast<uint16_t>(addr), static_cast<uint16_t>(value)));
 }
 
 void ParameterEntry::RangeHi1KeyPress(const ControlEvent& e) {
@@ -148,11 +146,15 @@ void ParameterEntry::Input1Change(const ControlEvent& e) {
     const int k = e.tag / 10;
     const int c = e.tag % 10;
     if (!IsChannel(c)) return;
-    int addr = state_.slot.iWriteAddr;
+    // Only the input-type (k 1) and alarm-mode (k 2) drop-downs raise this; any other tag names no
+    // register, and writing the index to whichever register was written last would be a wrong write.
+    int addr = 0;
     if (k == 1)
         addr = reg::kInputTypeWrite + c - 1;
     else if (k == 2)
         addr = reg::kAlarmModeWrite + c - 1;  // alarm slot: the second alarm of c uses slot c + 4
+    else
+        return;
     Queue(addr, main_.SelectedIndex(e.sender));
 }
 

@@ -75,14 +75,10 @@ void TSECRET::FormShow() {
 }
 
 void TSECRET::QueuePair(int level, int code) {
-    WriteSlot& slot = state_.slot;
-    slot.iPreWriteAddr = reg::kPasswordLevelSelect;
-    slot.iPreWriteValue = static_cast<uint16_t>(level);
-    slot.iWriteAddr = reg::kPasswordCode;
-    slot.iWriteValue = static_cast<uint16_t>(code);
-    slot.bPasswordWrite = true;
-    slot.bPreWrite = true;
-    slot.bWritePending = true;
+    static_assert(reg::kPasswordCode == reg::kPasswordLevelSelect + 1,
+                  "a password pair writes two neighbours");
+    state_.writes.QueueWrite(WriteRequest::PasswordPair(
+        reg::kPasswordLevelSelect, static_cast<uint16_t>(level), static_cast<uint16_t>(code)));
 }
 
 void TSECRET::Secret_Code1KeyPress(const ControlEvent& e) {
@@ -125,7 +121,7 @@ void TSECRET::DecodePasswordStep() {
             break;
         case BlockId::UnlockPassword:
             // The first reading after an unlock pair went through tells the operator a wrong password.
-            if (state_.password.bUnlockSent && !state_.slot.bPasswordWrite) {
+            if (state_.password.bUnlockSent && !state_.writes.Holds(WriteKind::PasswordPair)) {
                 state_.password.bUnlockSent = false;
                 if (values[0] == 0) notes_->Tell(MainText(QStringLiteral("UnlockWrong")));
             }

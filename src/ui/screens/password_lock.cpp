@@ -58,14 +58,9 @@ void PasswordLock::LockPasswordKeyPress(const ControlEvent& e) {
     const int level = a / 10000;
     const int password = a % 10000;
     if (level >= 1 && level <= 8) {
-        WriteSlot& slot = state_.slot;
-        slot.iPreWriteAddr = reg::kUnlockLevel;
-        slot.iPreWriteValue = static_cast<uint16_t>(level);
-        slot.iWriteAddr = reg::kUnlockPassword;
-        slot.iWriteValue = static_cast<uint16_t>(password);
-        slot.bPasswordWrite = true;
-        slot.bPreWrite = true;
-        slot.bWritePending = true;
+        static_assert(reg::kUnlockPassword == reg::kUnlockLevel + 1, "a password pair writes two neighbours");
+        state_.writes.QueueWrite(WriteRequest::PasswordPair(reg::kUnlockLevel, static_cast<uint16_t>(level),
+                                                            static_cast<uint16_t>(password)));
         state_.password.bUnlockSent = true;
     } else {
         notes_->Tell(MainText(QStringLiteral("UnlockLevel")));
