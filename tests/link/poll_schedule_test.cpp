@@ -512,3 +512,69 @@ TEST(PollSchedule, WriteAcknowledgedInsideItsOwnBlockBringsTheWholeBlockNextPass
 
 }  // namespace
 }  // namespace krv::test
+
+namespace krv::test {
+namespace {
+
+// An entry made while another write is under way on the line goes out after that write's protocol has
+// ended, as itself: it is neither lost nor sent as the rest of the other one.
+TEST(PollSchedule, AWriteQueuedWhileAnotherIsUnderWayFollowsItWhole) {
+    struct Case {
+        const char* what;
+        WriteRequest first;
+        int answeredBefore;                       // writes of the first acknowledged when the entry is made
+        std::vector<std::pair<int, int>> writes;  // (register, value) of every write on the line, in order
+    };
+    const Case cases[] = {
+        {"entry on the line", WriteRequest::Plain(0x1028, 100), 0, {{0x1028, 100}, {0x1008, 250}}},
+        {"unlock pair before its second word",
+         WriteRequest::PasswordPair(0x4642, 2, 1234),
+         1,
+         {{0x4642, 2}, {0x4643, 1234}, {0x1008, 250}}},
+        {"calibration write after its unlock code",
+         WriteRequest::Calibration(0x4812, 0xFFF1),
+         1,
+         {{0x47F1, 0x5A5A}, {0x4812, 0xFFF1}, {0x1008, 250}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkFixture f;
+        f.state.codes.UnlockCode = 0x5A5A;
+        f.Connect();
+        f.state.writes.QueueWrite(c.first);
+        f.AnswerRead();
+        for (int i = 0; i < c.answeredBefore; ++i)
+            f.AnswerWrite();
+        f.state.writes.QueueWrite(WriteRequest::Plain(0x1008, 250));
+        std::vector<std::pair<int, int>> seen;
+        for (int i = 0; i < 10 && f.Last().function == 6; ++i) {
+            seen.emplace_back(f.Last().reg, f.Last().value);
+            f.AnswerWrite();
+        }
+        // The words of the first that went out before the entry are not in seen.
+        std::vector<std::pair<int, int>> expected(c.writes.begin() + c.answeredBefore, c.writes.end());
+        EXPECT_EQ(seen, expected);
+        EXPECT_FALSE(f.state.writes.Pending());
+    }
+}
+
+TEST(PollSchedule, AnEntryDuringAnUploadGoesOutAfterTheLastWord) {
+    LinkFixture f;
+    f.Connect();
+    f.state.writes.QueueWrite(WriteRequest::Upload(0x4668, std::vector<uint16_t>(152, 3)));
+    f.AnswerRead();
+    Answer(f, 10);
+    f.state.writes.QueueWrite(WriteRequest::Plain(0x1008, 250));
+    Answer(f, 142);
+    ASSERT_EQ(f.hooks.ends.size(), 1u);
+    EXPECT_EQ(f.hooks.ends[0], UploadEnd::Complete);
+    EXPECT_EQ(f.Last().function, 6);
+    EXPECT_EQ(f.Last().reg, 0x1008);
+    EXPECT_EQ(f.Last().value, 250);
+    f.AnswerWrite();
+    EXPECT_FALSE(f.state.writes.Pending());
+    EXPECT_EQ(f.Last().function, 3);
+}
+
+}  // namespace
+}  // namespace krv::test
