@@ -35,7 +35,7 @@ compare)
     n=$((nb < na ? nb : na))
     head -n "$n" "$tmp/before" >"$tmp/b"
     head -n "$n" "$tmp/after" >"$tmp/a"
-    writes=$(grep -c ' 06 ' "$tmp/a" || true)
+    writes=$(grep -c '^rx [A-Z]* [0-9A-F]* 06 ' "$tmp/a" || true)
     if cmp -s "$tmp/b" "$tmp/a"; then
         echo "identical: the first $n requests of both runs ($writes of them writes; before $nb, after $na in all)"
     else
