@@ -1,11 +1,22 @@
 #include "app/subcommands.h"
 
+#include "app/Application.h"
+#include "collect/collect_commands.h"
+
 namespace krv {
 
 const std::vector<Subcommand>& Subcommands() {
     // One row per command: {name, summary, run}. Commands that need the controller take their port
     // from the options (--port) and the [ports] section like the window does.
-    static const std::vector<Subcommand> commands = {};
+    static const std::vector<Subcommand> commands = {
+        {QStringLiteral("collect"),
+         QStringLiteral("Poll a plant's lines headless, publish to MQTT, record (--config)"),
+         [](const QStringList& arguments, const AppOptions&) { return collect::RunCollect(arguments); }},
+        {QStringLiteral("scan"), QStringLiteral("List the station addresses that answer on a line (--port)"),
+         [](const QStringList& arguments, const AppOptions& options) {
+             return collect::RunScan(arguments, options.ports);
+         }},
+    };
     return commands;
 }
 

@@ -1,0 +1,364 @@
+#include "collect/line_poller.h"
+
+#include <algorithm>
+
+#include "model/poll_blocks.h"
+#include "model/register_map.h"
+#include "model/status_decoder.h"
+
+namespace krv::collect {
+
+namespace {
+
+constexpr int kLiveLast = steps::kPasswordFirst - 1;
+constexpr int kParamLast = steps::kCalibFirst - 1;
+
+PassKey PassOf(const AppState& s) {
+    return {s.poll.bAltPass, s.poll.iAltIndex, s.poll.iAccessLevel};
+}
+
+void Store(AppState& s, const TransactionResult& r) {
+    std::copy_n(r.words.begin(), r.count, s.poll.RegValues.begin());
+}
+
+}  // namespace
+
+QString VersionText(uint16_t word) {
+    const QString minor = QString::number(word % 256, 16).toUpper().rightJustified(2, u'0');
+    return QString::number(word / 256) + QLatin1Char('.') + minor;
+}
+
+QString ExceptionWords(int code) {
+    switch (code) {
+        case 1:
+            return QStringLiteral("the controller does not know the request (exception 1)");
+        case 2:
+            return QStringLiteral("the controller has no such register (exception 2)");
+        case 3:
+            return QStringLiteral("the controller refused the value (exception 3)");
+        case 4:
+            return QStringLiteral("the controller failed to carry it out (exception 4)");
+        default:
+            return QStringLiteral("the controller refused it (exception %1)").arg(code);
+    }
+}
+
+LinePoller::LinePoller(const LineConfig& config, QObject* parent)
+    : QObject(parent), config_(config), line_(config.port, config.settings, config.ascii, config.timeoutMs) {
+    for (const StationConfig& sc : config.stations)
+        stations_.push_back(std::make_unique<Station>(config.name, sc.address));
+    wake_.setSingleShot(true);
+    connect(&wake_, &QTimer::timeout, this, [this] { NextVisit(); });
+    line_.onLost = [this](const QString& reason) { PortLost(reason); };
+    clock_.start();
+}
+
+int64_t LinePoller::Now() const {
+    return clock_.elapsed();
+}
+
+Station* LinePoller::Find(int address) {
+    for (auto& s : stations_)
+        if (s->Address() == address) return s.get();
+    return nullptr;
+}
+
+void LinePoller::Start() {
+    running_ = true;
+    NextVisit();
+}
+
+void LinePoller::Stop() {
+    running_ = false;
+    wake_.stop();
+    line_.Close();
+    for (auto& s : stations_)
+        FailWrites(*s, QStringLiteral("the collector is stopping"));
+}
+
+void LinePoller::QueueSet(Station& station, const SetRequest& request) {
+    if (!station.online_ || !running_) {
+        SetResult r;
+        r.request = request;
+        r.error = QStringLiteral("station %1 on line %2 is not answering")
+                      .arg(station.Address())
+                      .arg(station.Line());
+        if (onSetResult) onSetResult(station, r);
+        return;
+    }
+    station.writes_.push_back(request);
+}
+
+void LinePoller::FailWrites(Station& s, const QString& why) {
+    while (!s.writes_.empty()) {
+        SetResult r;
+        r.request = s.writes_.front();
+        s.writes_.pop_front();
+        r.error = why;
+        if (onSetResult) onSetResult(s, r);
+    }
+}
+
+void LinePoller::SetOnline(Station& s, bool online) {
+    if (s.online_ == online) return;
+    s.online_ = online;
+    s.misses_ = 0;
+    if (online) {
+        // As at a connect: the layout is found again, everything is read afresh.
+        AppState& st = s.state_;
+        st.poll.iChannelCount = 8;
+        st.poll.bAltPass = false;
+        st.poll.iAltIndex = 0;
+        st.poll.bScanParams = true;
+        st.live.bNoGroupB = false;
+        st.live.bShortLayout = false;
+        s.versionKnown_ = false;
+        s.readingParams_ = false;
+        st.model.ConnectionOpened();
+    } else {
+        s.nextProbeMs_ = Now() + config_.retryMs;
+        s.state_.model.ConnectionClosed();
+        FailWrites(s,
+                   QStringLiteral("station %1 on line %2 stopped answering").arg(s.Address()).arg(s.Line()));
+    }
+    if (onOnline) onOnline(s, online);
+}
+
+void LinePoller::PortLost(const QString& reason) {
+    if (onProblem)
+        onProblem(QStringLiteral("line %1: port %2 lost: %3").arg(config_.name, config_.port, reason));
+    portReported_ = true;
+    for (auto& s : stations_)
+        SetOnline(*s, false);
+}
+
+void LinePoller::NextVisit() {
+    if (!running_ || line_.Busy()) return;
+    if (!line_.IsOpen()) {
+        if (!line_.Open()) {
+            if (!portReported_ && onProblem)
+                onProblem(QStringLiteral("line %1: port %2 cannot be opened: %3")
+                              .arg(config_.name, config_.port, line_.Problem()));
+            portReported_ = true;
+            wake_.start(std::min(config_.retryMs, 2000));
+            return;
+        }
+        if (portReported_ && onProblem)
+            onProblem(QStringLiteral("line %1: port %2 open again").arg(config_.name, config_.port));
+        portReported_ = false;
+        for (auto& s : stations_)
+            s->nextProbeMs_ = 0;  // try every station at once
+    }
+    const int64_t now = Now();
+    int64_t soonest = INT64_MAX;
+    for (size_t n = 0; n < stations_.size(); ++n) {
+        Station& s = *stations_[(cursor_ + n) % stations_.size()];
+        if (s.online_ || s.nextProbeMs_ <= now) {
+            cursor_ = (cursor_ + n + 1) % stations_.size();
+            PlanVisit(s);
+            RunItem();
+            return;
+        }
+        soonest = std::min(soonest, s.nextProbeMs_);
+    }
+    // Every station is silent and none is due: sleep until the first is.
+    wake_.start(static_cast<int>(std::clamp<int64_t>(soonest - now, 1, config_.retryMs)));
+}
+
+void LinePoller::PlanVisit(Station& s) {
+    visiting_ = &s;
+    plan_.clear();
+    if (!s.online_) {
+        plan_.push_back(Item{ItemKind::Probe, 0, {}});
+        return;
+    }
+    while (!s.writes_.empty()) {
+        plan_.push_back(Item{ItemKind::Write, 0, s.writes_.front()});
+        plan_.push_back(Item{ItemKind::ReadBack, 0, s.writes_.front()});
+        s.writes_.pop_front();
+    }
+    if (!s.versionKnown_) plan_.push_back(Item{ItemKind::Version, 0, {}});
+    for (int step = steps::kLiveFirst; step <= kLiveLast; ++step)
+        plan_.push_back(Item{ItemKind::Live, step, {}});
+    if (!s.readingParams_ && s.state_.poll.bScanParams) {
+        s.readingParams_ = true;
+        s.state_.poll.bScanParams = false;
+        s.paramStep_ = steps::kParamFirst;
+    }
+    if (s.readingParams_)
+        for (int n = 0; n < kParamStepsPerVisit && s.paramStep_ + n <= kParamLast; ++n)
+            plan_.push_back(Item{ItemKind::Param, s.paramStep_ + n, {}});
+}
+
+void LinePoller::RunItem() {
+    Station& s = *visiting_;
+    if (plan_.empty()) {
+        EndVisit(true);
+        return;
+    }
+    current_ = plan_.front();
+    plan_.pop_front();
+    AppState& st = s.state_;
+    Transaction t;
+    t.address = s.Address();
+    switch (current_.kind) {
+        case ItemKind::Probe:
+        case ItemKind::Version: {
+            const PollBlock& block = RowOf(BlockId::FirmwareVersion);
+            t.reg = block.reg;
+            t.countOrValue = 1;
+            if (current_.kind == ItemKind::Version) st.model.BlockRequested(block);
+            break;
+        }
+        case ItemKind::Live:
+        case ItemKind::Param: {
+            // The block is chosen when it is sent: the pass may have turned at step 5.
+            const PollBlock& block = PollBlockAt(current_.step, PassOf(st));
+            t.reg = block.reg;
+            t.countOrValue = RequestCount(block, st.poll.iChannelCount);
+            st.model.BlockRequested(block);
+            break;
+        }
+        case ItemKind::Write:
+            t.write = true;
+            t.reg = static_cast<uint16_t>(reg::kSetValueWrite + current_.set.channel - 1);
+            t.countOrValue = current_.set.word;
+            st.model.WriteRequested();
+            break;
+        case ItemKind::ReadBack:
+            t.reg = static_cast<uint16_t>(reg::kSetValue + current_.set.channel - 1);
+            t.countOrValue = 1;
+            break;
+    }
+    ++transactions_;
+    line_.Start(t, [this](const TransactionResult& r) { ItemDone(r); });
+}
+
+void LinePoller::ItemDone(const TransactionResult& r) {
+    if (!running_ || !visiting_) return;
+    Station& s = *visiting_;
+    AppState& st = s.state_;
+    if (r.outcome == modbus::ReplyOutcome::TimedOut) ++timeouts_;
+    const bool answered = r.Answered();
+    if (answered) {
+        s.lastAnswerMs_ = Now();
+        s.misses_ = 0;
+        if (!s.online_) SetOnline(s, true);
+        st.model.ReplyAccepted();
+    }
+    const bool accepted = r.outcome == modbus::ReplyOutcome::Accepted;
+    switch (current_.kind) {
+        case ItemKind::Probe:
+            // The station is back (or there for the first time): its visit goes on next round.
+            if (answered) plan_.clear();
+            break;
+        case ItemKind::Version:
+            if (accepted) {
+                const PollBlock& block = RowOf(BlockId::FirmwareVersion);
+                Store(st, r);
+                st.model.firmwareVersion = {r.words[0], st.model.BeginBlock(block)};
+                st.model.BlockDecoded(block, st.poll.RegValues.data(), 1);
+                s.versionKnown_ = true;
+            } else if (answered) {
+                s.versionKnown_ = true;  // refused: not asked again this connection
+            }
+            break;
+        case ItemKind::Live: {
+            const PollBlock& block = PollBlockAt(current_.step, PassOf(st));
+            if (accepted) {
+                const int count = RequestCount(block, st.poll.iChannelCount);
+                Store(st, r);
+                DecodeLiveBlock(block, st);
+                st.model.BlockDecoded(block, st.poll.RegValues.data(), count);
+            } else if (answered && current_.step == StepOf(BlockId::ChangeIndicator)) {
+                // A refused step 5 still turns the pass, so one register the controller lacks does
+                // not freeze the rotation.
+                if (st.poll.bAltPass) st.poll.iAltIndex = st.poll.iAltIndex >= 2 ? 0 : st.poll.iAltIndex + 1;
+                st.poll.bAltPass = !st.poll.bAltPass;
+            }
+            break;
+        }
+        case ItemKind::Param: {
+            if (answered) {
+                if (accepted) {
+                    const PollBlock& block = PollBlockAt(current_.step, PassOf(st));
+                    Store(st, r);
+                    st.model.BeginBlock(block);
+                    st.model.BlockDecoded(block, st.poll.RegValues.data(), r.count);
+                }
+                s.paramStep_ = current_.step + 1;
+                if (s.paramStep_ > kParamLast) s.readingParams_ = false;
+            }
+            break;
+        }
+        case ItemKind::Write: {
+            if (r.outcome == modbus::ReplyOutcome::Exception || !answered) {
+                SetResult res;
+                res.request = current_.set;
+                res.error = answered
+                                ? ExceptionWords(r.exceptionCode)
+                                : QStringLiteral("no answer from station %1 to the write").arg(s.Address());
+                // Its read-back is not needed.
+                if (!plan_.empty() && plan_.front().kind == ItemKind::ReadBack) plan_.pop_front();
+                if (onSetResult) onSetResult(s, res);
+            }
+            if (answered) st.poll.bScanParams = true;  // the parameters are read again after a change
+            break;
+        }
+        case ItemKind::ReadBack: {
+            SetResult res;
+            res.request = current_.set;
+            if (accepted) {
+                res.readBack = r.words[0];
+                res.ok = r.words[0] == current_.set.word;
+                if (!res.ok)
+                    res.error = QStringLiteral("the controller acknowledged %1 but holds %2")
+                                    .arg(FormatRegValue(current_.set.word, 1), FormatRegValue(r.words[0], 1));
+            } else {
+                res.error = answered ? QStringLiteral("the set value could not be read back: %1")
+                                           .arg(ExceptionWords(r.exceptionCode))
+                                     : QStringLiteral("no answer when the set value was read back");
+            }
+            if (onSetResult) onSetResult(s, res);
+            break;
+        }
+    }
+    if (r.outcome == modbus::ReplyOutcome::Cancelled) {
+        // The port went away; PortLost has said so.
+        plan_.clear();
+        visiting_ = nullptr;
+        if (running_) wake_.start(std::min(config_.retryMs, 2000));
+        return;
+    }
+    if (!answered) {
+        // One time-out (or a broken reply) ends the visit: the rest of the line is not held back.
+        for (const Item& left : plan_)
+            if (left.kind == ItemKind::Write) {
+                SetResult res;
+                res.request = left.set;
+                res.error = QStringLiteral("no answer from station %1").arg(s.Address());
+                if (onSetResult) onSetResult(s, res);
+            }
+        plan_.clear();
+        EndVisit(false);
+        return;
+    }
+    RunItem();
+}
+
+void LinePoller::EndVisit(bool answered) {
+    Station* s = visiting_;
+    visiting_ = nullptr;
+    if (s && !answered) {
+        if (s->online_) {
+            ++s->misses_;
+            if (s->misses_ >= config_.offlineAfter) SetOnline(*s, false);
+        } else {
+            s->nextProbeMs_ = Now() + config_.retryMs;
+        }
+    }
+    // From the event loop, so a long run of visits never deepens the stack.
+    if (running_) wake_.start(0);
+}
+
+}  // namespace krv::collect
