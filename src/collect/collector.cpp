@@ -31,6 +31,12 @@ public:
         if (!model.Channel(1).pv.at.Known() || utc <= 0) utc = QDateTime::currentMSecsSinceEpoch();
         mqtt_->PublishLive(LiveJson(station_.Line(), station_.Address(), model, utc));
     }
+    // A station gone silent says so on its live topic too: its last values, none of them fresh.
+    void OnConnectionChanged(const ControllerModel& model) override {
+        if (mqtt_ && !model.Connected())
+            mqtt_->PublishLive(
+                LiveJson(station_.Line(), station_.Address(), model, QDateTime::currentMSecsSinceEpoch()));
+    }
 
 private:
     const Station& station_;

@@ -212,7 +212,9 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName)
                 PortTarget target;
                 QString why;
                 if (!ParsePortTarget(value, &target, &why))
-                    p.Error(QStringLiteral("Port= %1").arg(why.isEmpty() ? QStringLiteral("is empty") : why));
+                    p.Error(QStringLiteral(
+                                "Port= wants a device path, tcp://HOST:PORT or rfc2217://HOST:PORT (%1)")
+                                .arg(why));
                 l.port = value;
             } else if (k == u"baud") {
                 d.haveLineKeys = true;

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimeZone>
 #include <cmath>
 
 #include "collect/line_poller.h"
@@ -29,8 +28,7 @@ QByteArray LiveJson(const QString& line, int address, const ControllerModel& mod
     QJsonObject o;
     o[QStringLiteral("line")] = line;
     o[QStringLiteral("address")] = address;
-    o[QStringLiteral("time")] =
-        QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()).toString(Qt::ISODateWithMs);
+    o[QStringLiteral("time")] = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toString(Qt::ISODateWithMs);
     o[QStringLiteral("utcMs")] = static_cast<qint64>(utcMs);
     o[QStringLiteral("online")] = model.Connected();
     o[QStringLiteral("stale")] = model.AnyStale();

@@ -1,0 +1,306 @@
+// The collector as it runs in a plant: krvset collect as its own process, four krvsim stations on two
+// pty buses (line "A": ASCII 38400, stations 3 and 7; line "B": RTU 115200, stations 1 and 2), a real
+// mosquitto broker, and an MQTT probe that sees what a SCADA would.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "plant_fixture.h"
+
+namespace krv::test {
+namespace {
+
+// 115200 baud, 8 data bits, even parity, RTU, one stop bit; the address comes from --address.
+constexpr int kRtu115200 = 0x0167;
+
+const QStringList kStations = {QStringLiteral("A/3"), QStringLiteral("A/7"), QStringLiteral("B/1"),
+                               QStringLiteral("B/2")};
+
+QString Topic(const QString& station, const char* leaf) {
+    return QStringLiteral("krv/%1/%2").arg(station, QLatin1String(leaf));
+}
+
+// A live message with every channel's measured value fresh.
+bool FreshLive(const QJsonObject& o) {
+    const QJsonArray channels = o.value(QStringLiteral("channels")).toArray();
+    if (!o.value(QStringLiteral("online")).toBool() || channels.isEmpty()) return false;
+    for (const QJsonValue& c : channels) {
+        const QJsonObject ch = c.toObject();
+        if (!ch.value(QStringLiteral("pv")).isDouble()) return false;
+        if (!ch.value(QStringLiteral("fresh")).toObject().value(QStringLiteral("pv")).toBool()) return false;
+    }
+    return true;
+}
+
+class CollectorE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        const QString d = dir_.path();
+        ASSERT_TRUE(broker_.Start(d));
+        ASSERT_TRUE(probe_.Start(broker_.Port(), 5000)) << "the broker did not come up";
+        ASSERT_TRUE(a3_.Start(d + "/a3", {"--pace", "--address", "3"}));
+        ASSERT_TRUE(a7_.Start(d + "/a7", {"--pace", "--address", "7"}));
+        ASSERT_TRUE(
+            b1_.Start(d + "/b1", {"--pace", "--settings", QString::number(kRtu115200), "--address", "1"}));
+        ASSERT_TRUE(
+            b2_.Start(d + "/b2", {"--pace", "--settings", QString::number(kRtu115200), "--address", "2"}));
+        ASSERT_TRUE(busA_.Start(d + "/busA", 38400, {d + "/a3", d + "/a7"}));
+        ASSERT_TRUE(busB_.Start(d + "/busB", 115200, {d + "/b1", d + "/b2"}));
+    }
+
+    void TearDown() override {
+        if (collector_) Terminate(*collector_);
+    }
+
+    QString WritePlant(bool allowWrites) {
+        const QString d = dir_.path();
+        const QString path = d + "/plant.ini";
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[mqtt]\nHost=127.0.0.1\nPort=%1\nAllowWrites=%2\n\n"
+                               "[record]\nFolder=%3/rec\nInterval=0\n\n"
+                               "[line A]\nPort=%3/busA\nBaud=38400\nDataBits=7\nParity=even\nFraming=ASCII\n"
+                               "Timeout=150\nRetry=1\nOfflineAfter=2\nStations=3, 7\n\n"
+                               "[line B]\nPort=%3/busB\nSettings=%4\nTimeout=150\nRetry=1\nOfflineAfter=2\n"
+                               "Stations=1 2\n")
+                    .arg(broker_.Port())
+                    .arg(allowWrites ? "true" : "false")
+                    .arg(d)
+                    .arg(kRtu115200)
+                    .toUtf8());
+        return path;
+    }
+
+    void StartCollector(bool allowWrites) {
+        collector_ = std::make_unique<QProcess>();
+        collector_->setProcessChannelMode(QProcess::SeparateChannels);
+        collector_->start(BuildDir() + "/src/krvset", {"collect", "--config", WritePlant(allowWrites)});
+        ASSERT_TRUE(collector_->waitForStarted(5000));
+    }
+
+    // Every station online and publishing fresh values.
+    void WaitAllLive() {
+        for (const QString& s : kStations) {
+            ASSERT_TRUE(WaitUntil([&] { return probe_.Last(Topic(s, "online")) == "online"; }, 10000))
+                << s.toStdString() << " never came online; collector said:\n"
+                << collector_->readAllStandardError().toStdString();
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    const auto live = probe_.Json(Topic(s, "live"));
+                    return !live.empty() && FreshLive(live.back());
+                },
+                10000))
+                << s.toStdString() << " published no fresh values";
+        }
+    }
+
+    QJsonObject WaitResult(const QString& station, const QString& id) {
+        QJsonObject found;
+        WaitUntil(
+            [&] {
+                for (const QJsonObject& o : probe_.Json(Topic(station, "result")))
+                    if (o.value(QStringLiteral("id")).toString() == id) {
+                        found = o;
+                        return true;
+                    }
+                return false;
+            },
+            8000);
+        return found;
+    }
+
+    QTemporaryDir dir_;
+    Broker broker_;
+    MqttProbe probe_;
+    Station a3_, a7_, b1_, b2_;
+    PtyBus busA_, busB_;
+    std::unique_ptr<QProcess> collector_;
+};
+
+TEST_F(CollectorE2E, EveryStationPublishesAKilledStationGoesOfflineAndComesBackWhileTheOthersGoOn) {
+    StartCollector(false);
+    WaitAllLive();
+    // The live JSON carries the values of every channel of a station.
+    const QJsonObject live = probe_.Json(Topic("B/1", "live")).back();
+    EXPECT_EQ(live.value("line").toString(), "B");
+    EXPECT_EQ(live.value("address").toInt(), 1);
+    EXPECT_EQ(live.value("channels").toArray().size(), 8);
+    const QJsonObject ch1 = live.value("channels").toArray().at(0).toObject();
+    for (const char* key : {"pv", "sv", "out1", "out2", "lamps", "fresh"})
+        EXPECT_TRUE(ch1.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(live.value("time").toString().isEmpty());
+
+    a7_.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Last(Topic("A/7", "online")) == "offline"; }, 5000));
+    // Its last word on live says that nothing of it is fresh any more.
+    const QJsonObject last = QJsonDocument::fromJson(probe_.Last(Topic("A/7", "live"))).object();
+    EXPECT_FALSE(last.value("online").toBool());
+    EXPECT_FALSE(FreshLive(last));
+
+    // Nothing else stalls: its neighbour on the same line and the other line keep publishing.
+    std::map<QString, int> before;
+    for (const QString& s : {QStringLiteral("A/3"), QStringLiteral("B/1"), QStringLiteral("B/2")})
+        before[s] = probe_.Count(Topic(s, "live"));
+    for (const auto& [s, n] : before)
+        EXPECT_TRUE(WaitUntil([&, s = s, n = n] { return probe_.Count(Topic(s, "live")) >= n + 5; }, 5000))
+            << s.toStdString() << " stalled while A/7 was away";
+    EXPECT_EQ(probe_.Last(Topic("A/3", "online")), "online");
+
+    ASSERT_TRUE(a7_.Start(dir_.path() + "/a7", {"--pace", "--address", "7"}));
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Last(Topic("A/7", "online")) == "online"; }, 8000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto l = probe_.Json(Topic("A/7", "live"));
+            return !l.empty() && FreshLive(l.back());
+        },
+        5000));
+}
+
+TEST_F(CollectorE2E, ASetValueOverMqttReachesTheControllerAndIsReadBackRefusalsAreAnswered) {
+    StartCollector(true);
+    WaitAllLive();
+
+    probe_.Publish(Topic("B/2", "set"), R"({"channel": 3, "sv": "123.4", "id": "w1"})");
+    const QJsonObject ok = WaitResult("B/2", "w1");
+    ASSERT_FALSE(ok.isEmpty()) << "no answer on result";
+    EXPECT_TRUE(ok.value("ok").toBool()) << ok.value("error").toString().toStdString();
+    EXPECT_DOUBLE_EQ(ok.value("value").toDouble(), 123.4);
+    // The poll sees the controller hold it: channel 3 of B/2, and only there.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto l = probe_.Json(Topic("B/2", "live"));
+            return !l.empty() &&
+                   l.back().value("channels").toArray().at(2).toObject().value("sv").toDouble() == 123.4;
+        },
+        5000));
+    const auto other = probe_.Json(Topic("B/1", "live")).back();
+    EXPECT_EQ(other.value("channels").toArray().at(2).toObject().value("sv").toDouble(), 100.0);
+
+    // Refused by the controller (above the input range), refused by the entry check, and malformed.
+    struct Case {
+        const char* payload;
+        const char* id;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"channel": 3, "sv": 1500, "id": "r1"})", "r1", "refused"},
+        {R"({"channel": 3, "sv": "5000", "id": "r2"})", "r2", "outside -3276.8 to 3276.7"},
+        {R"({"channel": 3, "sv": "12x", "id": "r3"})", "r3", "not a number"},
+        {R"({"channel": 9, "sv": "10", "id": "r4"})", "r4", "channel must be a number 1 to 8"},
+        {R"({"channel": 1, "id": "r5"})", "r5", "sv must be"},
+    };
+    for (const Case& c : cases) {
+        probe_.Publish(Topic("B/2", "set"), c.payload);
+        const QJsonObject r = WaitResult("B/2", QLatin1String(c.id));
+        ASSERT_FALSE(r.isEmpty()) << c.payload;
+        EXPECT_FALSE(r.value("ok").toBool()) << c.payload;
+        EXPECT_TRUE(r.value("error").toString().contains(QLatin1String(c.error)))
+            << c.payload << ": " << r.value("error").toString().toStdString();
+    }
+    // Not JSON at all: answered too, without an id.
+    const int results = probe_.Count(Topic("B/2", "result"));
+    probe_.Publish(Topic("B/2", "set"), "150");
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Count(Topic("B/2", "result")) > results; }, 5000));
+    EXPECT_FALSE(QJsonDocument::fromJson(probe_.Last(Topic("B/2", "result"))).object().value("ok").toBool());
+    // None of the refused values reached the controller.
+    const int n = probe_.Count(Topic("B/2", "live"));
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Count(Topic("B/2", "live")) >= n + 3; }, 5000));
+    EXPECT_EQ(probe_.Json(Topic("B/2", "live"))
+                  .back()
+                  .value("channels")
+                  .toArray()
+                  .at(2)
+                  .toObject()
+                  .value("sv")
+                  .toDouble(),
+              123.4);
+}
+
+TEST_F(CollectorE2E, SigtermFlushesTheDatabasesSaysEveryStationOfflineAndExitsWithinASecond) {
+    StartCollector(false);
+    WaitAllLive();
+    // Writes are not allowed here: a set request is not taken.
+    probe_.Publish(Topic("A/3", "set"), R"({"channel": 1, "sv": "200.0", "id": "no"})");
+    const int n = probe_.Count(Topic("A/3", "live"));
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Count(Topic("A/3", "live")) >= n + 5; }, 5000));
+    EXPECT_EQ(probe_.Count(Topic("A/3", "result")), 0);
+    EXPECT_EQ(probe_.Json(Topic("A/3", "live"))
+                  .back()
+                  .value("channels")
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value("sv")
+                  .toDouble(),
+              100.0);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    collector_->terminate();
+    ASSERT_TRUE(collector_->waitForFinished(5000));
+    const qint64 tookMs = stopping.elapsed();
+    EXPECT_EQ(collector_->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(collector_->exitCode(), 0) << collector_->readAllStandardError().toStdString();
+    EXPECT_LT(tookMs, 1000);
+
+    // A newcomer to the broker finds every station offline (retained), told by the collector itself.
+    MqttProbe late;
+    ASSERT_TRUE(late.Start(broker_.Port(), 5000));
+    for (const QString& s : kStations) {
+        EXPECT_TRUE(WaitUntil([&] { return late.Last(Topic(s, "online")) == "offline"; }, 3000))
+            << s.toStdString();
+    }
+    // Each station has its own database, with the passes up to the stop in it.
+    for (const char* file : {"A-3", "A-7", "B-1", "B-2"}) {
+        const QString path = dir_.path() + "/rec/" + QLatin1String(file) + ".sqlite";
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check-" + QString(file));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("SELECT COUNT(*), MAX(t_ms) FROM sample"));
+            ASSERT_TRUE(q.next());
+            EXPECT_GT(q.value(0).toLongLong(), 0) << file;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("check-" + QString(file));
+    }
+}
+
+TEST(Scan, FindsExactlyTheAddressesOnTheLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = dir.path();
+    Station s3, s12;
+    ASSERT_TRUE(s3.Start(d + "/s3", {"--address", "3"}));
+    ASSERT_TRUE(s12.Start(d + "/s12", {"--address", "12"}));
+    PtyBus bus;
+    ASSERT_TRUE(bus.Start(d + "/bus", 38400, {d + "/s3", d + "/s12"}));
+    QProcess scan;
+    scan.start(BuildDir() + "/src/krvset",
+               {"scan", "--port", "COM2=" + d + "/bus", "--first", "1", "--last", "16", "--timeout", "150"});
+    ASSERT_TRUE(scan.waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(scan.readAllStandardOutput());
+    EXPECT_EQ(scan.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("    3  firmware 1.90")) << out.toStdString();
+    EXPECT_TRUE(out.contains("   12  firmware 1.90")) << out.toStdString();
+    EXPECT_TRUE(out.contains("2 station(s) answer: 3, 12")) << out.toStdString();
+
+    // Nobody there: said so, and the exit status tells a script.
+    QProcess none;
+    none.start(BuildDir() + "/src/krvset",
+               {"scan", "--port", "COM2=" + d + "/bus", "--first", "4", "--last", "6", "--timeout", "50"});
+    ASSERT_TRUE(none.waitForFinished(20000));
+    EXPECT_EQ(none.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(none.readAllStandardOutput()).contains("No station answers."));
+}
+
+}  // namespace
+}  // namespace krv::test

@@ -1,0 +1,234 @@
+// The plant file: what a good one gives, and one clear "file:line: ..." for each kind of mistake.
+#include "collect/plant_config.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "plant_fixture.h"
+
+namespace krv::collect {
+namespace {
+
+const char* kGood =
+    "# two lines\n"
+    "[mqtt]\n"
+    "Host = broker.plant\n"
+    "Port=8883\n"
+    "User=collector\n"
+    "Password=s3cret\n"
+    "AllowWrites=true\n"
+    "\n"
+    "[record]\n"
+    "Folder=/var/lib/krv\n"
+    "Interval=5\n"
+    "KeepDays=30\n"
+    "\n"
+    "[line hall-1]\n"
+    "Port=/dev/ttyUSB0\n"
+    "Baud=115200\n"
+    "DataBits=8\n"
+    "Parity=none\n"
+    "StopBits=2\n"
+    "Framing=RTU\n"
+    "Timeout=80\n"
+    "Retry=20\n"
+    "Stations=1, 2, 10-12\n"
+    "\n"
+    "[line hall-2]\n"
+    "Port=tcp://10.0.0.5:4001\n"
+    "Settings=453\n"
+    "Stations=5\n";
+
+TEST(PlantConfig, AGoodFileGivesEveryLineStationAndSetting) {
+    const PlantConfigResult r = ParsePlantConfig(QString::fromUtf8(kGood), "plant.ini");
+    ASSERT_TRUE(r.config) << r.errors.join('\n');
+    const PlantConfig& c = *r.config;
+    ASSERT_EQ(c.lines.size(), 2u);
+    const LineConfig& a = c.lines[0];
+    EXPECT_EQ(a.name, "hall-1");
+    EXPECT_EQ(a.port, "/dev/ttyUSB0");
+    EXPECT_EQ(a.settings.baud, 115200);
+    EXPECT_EQ(a.settings.dataBits, 8);
+    EXPECT_EQ(a.settings.parity, Parity::None);
+    EXPECT_EQ(a.settings.stopBits, 2);
+    EXPECT_FALSE(a.ascii);
+    EXPECT_EQ(a.timeoutMs, 80);
+    EXPECT_EQ(a.retryMs, 20000);
+    std::vector<int> addresses;
+    for (const StationConfig& s : a.stations)
+        addresses.push_back(s.address);
+    EXPECT_EQ(addresses, (std::vector<int>{1, 2, 10, 11, 12}));
+    // The settings word stands for the whole line: 453 is 38400 7E1 ASCII.
+    const LineConfig& b = c.lines[1];
+    EXPECT_EQ(b.settings.baud, 38400);
+    EXPECT_EQ(b.settings.dataBits, 7);
+    EXPECT_EQ(b.settings.parity, Parity::Even);
+    EXPECT_TRUE(b.ascii);
+    EXPECT_TRUE(c.mqtt.enabled);
+    EXPECT_EQ(c.mqtt.host, "broker.plant");
+    EXPECT_EQ(c.mqtt.port, 8883);
+    EXPECT_EQ(c.mqtt.password, "s3cret");
+    EXPECT_TRUE(c.mqtt.allowWrites);
+    EXPECT_TRUE(c.record.enabled);
+    EXPECT_EQ(c.record.intervalMs, 5000);
+    EXPECT_EQ(c.record.keepDays, 30);
+}
+
+TEST(PlantConfig, WithoutMqttOrRecordTheyAreOffAndWritesAreNeverAllowedByDefault) {
+    const PlantConfigResult r = ParsePlantConfig("[line a]\nPort=/dev/ttyS0\nStations=1\n", "p.ini");
+    ASSERT_TRUE(r.config) << r.errors.join('\n');
+    EXPECT_FALSE(r.config->mqtt.enabled);
+    EXPECT_FALSE(r.config->mqtt.allowWrites);
+    EXPECT_FALSE(r.config->record.enabled);
+}
+
+struct BadCase {
+    const char* text;
+    const char* error;  // the whole message, file and line included
+};
+
+class PlantConfigMistakes : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(PlantConfigMistakes, AreToldWithFileAndLine) {
+    const PlantConfigResult r = ParsePlantConfig(QString::fromUtf8(GetParam().text), "plant.ini");
+    EXPECT_FALSE(r.config);
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(GetParam().error))) << r.errors.join('\n');
+}
+
+constexpr const char* kLine = "[line a]\nPort=/dev/ttyS0\nStations=1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantConfigMistakes,
+    ::testing::Values(
+        BadCase{"", "plant.ini:1: no [line NAME] section: the collector has nothing to poll"},
+        BadCase{"[line a/b]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:1: line name 'a/b' cannot be a topic level: no '+', '#', '/' or NUL"},
+        BadCase{"[line a+]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:1: line name 'a+' cannot be a topic level: no '+', '#', '/' or NUL"},
+        BadCase{"[line #]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:1: line name '#' cannot be a topic level: no '+', '#', '/' or NUL"},
+        BadCase{"[line]\nPort=/dev/ttyS0\nStations=1\n", "plant.ini:1: a line needs a name: [line NAME]"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\n[line a]\nPort=/dev/ttyS1\nStations=1\n",
+                "plant.ini:4: line 'a' is already named on line 1"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1, 248\n",
+                "plant.ini:3: station address '248' is not an address 1 to 247 or a range of them"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=0\n",
+                "plant.ini:3: station address '0' is not an address 1 to 247 or a range of them"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1 2 1\n",
+                "plant.ini:3: station 1 is listed twice on line 'a'"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=9-3\n",
+                "plant.ini:3: station address '9-3' is not an address 1 to 247 or a range of them"},
+        BadCase{"[line a]\nStations=1\n", "plant.ini:1: line 'a' has no Port="},
+        BadCase{"[line a]\nPort=/dev/ttyS0\n", "plant.ini:1: line 'a' has no Stations="},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nBaud=1234\n",
+                "plant.ini:4: Baud= wants one of 2400, 4800, 9600, 19200, 38400, 57600, 115200, not '1234'"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nParity=mark\n",
+                "plant.ini:4: Parity= wants none, even or odd, not 'mark'"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nFraming=RTU\nDataBits=7\n",
+                "plant.ini:5: line 'a': RTU needs 8 data bits"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nSettings=453\nBaud=9600\n",
+                "plant.ini:1: line 'a': give Settings= or Baud/DataBits/Parity/StopBits/Framing, not both"},
+        BadCase{"[line a]\nPort=tcp://host\nStations=1\n",
+                "plant.ini:2: Port= wants a device path, tcp://HOST:PORT or rfc2217://HOST:PORT "
+                "(tcp://host: the port must be 1 to 65535)"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\n[line b]\nPort=/dev/ttyS0\nStations=2\n",
+                "plant.ini:4: port /dev/ttyS0 is named by two lines: one port is one line"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nPort=/dev/ttyS1\nStations=1\n",
+                "plant.ini:3: Port= is given twice in this section"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nSpeed=9600\n",
+                "plant.ini:4: unknown key Speed= in a line (keys: Port, Baud, DataBits, Parity, StopBits, "
+                "Framing, "
+                "Settings, Timeout, Retry, OfflineAfter, Stations)"},
+        BadCase{"Port=/dev/ttyS0\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:1: Port= stands before any section"},
+        BadCase{"[lines]\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:1: unknown section [lines] (sections: [line NAME], [mqtt], [record])"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\njunk\n",
+                "plant.ini:4: expected KEY=VALUE or [section], not: junk"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nTimeout=5\n",
+                "plant.ini:4: Timeout= wants the reply time-out in milliseconds, 10 to 10000, not '5'"},
+        BadCase{"[mqtt]\nHost=h\nPort=70000\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:3: Port= wants a TCP port 1 to 65535, not '70000'"},
+        BadCase{"[mqtt]\nHost=h\nAllowWrites=maybe\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:3: AllowWrites= wants true or false, not 'maybe'"},
+        BadCase{"[mqtt]\nHost=h\nPassword=a\nPasswordEnv=B\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:4: give one of Password=, PasswordFile= and PasswordEnv="},
+        BadCase{
+            "[mqtt]\nHost=h\nPasswordEnv=KRV_TEST_NOT_SET_ANYWHERE\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+            "plant.ini:3: PasswordEnv names KRV_TEST_NOT_SET_ANYWHERE, which is not set"},
+        BadCase{"[mqtt]\nHost=h\nCaFile=/nonexistent/ca.pem\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:3: CaFile /nonexistent/ca.pem does not exist"},
+        BadCase{"[record]\nFolder=/tmp\nInterval=-1\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+                "plant.ini:3: Interval= wants seconds between recorded passes, 0 (every pass) to 3600, not "
+                "'-1'"}));
+
+TEST(PlantConfig, EveryMistakeIsToldNotJustTheFirst) {
+    const PlantConfigResult r =
+        ParsePlantConfig("[line a]\nPort=/dev/ttyS0\nBaud=7\nParity=x\nStations=1\n", "plant.ini");
+    EXPECT_EQ(r.errors.size(), 2) << r.errors.join('\n');
+}
+
+TEST(PlantConfig, APasswordFileCountsOnlyWhenOthersCannotReadItAndThePasswordIsNeverInAMessage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("pw");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("t0p-secret\n");
+    f.close();
+    const QString text =
+        QStringLiteral("[mqtt]\nHost=h\nUser=u\nPasswordFile=%1\n[line a]\nPort=/dev/ttyS0\nStations=1\n")
+            .arg(path);
+
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    PlantConfigResult r = ParsePlantConfig(text, "plant.ini");
+    ASSERT_FALSE(r.config);
+    EXPECT_EQ(r.errors.value(0),
+              QStringLiteral("plant.ini:4: PasswordFile %1 may be read by others: make it 0600 (chmod 600)")
+                  .arg(path));
+    EXPECT_FALSE(r.errors.join('\n').contains("t0p-secret"));
+
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    r = ParsePlantConfig(text, "plant.ini");
+    ASSERT_TRUE(r.config) << r.errors.join('\n');
+    EXPECT_EQ(r.config->mqtt.password, "t0p-secret");
+
+    qputenv("KRV_TEST_MQTT_PASSWORD", "from-env");
+    r = ParsePlantConfig(
+        "[mqtt]\nHost=h\nPasswordEnv=KRV_TEST_MQTT_PASSWORD\n[line a]\nPort=/dev/ttyS0\nStations=1\n",
+        "plant.ini");
+    qunsetenv("KRV_TEST_MQTT_PASSWORD");
+    ASSERT_TRUE(r.config) << r.errors.join('\n');
+    EXPECT_EQ(r.config->mqtt.password, "from-env");
+}
+
+TEST(PlantConfig, TheCommandExitsTwoOnABadFileAndPrintsEachMistakeOnItsOwnLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("plant.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[line a]\nPort=/dev/ttyS0\nStations=1\n[line a/b]\nPort=/dev/ttyS1\nStations=300\n");
+    f.close();
+    QProcess p;
+    p.start(test::BuildDir() + "/src/krvset", {"collect", "--config", path});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().split('\n');
+    EXPECT_EQ(lines, (QStringList{
+                         path + ":4: line name 'a/b' cannot be a topic level: no '+', '#', '/' or NUL",
+                         path + ":6: station address '300' is not an address 1 to 247 or a range of them"}));
+
+    QProcess missing;
+    missing.start(test::BuildDir() + "/src/krvset", {"collect", "--config", dir.filePath("none.ini")});
+    ASSERT_TRUE(missing.waitForFinished(10000));
+    EXPECT_EQ(missing.exitCode(), 2);
+    EXPECT_TRUE(QString::fromLocal8Bit(missing.readAllStandardError())
+                    .startsWith(dir.filePath("none.ini") + ": cannot be read"));
+}
+
+}  // namespace
+}  // namespace krv::collect

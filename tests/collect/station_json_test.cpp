@@ -1,0 +1,131 @@
+// What the collector says on MQTT: set requests through the window's entry check, and live values that
+// are true or visibly not.
+#include "collect/station_json.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "model/AppState.h"
+#include "model/status_decoder.h"
+#include "plant_fixture.h"
+
+namespace krv::collect {
+namespace {
+
+struct SetCase {
+    const char* payload;
+    int channels;
+    bool ok;
+    int channel;
+    uint16_t word;
+    const char* error;  // part of the message when not ok
+};
+
+class SetRequests : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(SetRequests, GoThroughTheEntryCheck) {
+    const SetCase& c = GetParam();
+    const ParsedSet p = ParseSetRequest(c.payload, c.channels);
+    EXPECT_EQ(p.ok, c.ok) << p.error;
+    if (c.ok) {
+        EXPECT_EQ(p.channel, c.channel);
+        EXPECT_EQ(p.word, c.word);
+    } else {
+        EXPECT_TRUE(p.error.contains(QLatin1String(c.error))) << p.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetRequests,
+    ::testing::Values(SetCase{R"({"channel":1,"sv":"123.4"})", 8, true, 1, 1234, ""},
+                      SetCase{R"({"channel":8,"sv":123.4})", 8, true, 8, 1234, ""},
+                      // One decimal place: more are cut, not rounded, as in the window's fields.
+                      SetCase{R"({"channel":2,"sv":"12.39"})", 8, true, 2, 123, ""},
+                      SetCase{R"({"channel":2,"sv":-0.5})", 8, true, 2, 0xFFFB, ""},
+                      SetCase{R"({"channel":2,"sv":"3276.7"})", 8, true, 2, 0x7FFF, ""},
+                      SetCase{R"({"channel":2,"sv":"3276.8"})", 8, false, 0, 0, "outside -3276.8 to 3276.7"},
+                      SetCase{R"({"channel":2,"sv":"-3276.9"})", 8, false, 0, 0, "outside -3276.8 to 3276.7"},
+                      SetCase{R"({"channel":2,"sv":"1e3"})", 8, false, 0, 0, "not a number"},
+                      SetCase{R"({"channel":2,"sv":""})", 8, false, 0, 0, "not a number"},
+                      SetCase{R"({"channel":2,"sv":true})", 8, false, 0, 0, "sv must be"},
+                      // Only the channels the controller has.
+                      SetCase{R"({"channel":5,"sv":"10"})", 4, false, 0, 0,
+                              "channel must be a number 1 to 4"},
+                      SetCase{R"({"channel":0,"sv":"10"})", 8, false, 0, 0, "channel must be"},
+                      SetCase{R"({"channel":1.5,"sv":"10"})", 8, false, 0, 0, "channel must be"},
+                      SetCase{R"({"channel":"1","sv":"10"})", 8, false, 0, 0, "channel must be"},
+                      SetCase{R"([1, 2])", 8, false, 0, 0, "JSON object"},
+                      SetCase{"", 8, false, 0, 0, "JSON object"}));
+
+TEST(SetRequests, KeepTheAskersIdForTheAnswer) {
+    EXPECT_EQ(ParseSetRequest(R"({"channel":1,"sv":"1","id":"abc"})", 8).id, "abc");
+    EXPECT_EQ(ParseSetRequest(R"({"channel":1,"sv":"1","id":42})", 8).id, "42");
+    const ParsedSet bad = ParseSetRequest(R"({"channel":1,"sv":"x","id":"q"})", 8);
+    EXPECT_EQ(bad.id, "q");
+    const QJsonObject r =
+        QJsonDocument::fromJson(ResultJson(bad.id, 1, bad.text, false, bad.error, std::nullopt)).object();
+    EXPECT_EQ(r.value("id").toString(), "q");
+    EXPECT_FALSE(r.value("ok").toBool());
+    EXPECT_FALSE(r.contains("value"));
+}
+
+// A model fed as the poll feeds it: one live pass of the given measured values.
+void LivePass(AppState& s, const std::array<uint16_t, 8>& pv) {
+    for (int step = 0; step <= 6; ++step) {
+        const PollBlock& block = PollBlockAt(step, {s.poll.bAltPass, s.poll.iAltIndex, s.poll.iAccessLevel});
+        s.model.BlockRequested(block);
+        s.model.ReplyAccepted();
+        s.poll.RegValues.fill(0);
+        if (step == 0) std::copy(pv.begin(), pv.end(), s.poll.RegValues.begin());
+        if (step == 1) s.poll.RegValues.fill(1000);
+        DecodeLiveBlock(block, s);
+        s.model.BlockDecoded(block, s.poll.RegValues.data(), RequestCount(block, s.poll.iChannelCount));
+    }
+}
+
+TEST(LiveJson, AStatusCodeIsNoNumberAndADisconnectedStationIsFreshNowhere) {
+    AppState s;
+    s.model.ConnectionOpened();
+    LivePass(s, {253, 0x8005, 0xFFFB, 0, 0, 0, 0, 0});
+    QJsonObject o = QJsonDocument::fromJson(LiveJson("A", 3, s.model, 1798000000000)).object();
+    EXPECT_EQ(o.value("time").toString(), "2026-12-23T04:26:40.000Z");
+    EXPECT_TRUE(o.value("online").toBool());
+    QJsonArray ch = o.value("channels").toArray();
+    ASSERT_EQ(ch.size(), 8);
+    EXPECT_DOUBLE_EQ(ch[0].toObject().value("pv").toDouble(), 25.3);
+    EXPECT_TRUE(ch[0].toObject().value("fresh").toObject().value("pv").toBool());
+    EXPECT_DOUBLE_EQ(ch[0].toObject().value("sv").toDouble(), 100.0);
+    // The sensor error stands in place of the value: null, with its code.
+    EXPECT_TRUE(ch[1].toObject().value("pv").isNull());
+    EXPECT_EQ(ch[1].toObject().value("pvStatus").toString(), "0x8005");
+    EXPECT_DOUBLE_EQ(ch[2].toObject().value("pv").toDouble(), -0.5);
+
+    s.model.ConnectionClosed();
+    o = QJsonDocument::fromJson(LiveJson("A", 3, s.model, 1798000001000)).object();
+    EXPECT_FALSE(o.value("online").toBool());
+    EXPECT_TRUE(o.value("stale").toBool());
+    ch = o.value("channels").toArray();
+    for (const QJsonValue& c : ch)
+        for (const QJsonValue& f : c.toObject().value("fresh").toObject())
+            EXPECT_FALSE(f.toBool());
+    // The last values are still there, for what they are worth.
+    EXPECT_DOUBLE_EQ(ch[0].toObject().value("pv").toDouble(), 25.3);
+}
+
+TEST(LiveJson, AFourChannelControllerListsFourChannelsWithTheirSecondAlarm) {
+    AppState s;
+    s.model.ConnectionOpened();
+    LivePass(s, {200, 210, 220, 230, 0x8003, 0x8003, 0x8003, 0x8003});
+    LivePass(s, {200, 210, 220, 230, 0x8003, 0x8003, 0x8003, 0x8003});
+    const QJsonObject o = QJsonDocument::fromJson(LiveJson("A", 3, s.model, 1798000000000)).object();
+    EXPECT_EQ(o.value("channelCount").toInt(), 4);
+    const QJsonArray ch = o.value("channels").toArray();
+    ASSERT_EQ(ch.size(), 4);
+    EXPECT_TRUE(ch[3].toObject().value("lamps").toObject().contains("alarm2"));
+}
+
+}  // namespace
+}  // namespace krv::collect
