@@ -76,6 +76,20 @@ TEST(PlantConfig, AGoodFileGivesEveryLineStationAndSetting) {
     EXPECT_EQ(c.record.keepDays, 30);
 }
 
+TEST(PlantConfig, TheShippedExampleAndTheReadmesAreGoodFiles) {
+    const PlantConfigResult shipped = ReadPlantConfig(test::SourceDir() + "/data/plant.ini");
+    EXPECT_TRUE(shipped.config) << shipped.errors.join('\n');
+    // The README's example, between its ```ini fence and the next fence.
+    QFile readme(test::SourceDir() + "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf("```ini\n");
+    ASSERT_GE(from, 0);
+    const qsizetype to = text.indexOf("```", from + 7);
+    const PlantConfigResult example = ParsePlantConfig(text.mid(from + 7, to - from - 7), "README.md");
+    EXPECT_TRUE(example.config) << example.errors.join('\n');
+}
+
 TEST(PlantConfig, WithoutMqttOrRecordTheyAreOffAndWritesAreNeverAllowedByDefault) {
     const PlantConfigResult r = ParsePlantConfig("[line a]\nPort=/dev/ttyS0\nStations=1\n", "p.ini");
     ASSERT_TRUE(r.config) << r.errors.join('\n');

@@ -28,6 +28,7 @@ contents)
         /usr/share/metainfo/io.github.krvset.krvset.metainfo.xml \
         /usr/share/krvset/translations/krvset_en.qm \
         /usr/share/krvset/krvset-defaults.ini /usr/share/krvset/krvsim-defaults.ini \
+        /usr/share/krvset/plant.ini /usr/lib/systemd/user/krvset-collect.service \
         /usr/share/doc/krvset/copyright /usr/share/doc/krvset/changelog.gz; do
         grep -qx "$f" <<<"$files" || fail "$f is not in the package"
     done
