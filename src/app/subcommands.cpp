@@ -1,6 +1,6 @@
 #include "app/subcommands.h"
 
-#include "app/Application.h"
+#include "app/application.h"
 #include "collect/collect_commands.h"
 
 namespace krv {

@@ -17,7 +17,7 @@
 
 #include "collect/modbus_line.h"
 #include "collect/plant_config.h"
-#include "model/AppState.h"
+#include "model/app_state.h"
 
 namespace krv::collect {
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "link/SerialPort.h"
 #include "link/modbus_frame.h"
+#include "link/serial_port.h"
 
 namespace krv {
 class PortSwitch;

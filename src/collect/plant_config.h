@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/SerialPort.h"
+#include "link/serial_port.h"
 
 namespace krv::collect {
 

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "model/AppState.h"
+#include "model/app_state.h"
 #include "model/status_decoder.h"
 #include "plant_fixture.h"
 
