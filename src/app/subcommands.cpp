@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "collect/collect_commands.h"
+#include "app/backup_commands.h"
 
 namespace krv {
 
@@ -16,6 +17,12 @@ const std::vector<Subcommand>& Subcommands() {
          [](const QStringList& arguments, const AppOptions& options) {
              return collect::RunScan(arguments, options.ports);
          }},
+        {QStringLiteral("backup"), QStringLiteral("Save every setting of the controller to a controller file."),
+         RunBackupCommand},
+        {QStringLiteral("restore"),
+         QStringLiteral("Write a controller file into the controller, read it back and verify it."), RunRestoreCommand},
+        {QStringLiteral("compare"), QStringLiteral("List what differs between a controller file and the controller."),
+         RunCompareCommand},
     };
     return commands;
 }

@@ -284,6 +284,7 @@ void PollSchedule::HandleWriteReply() {
             break;
         case WriteKind::Plain:
             q.Finish();
+            hooks_.WriteAcknowledged(lastWriteReg_, lastWriteValue_);
             break;
     }
     if (unlockAcknowledged || (!q.bTuneWrite && lastWrite_ != SentWrite::CalibSlot)) return;

@@ -28,6 +28,9 @@ public:
 
     // The controller answered a write with an exception (code 1..255): reg and value as sent.
     virtual void WriteRefused(uint16_t /*reg*/, uint16_t /*value*/, int /*code*/) {}
+    // The controller acknowledged a slot write (plain or on the calibration path): reg and value as sent.
+    // Told before the next request is chosen, so a producer may fill the slot again here.
+    virtual void WriteAcknowledged(uint16_t /*reg*/, uint16_t /*value*/) {}
 
     // Program upload progress (0..100) and end.
     virtual void UploadProgress(int /*percent*/) {}

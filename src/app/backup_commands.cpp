@@ -1,0 +1,252 @@
+#include "app/backup_commands.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "app/Application.h"
+#include "app/Config.h"
+#include "app/language.h"
+#include "backup/backup_texts.h"
+#include "backup/headless_link.h"
+#include "link/comm_settings.h"
+#include "link/port_list.h"
+#include "model/OperatorPrompts.h"
+
+namespace krv {
+
+namespace {
+
+using namespace backup;
+
+enum class Kind { Backup, Restore, Compare };
+
+void Out(const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void Err(const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+}
+
+// The link's messages (a port that would not open) on stderr; nothing is ever asked.
+class StderrPrompts : public OperatorPrompts {
+public:
+    void Message(const QString& text, const QString&) override { Err(QStringLiteral("krvset: ") + text); }
+    bool Confirm(const QString&, const QString&) override { return false; }
+    QString OpenFileName(const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&) override { return {}; }
+};
+
+QString Name(Kind kind) {
+    switch (kind) {
+        case Kind::Backup:
+            return QStringLiteral("backup");
+        case Kind::Restore:
+            return QStringLiteral("restore");
+        case Kind::Compare:
+            return QStringLiteral("compare");
+    }
+    return {};
+}
+
+int Usage(Kind kind, const QString& message) {
+    Err(QStringLiteral("krvset %1: %2\nTry 'krvset %1 --help' for more information.").arg(Name(kind), message));
+    return 2;
+}
+
+QString HelpOf(Kind kind) {
+    QString usage;
+    switch (kind) {
+        case Kind::Backup:
+            usage = QStringLiteral(
+                "Usage: krvset backup --port COMn=DEVICE [--settings WORD] [--calibration] FILE\n"
+                "Reads every setting of the controller (parameters of every channel, the 152 pattern words,\n"
+                "the program start settings) into the controller file FILE (JSON).\n");
+            break;
+        case Kind::Restore:
+            usage = QStringLiteral(
+                "Usage: krvset restore --port COMn=DEVICE [--settings WORD] [--map F=CHANNELS]... [--force] FILE\n"
+                "Writes every setting of FILE that differs from the controller, reads everything back and\n"
+                "verifies it; names every register refused or not verified. Another firmware or layout stops\n"
+                "it before anything is written, unless --force is given.\n");
+            break;
+        case Kind::Compare:
+            usage = QStringLiteral(
+                "Usage: krvset compare --port COMn=DEVICE [--settings WORD] [--map F=CHANNELS]... FILE\n"
+                "Lists every setting of FILE that differs on the controller.\n");
+            break;
+    }
+    return usage + QStringLiteral(
+                       "\nOptions:\n"
+                       "  --port COMn=DEVICE   the controller's port: a serial device, tcp://HOST:PORT or\n"
+                       "                       rfc2217://HOST:PORT (or only COMn for a port given before)\n"
+                       "  --settings WORD      the controller's communication settings word (station address,\n"
+                       "                       baud rate, framing); default: the settings file, else 453\n"
+                       "  --calibration        backup: add the calibration values, for reference only\n"
+                       "  --map F=CHANNELS     restore, compare: file channel F onto CHANNELS (2, 1-4 or 1,3);\n"
+                       "                       repeatable; default: every channel onto itself\n"
+                       "  --force              restore: go on when firmware or layout differ\n"
+                       "  --timeout SECONDS    give up when the controller does not answer for so long (15)\n"
+                       "\nExit status: 0 when everything was read (backup), written and verified (restore) or\n"
+                       "the same (compare); 1 otherwise; 2 for a wrong command line.");
+}
+
+int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("COMn=DEVICE"));
+    const QCommandLineOption settings(QStringLiteral("settings"), QString(), QStringLiteral("WORD"));
+    const QCommandLineOption calibration(QStringLiteral("calibration"));
+    const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("F=CHANNELS"));
+    const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"));
+    parser.addOptions({help, port, settings, timeout});
+    if (kind == Kind::Backup) parser.addOption(calibration);
+    if (kind != Kind::Backup) parser.addOption(map);
+    if (kind == Kind::Restore) parser.addOption(force);
+    if (!parser.parse(QStringList{QStringLiteral("krvset")} + arguments)) return Usage(kind, parser.errorText());
+    if (parser.isSet(help)) {
+        Out(HelpOf(kind));
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) return Usage(kind, QStringLiteral("give exactly one FILE"));
+    const QString path = files.first();
+
+    // Which COM number: the one this command's --port names, else the only one given before it.
+    QMap<int, QString> ports = options.ports;
+    int portNumber = 0;
+    for (const QString& value : parser.values(port)) {
+        int n = 0;
+        QString device;
+        if (ParsePortOption(value, &n, &device)) {
+            ports[n] = device;
+        } else {
+            bool ok = false;
+            n = value.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) ? value.mid(3).toInt(&ok) : 0;
+            if (!ok || n < 1 || n > 20)
+                return Usage(kind, QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value));
+        }
+        portNumber = n;
+    }
+    if (portNumber == 0 && options.ports.size() == 1) portNumber = options.ports.firstKey();
+    if (portNumber == 0) return Usage(kind, QStringLiteral("say which port: --port COMn=DEVICE"));
+
+    int word = CommSettingsFile().Read().word;
+    if (parser.isSet(settings)) {
+        bool ok = false;
+        word = parser.value(settings).toInt(&ok, 0);
+        if (!ok || word < 0 || word > 0xFFFF || PackCommSettingsWord(UnpackCommSettingsWord(word)) != word)
+            return Usage(kind, QStringLiteral("--settings wants a communication settings word, not: %1")
+                                   .arg(parser.value(settings)));
+    }
+    int stallSeconds = 15;
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        stallSeconds = parser.value(timeout).toInt(&ok);
+        if (!ok || stallSeconds < 1 || stallSeconds > 3600)
+            return Usage(kind, QStringLiteral("--timeout wants 1 to 3600 seconds"));
+    }
+
+    std::optional<ControllerImage> file;
+    ChannelMap channelMap;
+    if (kind != Kind::Backup) {
+        // A bad file is refused before the port is even opened: nothing is written.
+        ParsedFile parsed = ReadControllerFile(path);
+        if (!parsed.image) {
+            Err(QStringLiteral("krvset %1: %2: %3").arg(Name(kind), path, parsed.error));
+            return 1;
+        }
+        file = std::move(parsed.image);
+        if (parser.isSet(map)) {
+            QString error;
+            if (!ParseChannelMap(parser.values(map), &channelMap, &error)) return Usage(kind, error);
+        }
+    }
+
+    QString defaults;
+    for (const QString& candidate : DefaultsFileCandidates())
+        if (defaults.isEmpty() && QFileInfo::exists(candidate)) defaults = candidate;
+    const Config config = LoadConfig(defaults, UserConfigFile());
+    const PortAssignment assigned = AssignPorts(ports, config.ports, {});
+    if (!assigned.present[static_cast<std::size_t>(portNumber)])
+        return Usage(kind, QStringLiteral("COM%1 stands for no device: give --port COM%1=DEVICE").arg(portNumber));
+
+    // Scripts read English unless Chinese is asked for.
+    const Translations translations(options.language.isEmpty() ? QStringLiteral("en") : options.language);
+    StderrPrompts prompts;
+    HeadlessLink link(assigned, prompts);
+    link.State().codes = config.codes;
+    BackupSession& session = link.Session();
+    session.stallMs = stallSeconds * 1000;
+    const bool forced = kind == Kind::Restore && parser.isSet(force);
+    session.confirmMismatches = [forced](const QStringList& mismatches) {
+        for (const QString& m : mismatches)
+            Err(QStringLiteral("krvset restore: ") + m);
+        if (!forced) Err(QStringLiteral("krvset restore: nothing written; --force restores anyway"));
+        return forced;
+    };
+    if (!link.Connect(portNumber, word)) {
+        Err(QStringLiteral("krvset %1: COM%2 (%3) could not be opened").arg(Name(kind)).arg(portNumber).arg(assigned.paths[static_cast<std::size_t>(portNumber)]));
+        return 1;
+    }
+
+    QEventLoop loop;
+    std::optional<Outcome> outcome;
+    session.onFinished = [&](const Outcome& o) {
+        outcome = o;
+        loop.quit();
+    };
+    // The job starts once the first replies have shown the layout and the access level.
+    QTimer::singleShot(0, [&] {
+        switch (kind) {
+            case Kind::Backup:
+                session.StartBackup(parser.isSet(calibration));
+                break;
+            case Kind::Restore:
+            case Kind::Compare: {
+                if (kind == Kind::Restore)
+                    session.StartRestore(*file, channelMap);
+                else
+                    session.StartCompare(*file, channelMap);
+                break;
+            }
+        }
+    });
+    loop.exec();
+    link.Disconnect();
+
+    for (const QString& line : outcome->details)
+        Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + line);
+    if (kind == Kind::Backup && outcome->ok) {
+        QString error;
+        if (!SaveControllerFile(path, outcome->image, &error)) {
+            Err(QStringLiteral("krvset backup: ") + error);
+            return 1;
+        }
+    }
+    Out(outcome->summary);
+    return outcome->ok ? 0 : 1;
+}
+
+}  // namespace
+
+int RunBackupCommand(const QStringList& arguments, const AppOptions& options) {
+    return Run(Kind::Backup, arguments, options);
+}
+int RunRestoreCommand(const QStringList& arguments, const AppOptions& options) {
+    return Run(Kind::Restore, arguments, options);
+}
+int RunCompareCommand(const QStringList& arguments, const AppOptions& options) {
+    return Run(Kind::Compare, arguments, options);
+}
+
+}  // namespace krv

@@ -1,0 +1,150 @@
+#include "backup/backup_diff.h"
+
+#include <set>
+
+#include "backup/backup_texts.h"
+#include "model/pattern_words.h"
+
+namespace krv::backup {
+
+namespace {
+
+QString PatternWordText(int pos) {
+    if (pos < 8) return Text("PatternLastStep").arg(pos);
+    if (pos < 16) return Text("PatternCount").arg(pos - 8);
+    if (pos < 24) return Text("PatternLink").arg(pos - 16);
+    const int k = pos - 24;
+    return Text(k % 2 == 0 ? "PatternSetValue" : "PatternTime").arg(k / 16).arg((k % 16) / 2);
+}
+
+std::optional<int> ParseChannel(const QString& text) {
+    bool ok = false;
+    const int c = text.trimmed().toInt(&ok);
+    if (!ok || c < 1 || c > 8) return std::nullopt;
+    return c;
+}
+
+}  // namespace
+
+ChannelMap ChannelMap::Identity(int fileChannels, int controllerChannels) {
+    ChannelMap map;
+    for (int c = 1; c <= fileChannels && c <= controllerChannels; ++c)
+        map.targets[c] = {c};
+    return map;
+}
+
+bool ParseChannelMap(const QStringList& items, ChannelMap* map, QString* error) {
+    ChannelMap result;
+    std::set<int> used;
+    for (const QString& item : items) {
+        const auto fail = [&](const QString& why) {
+            if (error) *error = Text("BadMap").arg(item, why);
+            return false;
+        };
+        const QStringList sides = item.split(QLatin1Char('='));
+        if (sides.size() != 2) return fail(Text("MapForm"));
+        const auto from = ParseChannel(sides[0]);
+        if (!from) return fail(Text("MapChannel"));
+        std::vector<int> to;
+        for (const QString& part : sides[1].split(QLatin1Char(','))) {
+            const QStringList range = part.split(QLatin1Char('-'));
+            const auto lo = range.size() <= 2 ? ParseChannel(range.first()) : std::nullopt;
+            const auto hi = range.size() == 2 ? ParseChannel(range.last()) : lo;
+            if (!lo || !hi || *hi < *lo) return fail(Text("MapChannel"));
+            for (int c = *lo; c <= *hi; ++c) {
+                if (!used.insert(c).second) return fail(Text("MapTwice").arg(c));
+                to.push_back(c);
+            }
+        }
+        auto& targets = result.targets[*from];
+        targets.insert(targets.end(), to.begin(), to.end());
+    }
+    *map = std::move(result);
+    return true;
+}
+
+QString CheckChannelMap(const ChannelMap& map, int fileChannels, int controllerChannels) {
+    for (const auto& [from, to] : map.targets) {
+        if (from > fileChannels) return Text("MapNoFileChannel").arg(from).arg(fileChannels);
+        for (int c : to)
+            if (c > controllerChannels) return Text("MapNoChannel").arg(c).arg(controllerChannels);
+    }
+    return {};
+}
+
+QString Difference::What() const {
+    if (!spec) return PatternWordText(patternPos);
+    QString text = QLatin1String(spec->name);
+    if (channel) text += Text("OfChannel").arg(channel);
+    if (alarm) text += Text("OfAlarm").arg(alarm);
+    return text;
+}
+
+QString Difference::FileText() const {
+    return spec ? ValueText(*spec, fileWord) : QString::number(fileWord);
+}
+
+QString Difference::ControllerText() const {
+    if (!controllerWord) return writable ? Text("NotRead") : Text("NoSuchPlace");
+    return spec ? ValueText(*spec, *controllerWord) : QString::number(*controllerWord);
+}
+
+std::vector<Difference> Compare(const ControllerImage& file, const ControllerImage& controller,
+                                const ChannelMap& map) {
+    std::vector<Difference> out;
+    for (const FileValue& v : file.values) {
+        std::vector<int> targets;
+        if (v.channel == 0) {
+            targets = {0};
+        } else {
+            const auto it = map.targets.find(v.channel);
+            if (it == map.targets.end()) continue;  // not asked for
+            targets = it->second;
+        }
+        for (int t : targets) {
+            Difference d;
+            d.spec = v.spec;
+            d.fileChannel = v.channel;
+            d.channel = t;
+            d.alarm = v.alarm;
+            d.fileWord = v.word;
+            const auto slot = SlotOffset(*v.spec, controller.channels, t, v.alarm);
+            d.writable = slot.has_value();
+            d.readReg = static_cast<uint16_t>(v.spec->readBase + slot.value_or(0));
+            d.writeReg = static_cast<uint16_t>(v.spec->writeBase + slot.value_or(0));
+            if (const FileValue* c = controller.Find(v.spec, t, v.alarm)) {
+                if (c->word == v.word) continue;
+                d.controllerWord = c->word;
+            }
+            out.push_back(d);
+        }
+    }
+    for (int pos = 0; pos < kPatternWords; ++pos) {
+        const auto i = static_cast<std::size_t>(pos);
+        if (file.patterns[i] == controller.patterns[i]) continue;
+        Difference d;
+        d.patternPos = pos;
+        d.readReg = d.writeReg = UploadRegister(pos);
+        d.fileWord = file.patterns[i];
+        d.controllerWord = controller.patterns[i];
+        out.push_back(d);
+    }
+    return out;
+}
+
+QStringList Mismatches(const ControllerImage& file, const ControllerImage& controller, const ChannelMap& map) {
+    QStringList out;
+    if (file.firmwareWord != controller.firmwareWord)
+        out << Text("FirmwareDiffers").arg(FirmwareText(file.firmwareWord), FirmwareText(controller.firmwareWord));
+    if (file.channels != controller.channels)
+        out << Text("LayoutDiffers").arg(file.channels).arg(controller.channels);
+    for (int c = 1; c <= file.channels; ++c)
+        if (!map.targets.count(c)) out << Text("ChannelNotRestored").arg(c);
+    bool secondAlarms = false;
+    for (const FileValue& v : file.values)
+        if (v.alarm == 2 && map.targets.count(v.channel)) secondAlarms = true;
+    if (secondAlarms && AlarmsPerChannel(controller.channels) < 2) out << Text("NoSecondAlarm");
+    return out;
+}
+
+}  // namespace krv::backup

@@ -1,0 +1,55 @@
+// What differs between a controller file and a controller (or another file), with the channels of the
+// file mapped onto the controller's: file channel 1 may go to channels 1 to 4 of a bigger unit.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "backup/controller_file.h"
+
+namespace krv::backup {
+
+struct ChannelMap {
+    std::map<int, std::vector<int>> targets;  // file channel -> controller channels
+    // Every channel both have, onto itself.
+    static ChannelMap Identity(int fileChannels, int controllerChannels);
+};
+
+// Items "F=T" with T a channel, a range "1-4" or a list "1,3": file channel F onto those channels.
+// False, with the reason, for a malformed item, a channel outside 1..8 or a controller channel that two
+// file channels would both go to.
+bool ParseChannelMap(const QStringList& items, ChannelMap* map, QString* error);
+
+// The first reason why the map cannot be used with these layouts; empty when it can.
+QString CheckChannelMap(const ChannelMap& map, int fileChannels, int controllerChannels);
+
+struct Difference {
+    const ParameterSpec* spec = nullptr;  // nullptr: a pattern word
+    int patternPos = -1;                  // 0..151 for a pattern word
+    int fileChannel = 0;
+    int channel = 0;  // on the controller
+    int alarm = 0;
+    uint16_t readReg = 0;
+    uint16_t writeReg = 0;
+    uint16_t fileWord = 0;
+    std::optional<uint16_t> controllerWord;  // empty: not read from the controller
+    bool writable = true;                    // false: the controller has no such channel or alarm
+
+    QString What() const;  // "range_high, channel 2" or "pattern 1 step 3 time"
+    QString FileText() const;
+    QString ControllerText() const;
+};
+
+// Every value of the file whose mapped counterpart on the controller differs or is missing, in write
+// order (parameters in catalogue order, then the pattern words).
+std::vector<Difference> Compare(const ControllerImage& file, const ControllerImage& controller,
+                                const ChannelMap& map);
+
+// What a restore should show before it writes anything: another firmware, another layout, file channels
+// that go nowhere, second alarms the controller has no place for.
+QStringList Mismatches(const ControllerImage& file, const ControllerImage& controller, const ChannelMap& map);
+
+}  // namespace krv::backup
