@@ -113,6 +113,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         {"--exception-reg",
          [&](const std::string& v) { return number(v, 0, 0xFFFF, o.faults.exceptionRegister); }},
         {"--exception-code", [&](const std::string& v) { return number(v, 1, 255, o.faults.exceptionCode); }},
+        {"--refuse-write",
+         [&](const std::string& v) {
+             uint16_t reg = 0;
+             if (!number(v, 0, 0xFFFF, reg)) return false;
+             o.faults.refusedWrites.push_back(reg);
+             return true;
+         }},
         {"--seed", [&](const std::string& v) { return number(v, 0, (1LL << 62), o.seed); }},
         {"--adjust-ms", [&](const std::string& v) { return number(v, 0, 600000, o.adjustMs); }},
         {"--reset-ms", [&](const std::string& v) { return number(v, 0, 600000, o.powerResetMs); }},
@@ -248,6 +255,7 @@ Faults (RATE is a chance per reply, 0..1):
   --late-times N          only the first N of those (0: every one)
   --exception-reg REG     answer any request that touches REG with an exception
   --exception-code C      the code of that exception (4)
+  --refuse-write REG      refuse every write to REG with exception 03; reads answered (repeatable)
   --seed N                seed of the fault generator (1)
 Program:
   --link PATH             make PATH a symbolic link to the terminal

@@ -233,6 +233,11 @@ std::string Controller::Execute(std::string_view adu, int64_t nowMs, bool broadc
         ++counters_.injectedExceptions;
         return Exception(address, function, options_.faults.exceptionCode);
     }
+    const auto& refused = options_.faults.refusedWrites;
+    if (std::find(refused.begin(), refused.end(), reg) != refused.end()) {
+        ++counters_.injectedExceptions;
+        return Exception(address, function, kIllegalValue);
+    }
     switch (Write(reg, value, unlocked, nowMs)) {
         case WriteResult::Ok:
             return std::string(adu);

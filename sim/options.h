@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace krvsim {
 
@@ -23,6 +24,9 @@ struct FaultOptions {
     int splitGapMs = 20;            // pause between the pieces of a split reply
     int exceptionRegister = -1;     // a read covering it, or a write to it, gets an exception
     uint8_t exceptionCode = 4;      // the code of that exception (4: slave device failure)
+    // Writes to these registers are refused with exception 03, as a unit refuses a setting it does not
+    // take (an option it lacks); reads of them are answered.
+    std::vector<uint16_t> refusedWrites;
 };
 
 // The thermal model of every channel. Temperatures in degrees Celsius, times in seconds of model time.

@@ -122,8 +122,9 @@ public:
         options.faults.exceptionCode = 4;  // slave device failure
         // KRV_SOAK_EXCEPTION_ONLY=1: the refused register is the only fault, to see what it does alone.
         if (qEnvironmentVariableIntValue("KRV_SOAK_EXCEPTION_ONLY") == 1) {
-            const krvsim::FaultOptions only{.exceptionRegister = options.faults.exceptionRegister,
-                                            .exceptionCode = options.faults.exceptionCode};
+            krvsim::FaultOptions only;
+            only.exceptionRegister = options.faults.exceptionRegister;
+            only.exceptionCode = options.faults.exceptionCode;
             options.faults = only;
         }
         rig_ = std::make_unique<SoakRig>(options);

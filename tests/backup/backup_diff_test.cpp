@@ -1,0 +1,152 @@
+// Differences between a controller file and a controller, with channel maps between layouts.
+#include <gtest/gtest.h>
+
+#include "backup/backup_diff.h"
+
+namespace krv::backup {
+namespace {
+
+// Every place the layout has, all words w.
+ControllerImage Filled(int channels, uint16_t w) {
+    ControllerImage img;
+    img.channels = channels;
+    img.firmwareWord = 0x0190;
+    for (const ParameterSpec& p : Parameters()) {
+        if (p.scope == Scope::Controller) {
+            img.values.push_back({&p, 0, 0, w});
+            continue;
+        }
+        for (int c = 1; c <= channels; ++c)
+            for (int a = p.scope == Scope::Alarm ? 1 : 0; a <= (p.scope == Scope::Alarm ? AlarmsPerChannel(channels) : 0);
+                 ++a)
+                img.values.push_back({&p, c, a, w});
+    }
+    img.patterns.fill(w);
+    img.Sort();
+    return img;
+}
+
+void Set(ControllerImage& img, const char* name, int channel, int alarm, uint16_t word) {
+    for (FileValue& v : img.values)
+        if (QLatin1String(v.spec->name) == QLatin1String(name) && v.channel == channel && v.alarm == alarm) v.word = word;
+}
+
+TEST(BackupDiff, SameSettingsHaveNoDifferenceAndEachChangeIsNamedWithItsRegisters) {
+    const ControllerImage file = Filled(8, 5);
+    ControllerImage unit = file;
+    EXPECT_TRUE(Compare(file, unit, ChannelMap::Identity(8, 8)).empty());
+
+    Set(unit, "set_value", 8, 0, 7);
+    Set(unit, "alarm_delay", 2, 1, 9);
+    unit.patterns[30] = 1;
+    const auto d = Compare(file, unit, ChannelMap::Identity(8, 8));
+    ASSERT_EQ(d.size(), 3u);
+    // Parameters in write order, then the pattern words.
+    EXPECT_EQ(QLatin1String(d[0].spec->name), QLatin1String("alarm_delay"));
+    EXPECT_EQ(d[0].readReg, 0x4891);
+    EXPECT_EQ(d[0].writeReg, 0x1991);
+    EXPECT_EQ(QLatin1String(d[1].spec->name), QLatin1String("set_value"));
+    EXPECT_EQ(d[1].writeReg, 0x100F);  // channel 8's set value
+    EXPECT_EQ(d[1].fileWord, 5);
+    EXPECT_EQ(d[1].controllerWord, 7);
+    EXPECT_EQ(d[2].spec, nullptr);
+    EXPECT_EQ(d[2].patternPos, 30);
+    EXPECT_EQ(d[2].writeReg, 0x4668 + 30);  // pattern 0, step 3, set value
+}
+
+TEST(BackupDiff, OneFileChannelOntoFourAndTheSecondAlarmsOfAFourChannelUnit) {
+    ControllerImage file = Filled(4, 5);
+    Set(file, "proportional_band", 1, 0, 123);
+    Set(file, "alarm_mode", 3, 2, 6);  // alarm 2 of channel 3: slot 7
+    const ControllerImage eight = Filled(8, 5);
+
+    ChannelMap map;
+    QString error;
+    ASSERT_TRUE(ParseChannelMap({QStringLiteral("1=1-4")}, &map, &error)) << error.toStdString();
+    std::vector<Difference> d;
+    int noPlace = 0;
+    for (const Difference& x : Compare(file, eight, map)) {
+        if (x.writable)
+            d.push_back(x);
+        else
+            ++noPlace;
+    }
+    // The second alarms of file channel 1 (four settings) have no place on any of the four channels.
+    EXPECT_EQ(noPlace, 16);
+    ASSERT_EQ(d.size(), 4u);
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].channel, c);
+        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].fileChannel, 1);
+        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].writeReg, 0x1028 + c - 1);
+        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].fileWord, 123);
+    }
+    // Channels 2..4 of the file and the second alarms go nowhere: said before anything is written.
+    const QStringList m = Mismatches(file, eight, map);
+    EXPECT_EQ(m.size(), 5) << m.join(QLatin1Char('|')).toStdString();  // layout, channels 2..4, alarm 2
+
+    // Onto a four-channel unit alarm 2 of channel 3 has its place, read 0x47C6 and written 0x10C6.
+    ControllerImage four = Filled(4, 5);
+    d = Compare(file, four, ChannelMap::Identity(4, 4));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1].readReg, 0x47C6);
+    EXPECT_EQ(d[1].writeReg, 0x10C6);
+    EXPECT_TRUE(d[1].writable);
+    EXPECT_TRUE(Mismatches(file, four, ChannelMap::Identity(4, 4)).isEmpty());
+
+    // Onto an eight-channel unit it has none: a difference that cannot be written.
+    d = Compare(file, eight, ChannelMap::Identity(4, 8));
+    ASSERT_EQ(d.size(), 17u);  // the band of channel 1, and 16 second-alarm settings without a place
+    for (const Difference& x : d) {
+        EXPECT_EQ(x.writable, x.alarm != 2);
+        if (x.alarm == 2) EXPECT_FALSE(x.controllerWord);
+    }
+}
+
+TEST(BackupDiff, AValueTheControllerDidNotGiveIsADifference) {
+    const ControllerImage file = Filled(8, 5);
+    ControllerImage unit = file;
+    // Above access level 0 the unit is not read.
+    unit.values.erase(unit.values.begin());
+    const auto d = Compare(file, unit, ChannelMap::Identity(8, 8));
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(QLatin1String(d[0].spec->name), QLatin1String("temperature_unit"));
+    EXPECT_TRUE(d[0].writable);
+    EXPECT_FALSE(d[0].controllerWord);
+}
+
+TEST(BackupDiff, ChannelMapsAreParsedAndCheckedAgainstBothLayouts) {
+    struct Case {
+        QStringList items;
+        bool ok;
+        std::map<int, std::vector<int>> targets;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("1=1-4")}, true, {{1, {1, 2, 3, 4}}}},
+        {{QStringLiteral("1=1,3"), QStringLiteral("2=5-6")}, true, {{1, {1, 3}}, {2, {5, 6}}}},
+        {{QStringLiteral("1=2"), QStringLiteral("3=2")}, false, {}},  // channel 2 twice
+        {{QStringLiteral("0=1")}, false, {}},
+        {{QStringLiteral("1=9")}, false, {}},
+        {{QStringLiteral("1")}, false, {}},
+        {{QStringLiteral("1=4-2")}, false, {}},
+        {{QStringLiteral("1=a")}, false, {}},
+    };
+    for (const Case& c : cases) {
+        ChannelMap map;
+        QString error;
+        EXPECT_EQ(ParseChannelMap(c.items, &map, &error), c.ok) << c.items.join(QLatin1Char(' ')).toStdString();
+        if (c.ok)
+            EXPECT_EQ(map.targets, c.targets);
+        else
+            EXPECT_FALSE(error.isEmpty());
+    }
+    ChannelMap map;
+    ASSERT_TRUE(ParseChannelMap({QStringLiteral("1=5-7")}, &map, nullptr));
+    EXPECT_TRUE(CheckChannelMap(map, 4, 8).isEmpty());
+    EXPECT_TRUE(CheckChannelMap(map, 4, 6).contains(QLatin1String("7")));  // the unit has no channel 7
+    ASSERT_TRUE(ParseChannelMap({QStringLiteral("5=1")}, &map, nullptr));
+    EXPECT_FALSE(CheckChannelMap(map, 4, 8).isEmpty());  // the file has no channel 5
+    EXPECT_EQ(ChannelMap::Identity(6, 4).targets.size(), 4u);
+}
+
+}  // namespace
+}  // namespace krv::backup
