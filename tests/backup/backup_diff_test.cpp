@@ -98,7 +98,9 @@ TEST(BackupDiff, OneFileChannelOntoFourAndTheSecondAlarmsOfAFourChannelUnit) {
     ASSERT_EQ(d.size(), 17u);  // the band of channel 1, and 16 second-alarm settings without a place
     for (const Difference& x : d) {
         EXPECT_EQ(x.writable, x.alarm != 2);
-        if (x.alarm == 2) EXPECT_FALSE(x.controllerWord);
+        if (x.alarm == 2) {
+            EXPECT_FALSE(x.controllerWord);
+        }
     }
 }
 
