@@ -2,6 +2,321 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Backup</name>
+    <message>
+        <source>未连接控制器</source>
+        <translation>Not connected to a controller</translation>
+    </message>
+    <message>
+        <source>与控制器的连接中断</source>
+        <translation>The connection to the controller was lost</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>读取中</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>写入中</source>
+        <translation>Writing</translation>
+    </message>
+    <message>
+        <source>控制器已上锁(存取等级 %1):请先解锁</source>
+        <translation>The controller is locked (access level %1): unlock it first</translation>
+    </message>
+    <message>
+        <source>控制器没有回应,无法读完所有参数</source>
+        <translation>The controller did not answer: not every setting could be read</translation>
+    </message>
+    <message>
+        <source>控制器没有回应 %1(寄存器 %2)的写入</source>
+        <translation>The controller did not answer the write of %1 (register %2)</translation>
+    </message>
+    <message>
+        <source>已读取 %1 个参数和 %2 个程序字(%3 通道,版本 %4)</source>
+        <translation>Read %1 settings and %2 pattern words (%3 channels, firmware %4)</translation>
+    </message>
+    <message>
+        <source>文件与控制器相同</source>
+        <translation>The file and the controller hold the same settings</translation>
+    </message>
+    <message>
+        <source>文件与控制器有 %1 处不同</source>
+        <translation>%1 differences between the file and the controller</translation>
+    </message>
+    <message>
+        <source>%1:文件 %2,控制器 %3</source>
+        <translation>%1: file %2, controller %3</translation>
+    </message>
+    <message>
+        <source>未写入任何值。</source>
+        <translation>Nothing was written.</translation>
+    </message>
+    <message>
+        <source>还原已取消,未写入任何值</source>
+        <translation>Restore cancelled: nothing was written</translation>
+    </message>
+    <message>
+        <source>未还原 %1:控制器没有此通道或警报</source>
+        <translation>Not restored: %1: the controller has no such channel or alarm</translation>
+    </message>
+    <message>
+        <source>被拒绝 %1(寄存器 %2,异常码 %3)</source>
+        <translation>Refused: %1 (register %2, exception %3)</translation>
+    </message>
+    <message>
+        <source>未验证 %1(寄存器 %2):写入 %3,读回 %4</source>
+        <translation>Not verified: %1 (register %2): wrote %3, reads %4</translation>
+    </message>
+    <message>
+        <source>未写入 %1(寄存器 %2)</source>
+        <translation>Not written: %1 (register %2)</translation>
+    </message>
+    <message>
+        <source>还原完成:写入 %1 个值,全部验证无误</source>
+        <translation>Restore complete: %1 values written, everything verified</translation>
+    </message>
+    <message>
+        <source>还原未完成:写入 %1 个值;%2 个被拒绝,%3 个未验证,%4 个无处还原</source>
+        <translation>Restore incomplete: %1 values written; %2 refused, %3 not verified, %4 with no place on this controller</translation>
+    </message>
+    <message>
+        <source>还原中断:%1;已写入 %2 个值</source>
+        <translation>Restore broken off: %1; %2 values were written</translation>
+    </message>
+    <message>
+        <source>文件过大(%1 字节),不是控制器文件</source>
+        <translation>The file is too big (%1 bytes) to be a controller file</translation>
+    </message>
+    <message>
+        <source>文件不是有效的 JSON:%1(位置 %2)</source>
+        <translation>The file is not valid JSON: %1 (at byte %2)</translation>
+    </message>
+    <message>
+        <source>这不是 krvset 控制器文件</source>
+        <translation>This is not a krvset controller file</translation>
+    </message>
+    <message>
+        <source>文件的格式版本无效</source>
+        <translation>The file has no valid format version</translation>
+    </message>
+    <message>
+        <source>文件格式版本 %1 比本程序能读的版本 %2 新</source>
+        <translation>The file is of format version %1; this krvset reads version %2</translation>
+    </message>
+    <message>
+        <source>文件的 %1 字段无效</source>
+        <translation>The file's %1 field is not valid</translation>
+    </message>
+    <message>
+        <source>参数第 %1 项:%2</source>
+        <translation>Parameter entry %1: %2</translation>
+    </message>
+    <message>
+        <source>不是对象</source>
+        <translation>not an object</translation>
+    </message>
+    <message>
+        <source>未知的参数 %1</source>
+        <translation>unknown parameter %1</translation>
+    </message>
+    <message>
+        <source>%1 的通道或警报不在 %2 通道的控制器中</source>
+        <translation>%1: no such channel or alarm on a %2-channel controller</translation>
+    </message>
+    <message>
+        <source>%1 应读 %2、写 %3</source>
+        <translation>%1 is read at %2 and written at %3</translation>
+    </message>
+    <message>
+        <source>%1 的数值字无效</source>
+        <translation>%1 has no valid word</translation>
+    </message>
+    <message>
+        <source>%1 的数值与数值字(%2)不符</source>
+        <translation>the value of %1 does not match its word (%2)</translation>
+    </message>
+    <message>
+        <source>%1 重复</source>
+        <translation>%1 given twice</translation>
+    </message>
+    <message>
+        <source>程序样式必须是 152 个 0 至 65535 的字</source>
+        <translation>The patterns must be 152 words from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>校正值项无效</source>
+        <translation>A calibration entry is not valid</translation>
+    </message>
+    <message>
+        <source>无法读取 %1:%2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>无法保存 %1:%2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>样式 %1 最后步骤</source>
+        <translation>pattern %1 last step</translation>
+    </message>
+    <message>
+        <source>样式 %1 执行次数</source>
+        <translation>pattern %1 execution count</translation>
+    </message>
+    <message>
+        <source>样式 %1 连结</source>
+        <translation>pattern %1 link</translation>
+    </message>
+    <message>
+        <source>样式 %1 步骤 %2 设定值</source>
+        <translation>pattern %1 step %2 set value</translation>
+    </message>
+    <message>
+        <source>样式 %1 步骤 %2 时间</source>
+        <translation>pattern %1 step %2 time</translation>
+    </message>
+    <message>
+        <source>通道对应 %1 无效:%2</source>
+        <translation>Channel map %1 is not valid: %2</translation>
+    </message>
+    <message>
+        <source>应为 文件通道=通道,如 1=1-4</source>
+        <translation>it should be FILE=CHANNELS, such as 1=1-4</translation>
+    </message>
+    <message>
+        <source>通道须为 1 至 8</source>
+        <translation>channels are 1 to 8</translation>
+    </message>
+    <message>
+        <source>通道 %1 对应了两次</source>
+        <translation>channel %1 is given twice</translation>
+    </message>
+    <message>
+        <source>文件没有通道 %1(文件有 %2 个通道)</source>
+        <translation>the file has no channel %1 (it has %2 channels)</translation>
+    </message>
+    <message>
+        <source>控制器没有通道 %1(控制器有 %2 个通道)</source>
+        <translation>the controller has no channel %1 (it has %2 channels)</translation>
+    </message>
+    <message>
+        <source>,通道 %1</source>
+        <translation>, channel %1</translation>
+    </message>
+    <message>
+        <source>,警报 %1</source>
+        <translation>, alarm %1</translation>
+    </message>
+    <message>
+        <source>未读到</source>
+        <translation>not read</translation>
+    </message>
+    <message>
+        <source>无此项</source>
+        <translation>no such place</translation>
+    </message>
+    <message>
+        <source>版本不同:文件 %1,控制器 %2</source>
+        <translation>Another firmware: the file is of %1, the controller has %2</translation>
+    </message>
+    <message>
+        <source>通道数不同:文件 %1 通道,控制器 %2 通道</source>
+        <translation>Another layout: the file has %1 channels, the controller %2</translation>
+    </message>
+    <message>
+        <source>文件的通道 %1 不会被还原</source>
+        <translation>Channel %1 of the file is not restored</translation>
+    </message>
+    <message>
+        <source>此控制器没有第二警报,文件的第二警报不会被还原</source>
+        <translation>This controller has no second alarms: the file's second alarms are not restored</translation>
+    </message>
+    <message>
+        <source>备份/还原</source>
+        <translation>Backup/Restore</translation>
+    </message>
+    <message>
+        <source>备份</source>
+        <translation>Back up</translation>
+    </message>
+    <message>
+        <source>还原</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>比较</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>包含校正值(仅供参考,不会还原)</source>
+        <translation>Include the calibration values (for reference, never restored)</translation>
+    </message>
+    <message>
+        <source>通道对应:</source>
+        <translation>Channel map:</translation>
+    </message>
+    <message>
+        <source>空白 = 同号通道;如 1=1-4</source>
+        <translation>empty = each channel onto itself; e.g. 1=1-4</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>寄存器</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>控制器</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>控制器文件 (*.json)</source>
+        <translation>Controller files (*.json)</translation>
+    </message>
+    <message>
+        <source>文件与控制器不符</source>
+        <translation>The file does not match the controller</translation>
+    </message>
+    <message>
+        <source>%1
+
+仍要还原吗?</source>
+        <translation>%1
+
+Restore anyway?</translation>
+    </message>
+    <message>
+        <source>请先连接控制器</source>
+        <translation>Connect to a controller first</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>已保存到 %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+</context>
+<context>
     <name>Calibration</name>
     <message>
         <source>TC_A 补偿</source>
@@ -850,6 +1165,10 @@
     <message>
         <source>控制器密码已重置, 通讯已结束, 请重新连接</source>
         <translation>The controller&apos;s passwords were reset and the connection has ended. Please connect again</translation>
+    </message>
+    <message>
+        <source>备份/还原</source>
+        <translation>Backup/Restore</translation>
     </message>
 </context>
 <context>

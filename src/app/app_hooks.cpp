@@ -38,6 +38,10 @@ void AppHooks::DecodeProgReply(int step) {
 }
 void AppHooks::WriteRefused(uint16_t reg, uint16_t value, int code) {
     if (onWriteRefused) onWriteRefused(reg, value, code);
+    if (onWriteRefusedToo) onWriteRefusedToo(reg, value, code);
+}
+void AppHooks::WriteAcknowledged(uint16_t reg, uint16_t value) {
+    if (onWriteAcknowledged) onWriteAcknowledged(reg, value);
 }
 void AppHooks::UploadProgress(int percent) {
     transfer_.UploadProgress(percent);

@@ -28,6 +28,7 @@ public:
     void RefreshTune(int step, uint16_t value) override;
     void DecodeProgReply(int step) override;
     void WriteRefused(uint16_t reg, uint16_t value, int code) override;
+    void WriteAcknowledged(uint16_t reg, uint16_t value) override;
     void UploadProgress(int percent) override;
     void UploadEnded(UploadEnd how) override;
     void CopyCommSettings() override;
@@ -42,6 +43,9 @@ public:
     StatusNotes* notes = nullptr;
     // Who tells the operator of a refused write.
     std::function<void(uint16_t reg, uint16_t value, int code)> onWriteRefused;
+    // Also told of every slot write's outcome (the controller backup's restore).
+    std::function<void(uint16_t reg, uint16_t value)> onWriteAcknowledged;
+    std::function<void(uint16_t reg, uint16_t value, int code)> onWriteRefusedToo;
     // Also told of every connection that opened (the traffic monitor starts its statistics afresh).
     std::function<void()> onConnectionStarting;
 

@@ -7,6 +7,8 @@
 #include "app/app_hooks.h"
 #include "app/config.h"
 #include "app/language.h"
+#include "backup/backup_session.h"
+#include "backup/backup_window.h"
 #include "calibration/calibration_dialog.h"
 #include "calibration/calibration_form.h"
 #include "link/poll_schedule.h"
@@ -193,6 +195,23 @@ Application::Application(const AppOptions& options) {
         feed->ConnectionOpened();
     };
 
+    // Back up, restore and compare the whole controller, in a window of its own.
+    backup_ = std::make_unique<backup::BackupSession>(state_, [link] { return link->SlaveAddress(); });
+    backup::BackupSession* backup = backup_.get();
+    hooks_->onWriteAcknowledged = [backup](uint16_t reg, uint16_t value) {
+        backup->WriteAcknowledged(reg, value);
+    };
+    hooks_->onWriteRefusedToo = [backup](uint16_t reg, uint16_t value, int code) {
+        backup->WriteRefused(reg, value, code);
+    };
+    backupWindow_ = std::make_unique<backup::BackupWindow>(*backup_, *prompts_, main_->Window());
+    backup::BackupWindow* backupWindow = backupWindow_.get();
+    events.Bind(QStringLiteral("BackupBtClick"), [backupWindow](const ControlEvent&) {
+        backupWindow->show();
+        backupWindow->raise();
+        backupWindow->activateWindow();
+    });
+
     recording_ = std::make_unique<TrendRecording>(TrendRecording::Wiring{
         state_, main_->Window(), events, main_->Notes(), *prompts_, *port_, *link_, defaults,
         options.userConfigFile.isEmpty() ? UserConfigFile() : options.userConfigFile});
@@ -202,6 +221,8 @@ Application::Application(const AppOptions& options) {
 }
 
 Application::~Application() {
+    backupWindow_.reset();
+    backup_.reset();
     // The link goes before the port it talks to; the dialogs before the window that owns them.
     link_.reset();
     schedule_.reset();

@@ -41,6 +41,10 @@ class StatusFeed;
 class LinkTap;
 class TrendRecording;
 class Translations;
+namespace backup {
+class BackupSession;
+class BackupWindow;
+}  // namespace backup
 
 struct AppOptions {
     QMap<int, QString> ports;            // --port COMn=PATH (or tcp://, rfc2217://)
@@ -76,7 +80,9 @@ public:
     QtWindowTimer& Timer2() { return *timer2_; }
     TrafficMonitor& Monitor() { return *monitor_; }
     MonitorWindow& MonitorView() { return *monitorWindow_; }
-    TrendRecording& Recording() { return *recording_; }  // the trend recorder and its window
+    TrendRecording& Recording() { return *recording_; }   // the trend recorder and its window
+    backup::BackupSession& Backup() { return *backup_; }  // back up, restore and compare the controller
+    backup::BackupWindow& BackupView() { return *backupWindow_; }
 
 private:
     AppState state_;
@@ -106,6 +112,8 @@ private:
     std::unique_ptr<MonitorWindow> monitorWindow_;
     std::unique_ptr<StatusFeed> statusFeed_;
     std::unique_ptr<LinkTap> linkTap_;
+    std::unique_ptr<backup::BackupSession> backup_;
+    std::unique_ptr<backup::BackupWindow> backupWindow_;
     std::unique_ptr<TrendRecording> recording_;  // last: it goes first, before the window it sits on
 };
 

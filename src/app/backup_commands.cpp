@@ -57,7 +57,8 @@ QString Name(Kind kind) {
 }
 
 int Usage(Kind kind, const QString& message) {
-    Err(QStringLiteral("krvset %1: %2\nTry 'krvset %1 --help' for more information.").arg(Name(kind), message));
+    Err(QStringLiteral("krvset %1: %2\nTry 'krvset %1 --help' for more information.")
+            .arg(Name(kind), message));
     return 2;
 }
 
@@ -72,9 +73,11 @@ QString HelpOf(Kind kind) {
             break;
         case Kind::Restore:
             usage = QStringLiteral(
-                "Usage: krvset restore --port COMn=DEVICE [--settings WORD] [--map F=CHANNELS]... [--force] FILE\n"
+                "Usage: krvset restore --port COMn=DEVICE [--settings WORD] [--map F=CHANNELS]... [--force] "
+                "FILE\n"
                 "Writes every setting of FILE that differs from the controller, reads everything back and\n"
-                "verifies it; names every register refused or not verified. Another firmware or layout stops\n"
+                "verifies it; names every register refused or not verified. Another firmware or layout "
+                "stops\n"
                 "it before anything is written, unless --force is given.\n");
             break;
         case Kind::Compare:
@@ -83,22 +86,25 @@ QString HelpOf(Kind kind) {
                 "Lists every setting of FILE that differs on the controller.\n");
             break;
     }
-    return usage + QStringLiteral(
-                       "\nOptions:\n"
-                       "  --port COMn=DEVICE   the controller's port: a serial device, tcp://HOST:PORT or\n"
-                       "                       rfc2217://HOST:PORT (or only COMn for a port given before)\n"
-                       "  --settings WORD      the controller's communication settings word (station address,\n"
-                       "                       baud rate, framing); default: the settings file, else 453\n"
-                       "  --calibration        backup: add the calibration values, for reference only\n"
-                       "  --map F=CHANNELS     restore, compare: file channel F onto CHANNELS (2, 1-4 or 1,3);\n"
-                       "                       repeatable; default: every channel onto itself\n"
-                       "  --force              restore: go on when firmware or layout differ\n"
-                       "  --timeout SECONDS    give up when the controller does not answer for so long (15)\n"
-                       "\nExit status: 0 when everything was read (backup), written and verified (restore) or\n"
-                       "the same (compare); 1 otherwise; 2 for a wrong command line.");
+    return usage +
+           QStringLiteral(
+               "\nOptions:\n"
+               "  --port COMn=DEVICE   the controller's port: a serial device, tcp://HOST:PORT or\n"
+               "                       rfc2217://HOST:PORT (or only COMn for a port given before)\n"
+               "  --settings WORD      the controller's communication settings word (station address,\n"
+               "                       baud rate, framing); default: the settings file, else 453\n"
+               "  --calibration        backup: add the calibration values, for reference only\n"
+               "  --map F=CHANNELS     restore, compare: file channel F onto CHANNELS (2, 1-4 or 1,3);\n"
+               "                       repeatable; default: every channel onto itself\n"
+               "  --force              restore: go on when firmware or layout differ\n"
+               "  --timeout SECONDS    give up when the controller does not answer for so long (15)\n"
+               "\nExit status: 0 when everything was read (backup), written and verified (restore) or\n"
+               "the same (compare); 1 otherwise; 2 for a wrong command line.");
 }
 
 int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
+    // Scripts read English unless Chinese is asked for (--language zh).
+    const Translations translations(options.language.isEmpty() ? QStringLiteral("en") : options.language);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
@@ -112,7 +118,8 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     if (kind == Kind::Backup) parser.addOption(calibration);
     if (kind != Kind::Backup) parser.addOption(map);
     if (kind == Kind::Restore) parser.addOption(force);
-    if (!parser.parse(QStringList{QStringLiteral("krvset")} + arguments)) return Usage(kind, parser.errorText());
+    if (!parser.parse(QStringList{QStringLiteral("krvset")} + arguments))
+        return Usage(kind, parser.errorText());
     if (parser.isSet(help)) {
         Out(HelpOf(kind));
         return 0;
@@ -133,7 +140,8 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
             bool ok = false;
             n = value.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) ? value.mid(3).toInt(&ok) : 0;
             if (!ok || n < 1 || n > 20)
-                return Usage(kind, QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value));
+                return Usage(
+                    kind, QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value));
         }
         portNumber = n;
     }
@@ -178,10 +186,9 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     const Config config = LoadConfig(defaults, UserConfigFile());
     const PortAssignment assigned = AssignPorts(ports, config.ports, {});
     if (!assigned.present[static_cast<std::size_t>(portNumber)])
-        return Usage(kind, QStringLiteral("COM%1 stands for no device: give --port COM%1=DEVICE").arg(portNumber));
+        return Usage(kind,
+                     QStringLiteral("COM%1 stands for no device: give --port COM%1=DEVICE").arg(portNumber));
 
-    // Scripts read English unless Chinese is asked for.
-    const Translations translations(options.language.isEmpty() ? QStringLiteral("en") : options.language);
     StderrPrompts prompts;
     HeadlessLink link(assigned, prompts);
     link.State().codes = config.codes;
@@ -195,7 +202,10 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
         return forced;
     };
     if (!link.Connect(portNumber, word)) {
-        Err(QStringLiteral("krvset %1: COM%2 (%3) could not be opened").arg(Name(kind)).arg(portNumber).arg(assigned.paths[static_cast<std::size_t>(portNumber)]));
+        Err(QStringLiteral("krvset %1: COM%2 (%3) could not be opened")
+                .arg(Name(kind))
+                .arg(portNumber)
+                .arg(assigned.paths[static_cast<std::size_t>(portNumber)]));
         return 1;
     }
 

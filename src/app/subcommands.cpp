@@ -20,8 +20,10 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("backup"), QStringLiteral("Save every setting of the controller to a controller file."),
          RunBackupCommand},
         {QStringLiteral("restore"),
-         QStringLiteral("Write a controller file into the controller, read it back and verify it."), RunRestoreCommand},
-        {QStringLiteral("compare"), QStringLiteral("List what differs between a controller file and the controller."),
+         QStringLiteral("Write a controller file into the controller, read it back and verify it."),
+         RunRestoreCommand},
+        {QStringLiteral("compare"),
+         QStringLiteral("List what differs between a controller file and the controller."),
          RunCompareCommand},
     };
     return commands;

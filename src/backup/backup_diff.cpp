@@ -132,10 +132,12 @@ std::vector<Difference> Compare(const ControllerImage& file, const ControllerIma
     return out;
 }
 
-QStringList Mismatches(const ControllerImage& file, const ControllerImage& controller, const ChannelMap& map) {
+QStringList Mismatches(const ControllerImage& file, const ControllerImage& controller,
+                       const ChannelMap& map) {
     QStringList out;
     if (file.firmwareWord != controller.firmwareWord)
-        out << Text("FirmwareDiffers").arg(FirmwareText(file.firmwareWord), FirmwareText(controller.firmwareWord));
+        out << Text("FirmwareDiffers")
+                   .arg(FirmwareText(file.firmwareWord), FirmwareText(controller.firmwareWord));
     if (file.channels != controller.channels)
         out << Text("LayoutDiffers").arg(file.channels).arg(controller.channels);
     for (int c = 1; c <= file.channels; ++c)

@@ -120,7 +120,8 @@ void BackupSession::BeginReading() {
         required_[RowIndex(RowOf(p.block))] = true;
     }
     for (const PollBlock& row : rows)
-        if (row.decoder == BlockDecoder::Program || (withCalibration_ && row.decoder == BlockDecoder::Calibration))
+        if (row.decoder == BlockDecoder::Program ||
+            (withCalibration_ && row.decoder == BlockDecoder::Calibration))
             required_[RowIndex(row)] = true;
     requiredCount_ = static_cast<int>(std::count(required_.begin(), required_.end(), true));
     seenCount_ = 0;
@@ -260,7 +261,8 @@ ControllerImage BackupSession::Image() const {
     if (withCalibration_) {
         for (const PollBlock& row : PollBlocks())
             if (row.decoder == BlockDecoder::Calibration)
-                if (const Stamped<uint16_t>* r = m.Register(row.reg)) img.calibration.push_back({row.reg, r->value});
+                if (const Stamped<uint16_t>* r = m.Register(row.reg))
+                    img.calibration.push_back({row.reg, r->value});
     }
     img.Sort();
     return img;
@@ -409,7 +411,8 @@ void BackupSession::FinishRestore() {
             o.details << Text("RefusedLine").arg(d.What(), Hex(d.writeReg)).arg(code->second);
         } else {
             ++unverified;
-            o.details << Text("NotVerifiedLine").arg(d.What(), Hex(d.writeReg), d.FileText(), d.ControllerText());
+            o.details
+                << Text("NotVerifiedLine").arg(d.What(), Hex(d.writeReg), d.FileText(), d.ControllerText());
         }
     }
     o.differences = std::move(remaining);

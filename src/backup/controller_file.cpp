@@ -134,7 +134,8 @@ ParsedFile ParseControllerFile(const QByteArray& bytes) {
 
     ControllerImage image;
     const auto channels = WholeNumber(root.value(QStringLiteral("channels")), 0, 8);
-    if (!channels || !ValidLayout(*channels)) return Refused(Text("BadHeader").arg(QStringLiteral("channels")));
+    if (!channels || !ValidLayout(*channels))
+        return Refused(Text("BadHeader").arg(QStringLiteral("channels")));
     image.channels = *channels;
     const auto address = WholeNumber(root.value(QStringLiteral("address")), 1, 247);
     if (!address) return Refused(Text("BadHeader").arg(QStringLiteral("address")));
@@ -162,16 +163,18 @@ ParsedFile ParseControllerFile(const QByteArray& bytes) {
         const auto channel = o.contains(QStringLiteral("channel"))
                                  ? WholeNumber(o.value(QStringLiteral("channel")), 0, 8)
                                  : std::optional<int>(0);
-        const auto alarm = o.contains(QStringLiteral("alarm")) ? WholeNumber(o.value(QStringLiteral("alarm")), 0, 2)
-                                                               : std::optional<int>(0);
+        const auto alarm = o.contains(QStringLiteral("alarm"))
+                               ? WholeNumber(o.value(QStringLiteral("alarm")), 0, 2)
+                               : std::optional<int>(0);
         if (!channel || !alarm || !SlotOffset(*spec, image.channels, *channel, *alarm))
             return entryError(Text("NoSuchSlot").arg(name).arg(image.channels));
         v.channel = *channel;
         v.alarm = *alarm;
         if (ParseHex(o.value(QStringLiteral("read"))) != v.ReadRegister(image.channels) ||
             ParseHex(o.value(QStringLiteral("write"))) != v.WriteRegister(image.channels))
-            return entryError(Text("WrongRegisters")
-                                  .arg(name, Hex(v.ReadRegister(image.channels)), Hex(v.WriteRegister(image.channels))));
+            return entryError(
+                Text("WrongRegisters")
+                    .arg(name, Hex(v.ReadRegister(image.channels)), Hex(v.WriteRegister(image.channels))));
         const auto word = WholeNumber(o.value(QStringLiteral("word")), 0, 65535);
         if (!word) return entryError(Text("BadWord").arg(name));
         v.word = static_cast<uint16_t>(*word);
@@ -214,7 +217,8 @@ ParsedFile ReadControllerFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return Refused(Text("CannotRead").arg(path, file.errorString()));
     // Read one byte past the limit: a bigger file is refused without being read whole.
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) return Refused(Text("CannotRead").arg(path, file.errorString()));
+    if (file.error() != QFileDevice::NoError)
+        return Refused(Text("CannotRead").arg(path, file.errorString()));
     if (bytes.size() > kMaxFileBytes) return Refused(Text("FileTooBig").arg(file.size()));
     return ParseControllerFile(bytes);
 }

@@ -86,6 +86,12 @@ void ProgramTransfer::DecodeProgReply(int step) {
     // Pattern blocks come in only for a read the operator asked for; a stray one would change the
     // tables behind the grid's back.
     if (step < kFirstStep || step > kLastStep || !state_.poll.bProgramRead) return;
+    // A read the editor did not ask for (a controller backup) leaves the editor's tables alone: it
+    // ends at its last block like the editor's own.
+    if (!reading_) {
+        if (step == kLastStep) state_.poll.bProgramRead = false;
+        return;
+    }
     PatternState& ps = state_.patterns;
     const auto& w = state_.poll.RegValues;
     const PollBlock& block = PollBlockAt(step, {});

@@ -17,8 +17,8 @@ ControllerImage Filled(int channels, uint16_t w) {
             continue;
         }
         for (int c = 1; c <= channels; ++c)
-            for (int a = p.scope == Scope::Alarm ? 1 : 0; a <= (p.scope == Scope::Alarm ? AlarmsPerChannel(channels) : 0);
-                 ++a)
+            for (int a = p.scope == Scope::Alarm ? 1 : 0;
+                 a <= (p.scope == Scope::Alarm ? AlarmsPerChannel(channels) : 0); ++a)
                 img.values.push_back({&p, c, a, w});
     }
     img.patterns.fill(w);
@@ -28,7 +28,8 @@ ControllerImage Filled(int channels, uint16_t w) {
 
 void Set(ControllerImage& img, const char* name, int channel, int alarm, uint16_t word) {
     for (FileValue& v : img.values)
-        if (QLatin1String(v.spec->name) == QLatin1String(name) && v.channel == channel && v.alarm == alarm) v.word = word;
+        if (QLatin1String(v.spec->name) == QLatin1String(name) && v.channel == channel && v.alarm == alarm)
+            v.word = word;
 }
 
 TEST(BackupDiff, SameSettingsHaveNoDifferenceAndEachChangeIsNamedWithItsRegisters) {
@@ -135,7 +136,8 @@ TEST(BackupDiff, ChannelMapsAreParsedAndCheckedAgainstBothLayouts) {
     for (const Case& c : cases) {
         ChannelMap map;
         QString error;
-        EXPECT_EQ(ParseChannelMap(c.items, &map, &error), c.ok) << c.items.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(ParseChannelMap(c.items, &map, &error), c.ok)
+            << c.items.join(QLatin1Char(' ')).toStdString();
         if (c.ok)
             EXPECT_EQ(map.targets, c.targets);
         else

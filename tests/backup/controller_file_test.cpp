@@ -30,7 +30,8 @@ ControllerImage SampleImage() {
         for (int c = 1; c <= img.channels; ++c) {
             if (p.scope == Scope::Channel) {
                 // Negative words too: a signed value must come back as the same word.
-                img.values.push_back({&p, c, 0, static_cast<uint16_t>(p.form == Form::Signed ? 0xFFF0 + c : w++)});
+                img.values.push_back(
+                    {&p, c, 0, static_cast<uint16_t>(p.form == Form::Signed ? 0xFFF0 + c : w++)});
             } else {
                 img.values.push_back({&p, c, 1, w++});
                 img.values.push_back({&p, c, 2, w++});
@@ -64,7 +65,8 @@ void EditEntry(QJsonObject& root, const QString& name, int channel, int alarm,
     QJsonArray params = root[QStringLiteral("parameters")].toArray();
     for (qsizetype i = 0; i < params.size(); ++i) {
         QJsonObject o = params[i].toObject();
-        if (o.value(QStringLiteral("name")).toString() == name && o.value(QStringLiteral("channel")).toInt() == channel &&
+        if (o.value(QStringLiteral("name")).toString() == name &&
+            o.value(QStringLiteral("channel")).toInt() == channel &&
             o.value(QStringLiteral("alarm")).toInt() == alarm) {
             edit(o);
             params[i] = o;
@@ -110,7 +112,8 @@ TEST(ControllerFile, HoldsTheRegistersAndDecodedValuesOfTheLayout) {
     EXPECT_EQ(delay[QStringLiteral("write")].toString(), QStringLiteral("0x1991"));
     // A signed word with its decimals: 0xFFF2 with one decimal is -1.4; the P coefficient has two.
     EXPECT_DOUBLE_EQ(Entry(root, QStringLiteral("range_high"), 2)[QStringLiteral("value")].toDouble(), -1.4);
-    EXPECT_DOUBLE_EQ(Entry(root, QStringLiteral("p_coefficient"), 1)[QStringLiteral("value")].toDouble(), -0.15);
+    EXPECT_DOUBLE_EQ(Entry(root, QStringLiteral("p_coefficient"), 1)[QStringLiteral("value")].toDouble(),
+                     -0.15);
     EXPECT_EQ(root[QStringLiteral("firmware")].toString(), QStringLiteral("1.90"));
     // No passwords and no communication settings in it.
     const QByteArray json = ToJson(SampleImage());
@@ -126,7 +129,8 @@ struct BadCase {
 
 TEST(ControllerFile, RefusesFilesThatAreNotWholeAndConsistent) {
     const std::vector<BadCase> cases = {
-        {"another format", [](QJsonObject& r) { r[QStringLiteral("format")] = QStringLiteral("other"); }, "krvset"},
+        {"another format", [](QJsonObject& r) { r[QStringLiteral("format")] = QStringLiteral("other"); },
+         "krvset"},
         {"newer version", [](QJsonObject& r) { r[QStringLiteral("format_version")] = 2; }, "2"},
         {"no version", [](QJsonObject& r) { r.remove(QStringLiteral("format_version")); }, ""},
         {"no such layout", [](QJsonObject& r) { r[QStringLiteral("channels")] = 5; }, "channels"},
@@ -159,7 +163,8 @@ TEST(ControllerFile, RefusesFilesThatAreNotWholeAndConsistent) {
          "input_type"},
         {"channel the layout lacks",
          [](QJsonObject& r) {
-             EditEntry(r, QStringLiteral("ratio"), 1, 0, [](QJsonObject& o) { o[QStringLiteral("channel")] = 6; });
+             EditEntry(r, QStringLiteral("ratio"), 1, 0,
+                       [](QJsonObject& o) { o[QStringLiteral("channel")] = 6; });
          },
          "ratio"},
         {"second alarm on a layout with group B", [](QJsonObject& r) { r[QStringLiteral("channels")] = 8; },
@@ -196,7 +201,8 @@ TEST(ControllerFile, RefusesFilesThatAreNotWholeAndConsistent) {
         const ParsedFile parsed = ParseControllerFile(QJsonDocument(root).toJson());
         EXPECT_FALSE(parsed.image) << c.what;
         EXPECT_FALSE(parsed.error.isEmpty()) << c.what;
-        EXPECT_TRUE(parsed.error.contains(QLatin1String(c.mentions))) << c.what << ": " << parsed.error.toStdString();
+        EXPECT_TRUE(parsed.error.contains(QLatin1String(c.mentions)))
+            << c.what << ": " << parsed.error.toStdString();
     }
 }
 
@@ -226,7 +232,8 @@ TEST(ControllerFile, SaveSaysWhereItFailed) {
     QString error;
     ASSERT_TRUE(SaveControllerFile(path, SampleImage(), &error)) << error.toStdString();
     EXPECT_TRUE(ReadControllerFile(path).image);
-    EXPECT_FALSE(SaveControllerFile(dir.filePath(QStringLiteral("no/such/dir/unit.json")), SampleImage(), &error));
+    EXPECT_FALSE(
+        SaveControllerFile(dir.filePath(QStringLiteral("no/such/dir/unit.json")), SampleImage(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("unit.json")));
 }
 

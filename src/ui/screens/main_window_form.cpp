@@ -325,6 +325,8 @@ std::vector<ControlSpec> BottomRow() {
         // The traffic monitor's window (also Ctrl+M), where the hidden diagnostic line leaves room.
         BottomButton("MonitorBt", 358, 86, "MonitorBtClick"),
         BottomButton("TrendBt", 460, 86, "TrendBtClick"),
+        // Back up, restore and compare the whole controller (its own window).
+        BottomButton("BackupBt", 562, 86, "BackupBtClick"),
         // The diagnostic line: written by the link and the decoders, never shown.
         {.name = "ErrMessage",
          .kind = ControlKind::Edit,

@@ -87,6 +87,7 @@ const QHash<QString, const char*>& Texts() {
         {"ProgramBt", QT_TRANSLATE_NOOP("MainWindow", "程序规划设定")},
         {"MonitorBt", QT_TRANSLATE_NOOP("MainWindow", "通讯监视")},
         {"TrendBt", QT_TRANSLATE_NOOP("MainWindow", "趋势图")},
+        {"BackupBt", QT_TRANSLATE_NOOP("MainWindow", "备份/还原")},
         {"LevelBt", QT_TRANSLATE_NOOP("MainWindow", "阶层_0")},
         {"VersionLB", QT_TRANSLATE_NOOP("MainWindow", "韧件版本")},
         {"PasswordLb", QT_TRANSLATE_NOOP("MainWindow", "密码输入")},

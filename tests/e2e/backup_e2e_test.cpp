@@ -1,0 +1,302 @@
+// Backup, restore and compare of whole controllers: the simulator as its own process on a pseudo-
+// terminal, the link and the schedule without a window (the headless path of the commands), and the
+// built krvset program itself run with no display.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <optional>
+#include <set>
+
+#include "app_fixture.h"
+#include "backup/backup_session.h"
+#include "backup/headless_link.h"
+#include "support/RecordPrompts.h"
+
+namespace krv::test {
+namespace {
+
+using namespace backup;
+
+// Station 7, 19200 baud, 8 data bits, no parity, one stop bit, RTU.
+constexpr int kOtherUnitWord = (7 << 8) | (3 << 4) | 0x02 | 0x01;
+
+// One simulated controller and the headless link to it.
+struct Unit {
+    SimProcess sim;
+    QString path;
+    RecordPrompts prompts;
+    std::unique_ptr<HeadlessLink> link;
+
+    bool Start(const QStringList& simOptions, int settingsWord) {
+        if (!sim.Start(simOptions + QStringList{QStringLiteral("--settings"), QString::number(settingsWord)},
+                       &path))
+            return false;
+        PortAssignment ports;
+        ports.paths[1] = path;
+        ports.present[1] = true;
+        link = std::make_unique<HeadlessLink>(ports, prompts);
+        if (!link->Connect(1, settingsWord)) return false;
+        // Connected once the firmware version, the first request, has been answered.
+        return WaitFor([this] { return link->State().model.firmwareVersion.at.Known(); }, 10000);
+    }
+
+    // Runs one job to its end.
+    Outcome Run(const std::function<void(BackupSession&)>& start) {
+        std::optional<Outcome> outcome;
+        BackupSession& s = link->Session();
+        s.onFinished = [&](const Outcome& o) { outcome = o; };
+        start(s);
+        EXPECT_TRUE(WaitFor([&] { return outcome.has_value(); }, 120000));
+        s.onFinished = nullptr;
+        return outcome.value_or(Outcome{});
+    }
+    ControllerImage Backup() {
+        const Outcome o = Run([](BackupSession& s) { s.StartBackup(false); });
+        EXPECT_TRUE(o.ok) << o.summary.toStdString();
+        return o.image;
+    }
+};
+
+void Set(ControllerImage& img, const char* name, int channel, int alarm, uint16_t word) {
+    bool found = false;
+    for (FileValue& v : img.values) {
+        if (QLatin1String(v.spec->name) == QLatin1String(name) && v.channel == channel && v.alarm == alarm) {
+            v.word = word;
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << name;
+}
+
+// Settings far from the factory's, some that only go in in the right order: the input type moves the
+// range, the range bounds the set value, the output limits bound each other.
+ControllerImage Configured(ControllerImage img) {
+    for (int c = 1; c <= img.channels; ++c)
+        Set(img, "proportional_band", c, 0, static_cast<uint16_t>(100 + 10 * c));
+    Set(img, "input_type", 2, 0, 1);  // J
+    Set(img, "range_high", 2, 0, 8000);
+    Set(img, "range_low", 2, 0, 0);
+    Set(img, "set_value", 2, 0, 3000);  // 300.0: beyond neither range
+    Set(img, "set_value", 3, 0, static_cast<uint16_t>(-50));
+    Set(img, "output_limit_low", 1, 0, 950);  // above the factory's upper limit until that moves
+    Set(img, "output_limit_high", 1, 0, 990);
+    Set(img, "alarm_mode", 3, 1, 5);
+    Set(img, "alarm_high", 3, 1, 500);
+    Set(img, "alarm_delay", 6, 1, 30);
+    Set(img, "start_pattern", 1, 0, 2);
+    Set(img, "channel_switches", 0, 0, 0x20);
+    img.patterns[0] = 3;                                      // pattern 0 ends after step 3
+    img.patterns[24] = 1500;                                  // pattern 0 step 0: 150.0
+    img.patterns[25] = 45;                                    // in 45 minutes
+    img.patterns[151] = 90;                                   // pattern 7 step 7: 90 minutes
+    img.patterns[24 + 16 * 2] = static_cast<uint16_t>(-100);  // pattern 2 step 0: -10.0
+    return img;
+}
+
+TEST(BackupE2E, CloneToAnotherAddressAndLayoutThroughALossyLineVerifiesEverything) {
+    Unit a;
+    ASSERT_TRUE(a.Start({QStringLiteral("--channels"), QStringLiteral("6")}, 453));
+    // First A is set up from a file, which is itself a restore on the same layout.
+    const ControllerImage wanted = Configured(a.Backup());
+    Outcome o = a.Run([&](BackupSession& s) { s.StartRestore(wanted, {}); });
+    ASSERT_TRUE(o.ok) << o.summary.toStdString() << "\n" << o.details.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(o.mismatches.isEmpty());
+    const ControllerImage fileA = a.Backup();
+    EXPECT_TRUE(Compare(wanted, fileA, ChannelMap::Identity(6, 6)).empty());
+    EXPECT_EQ(fileA.channels, 6);
+    EXPECT_EQ(fileA.values.size(), 2u + 27u * 6 + 4u * 6);  // no second alarms with group B
+
+    // B: eight channels, station 7, RTU at 19200 baud, replies lost and broken now and then.
+    Unit b;
+    ASSERT_TRUE(b.Start(
+        {QStringLiteral("--channels"), QStringLiteral("8"), QStringLiteral("--drop"), QStringLiteral("0.03"),
+         QStringLiteral("--corrupt"), QStringLiteral("0.03"), QStringLiteral("--seed"), QStringLiteral("11")},
+        kOtherUnitWord));
+    QStringList shown;
+    b.link->Session().confirmMismatches = [&](const QStringList& m) {
+        // Before anything is written: nothing acknowledged yet.
+        EXPECT_EQ(b.link->State().model.Register(0x4729)->value, 300);  // B's band is still the factory's
+        shown = m;
+        return true;
+    };
+    o = b.Run([&](BackupSession& s) { s.StartRestore(fileA, {}); });
+    ASSERT_TRUE(o.ok) << o.summary.toStdString() << "\n" << o.details.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(shown.size(), 1);  // only the layout: 6 channels in the file, 8 here
+    EXPECT_TRUE(shown[0].contains(QLatin1String("6")) && shown[0].contains(QLatin1String("8")));
+    EXPECT_TRUE(o.details.isEmpty());
+    EXPECT_GT(o.written, 20);
+
+    const ControllerImage fileB = b.Backup();
+    EXPECT_EQ(fileB.address, 7);
+    EXPECT_EQ(fileB.channels, 8);
+    EXPECT_TRUE(Compare(fileA, fileB, ChannelMap::Identity(6, 8)).empty());
+    o = b.Run([&](BackupSession& s) { s.StartCompare(fileA, {}); });
+    EXPECT_TRUE(o.ok) << o.details.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(o.differences.empty());
+    // Channels 7 and 8, which the file does not have, kept the factory's band.
+    EXPECT_EQ(fileB.Find(FindParameter(QStringLiteral("proportional_band")), 7, 0)->word, 300);
+}
+
+TEST(BackupE2E, RefusedRegistersAreNamedExactlyAndNothingElseIsClaimed) {
+    Unit a;
+    ASSERT_TRUE(a.Start({QStringLiteral("--channels"), QStringLiteral("8")}, 453));
+    ControllerImage wanted = Configured(a.Backup());
+    // B refuses the band of channel 2 and the first set value of pattern 0.
+    Unit b;
+    ASSERT_TRUE(b.Start({QStringLiteral("--refuse-write"), QStringLiteral("0x1029"),
+                         QStringLiteral("--refuse-write"), QStringLiteral("0x4680")},
+                        kOtherUnitWord));
+    Outcome o = b.Run([&](BackupSession& s) { s.StartRestore(wanted, {}); });
+    EXPECT_FALSE(o.ok);
+    ASSERT_EQ(o.details.size(), 2) << o.details.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(o.details[0].contains(QLatin1String("0x1029")) &&
+                o.details[0].contains(QLatin1String("proportional_band")))
+        << o.details[0].toStdString();
+    EXPECT_TRUE(o.details[1].contains(QLatin1String("0x4680"))) << o.details[1].toStdString();
+    std::set<int> regs;
+    for (const Difference& d : o.differences)
+        regs.insert(d.writeReg);
+    EXPECT_EQ(regs, (std::set<int>{0x1029, 0x4680}));
+    EXPECT_TRUE(o.summary.contains(QLatin1String("2"))) << o.summary.toStdString();
+    // What the report does not name went in: a compare finds exactly the two refused values.
+    o = b.Run([&](BackupSession& s) { s.StartCompare(wanted, {}); });
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.differences.size(), 2u);
+}
+
+TEST(BackupE2E, FileChannelOneOntoFourChannelsAndNoBackupOfALockedController) {
+    Unit a;
+    ASSERT_TRUE(a.Start({QStringLiteral("--channels"), QStringLiteral("4")}, 453));
+    ControllerImage wanted = a.Backup();
+    Set(wanted, "proportional_band", 1, 0, 555);
+    Set(wanted, "alarm_mode", 1, 2, 4);  // alarm 2 of channel 1, slot 5
+    ChannelMap map;
+    ASSERT_TRUE(ParseChannelMap({QStringLiteral("1=1-4")}, &map, nullptr));
+    a.link->Session().confirmMismatches = [](const QStringList&) { return true; };
+    Outcome o = a.Run([&](BackupSession& s) { s.StartRestore(wanted, map); });
+    ASSERT_TRUE(o.ok) << o.details.join(QLatin1Char('\n')).toStdString();
+    const ControllerImage after = a.Backup();
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_EQ(after.Find(FindParameter(QStringLiteral("proportional_band")), c, 0)->word, 555);
+        EXPECT_EQ(after.Find(FindParameter(QStringLiteral("alarm_mode")), c, 2)->word, 4);
+    }
+
+    Unit locked;
+    ASSERT_TRUE(locked.Start({QStringLiteral("--access-level"), QStringLiteral("3")}, 453));
+    o = locked.Run([](BackupSession& s) { s.StartBackup(false); });
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.summary.contains(QLatin1String("3"))) << o.summary.toStdString();
+}
+
+// --- the program itself, with no display -------------------------------------------------------------
+
+struct Result {
+    int code = -1;
+    QString out, err;
+};
+
+Result Krvset(const QStringList& args, const QString& workDir) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), workDir);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(qEnvironmentVariable("KRV_BUILD_DIR") + QStringLiteral("/src/krvset"), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(BackupE2E, CommandsWithoutADisplayBackUpRestoreAndCompare) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    SimProcess a, b;
+    QString pathA, pathB;
+    ASSERT_TRUE(a.Start({QStringLiteral("--channels"), QStringLiteral("6")}, &pathA));
+    ASSERT_TRUE(b.Start({QStringLiteral("--channels"), QStringLiteral("8"), QStringLiteral("--settings"),
+                         QString::number(kOtherUnitWord), QStringLiteral("--drop"), QStringLiteral("0.03"),
+                         QStringLiteral("--corrupt"), QStringLiteral("0.03")},
+                        &pathB));
+    const QString fileA = work.filePath(QStringLiteral("a.json"));
+    const QString fileB = work.filePath(QStringLiteral("b.json"));
+    const QStringList atA{QStringLiteral("--port"), QStringLiteral("COM1=") + pathA};
+    const QStringList atB{QStringLiteral("--port"), QStringLiteral("COM2=") + pathB,
+                          QStringLiteral("--settings"), QString::number(kOtherUnitWord)};
+
+    Result r = Krvset(QStringList{QStringLiteral("backup")} + atA + QStringList{fileA}, work.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QLatin1Char('\n')), 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("152 pattern words"))) << r.out.toStdString();
+
+    // Make the file differ from the factory's settings, as a configured unit's would.
+    QFile f(fileA);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray params = root[QStringLiteral("parameters")].toArray();
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        QJsonObject o = params[i].toObject();
+        if (o.value(QStringLiteral("name")).toString() == QLatin1String("integral_time")) {
+            o[QStringLiteral("word")] = 100 + o.value(QStringLiteral("channel")).toInt();
+            o[QStringLiteral("value")] = 100 + o.value(QStringLiteral("channel")).toInt();
+            params[i] = o;
+        }
+    }
+    root[QStringLiteral("parameters")] = params;
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(root).toJson());
+    f.close();
+
+    // Another layout: shown, and nothing written without --force.
+    r = Krvset(QStringList{QStringLiteral("restore")} + atB + QStringList{fileA}, work.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("layout"))) << r.err.toStdString();
+    // Nothing went in: every changed setting still differs, and only those.
+    r = Krvset(QStringList{QStringLiteral("compare")} + atB + QStringList{fileA}, work.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.count(QLatin1String("integral_time, channel")), 6) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("6 differences"))) << r.out.toStdString();
+
+    r = Krvset(QStringList{QStringLiteral("restore")} + atB + QStringList{QStringLiteral("--force"), fileA},
+               work.path());
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("everything verified"))) << r.out.toStdString();
+    r = Krvset(QStringList{QStringLiteral("compare")} + atB + QStringList{fileA}, work.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    r = Krvset(QStringList{QStringLiteral("backup")} + atB + QStringList{fileB}, work.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const ParsedFile parsedB = ReadControllerFile(fileB);
+    ASSERT_TRUE(parsedB.image);
+    EXPECT_EQ(parsedB.image->address, 7);
+    const ParsedFile parsedA = ReadControllerFile(fileA);
+    ASSERT_TRUE(parsedA.image);
+    EXPECT_TRUE(Compare(*parsedA.image, *parsedB.image, ChannelMap::Identity(6, 8)).empty());
+
+    // A file that is not one is refused before any port is opened (this one names none that exists).
+    const QString bad = work.filePath(QStringLiteral("bad.json"));
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("{\"format\": \"krvset controller file\", \"format_version\": 9}");
+    badFile.close();
+    r = Krvset({QStringLiteral("restore"), QStringLiteral("--port"), QStringLiteral("COM3=/nonexistent/tty"),
+                QStringLiteral("--force"), bad},
+               work.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("bad.json")) && r.err.contains(QLatin1String("version 9")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("COM3"))) << r.err.toStdString();
+    // A wrong command line.
+    r = Krvset({QStringLiteral("restore"), fileA}, work.path());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QLatin1String("--port")));
+}
+
+}  // namespace
+}  // namespace krv::test
