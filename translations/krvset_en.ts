@@ -109,7 +109,7 @@
     </message>
     <message>
         <source>文件的 %1 字段无效</source>
-        <translation>The file's %1 field is not valid</translation>
+        <translation>The file&apos;s %1 field is not valid</translation>
     </message>
     <message>
         <source>参数第 %1 项:%2</source>
@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>此控制器没有第二警报,文件的第二警报不会被还原</source>
-        <translation>This controller has no second alarms: the file's second alarms are not restored</translation>
+        <translation>This controller has no second alarms: the file&apos;s second alarms are not restored</translation>
     </message>
     <message>
         <source>备份/还原</source>

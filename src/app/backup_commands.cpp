@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/Application.h"
-#include "app/Config.h"
+#include "app/application.h"
+#include "app/config.h"
 #include "app/language.h"
 #include "backup/backup_texts.h"
 #include "backup/headless_link.h"
 #include "link/comm_settings.h"
 #include "link/port_list.h"
-#include "model/OperatorPrompts.h"
+#include "model/operator_prompts.h"
 
 namespace krv {
 

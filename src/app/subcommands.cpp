@@ -1,8 +1,8 @@
 #include "app/subcommands.h"
 
 #include "app/application.h"
-#include "collect/collect_commands.h"
 #include "app/backup_commands.h"
+#include "collect/collect_commands.h"
 
 namespace krv {
 
@@ -17,8 +17,8 @@ const std::vector<Subcommand>& Subcommands() {
          [](const QStringList& arguments, const AppOptions& options) {
              return collect::RunScan(arguments, options.ports);
          }},
-        {QStringLiteral("backup"), QStringLiteral("Save every setting of the controller to a controller file."),
-         RunBackupCommand},
+        {QStringLiteral("backup"),
+         QStringLiteral("Save every setting of the controller to a controller file."), RunBackupCommand},
         {QStringLiteral("restore"),
          QStringLiteral("Write a controller file into the controller, read it back and verify it."),
          RunRestoreCommand},

@@ -25,13 +25,9 @@ QString Hex(uint16_t reg) {
 }  // namespace
 
 bool QueueControllerWrite(AppState& state, uint16_t reg, uint16_t value) {
-    auto& slot = state.slot;
-    // An operator's write, a password pair, a settings write or an upload goes first.
-    if (slot.bWritePending || slot.bProgramUpload || slot.bCommSetWrite || slot.bPasswordWrite) return false;
-    slot.iWriteAddr = reg;
-    slot.iWriteValue = value;
-    slot.bPreWrite = false;
-    slot.bWritePending = true;
+    // A plain write waiting in the queue would be replaced by this one: the operator's goes first.
+    if (state.writes.Holds(WriteKind::Plain)) return false;
+    state.writes.QueueWrite(WriteRequest::Plain(reg, value));
     return true;
 }
 
@@ -166,7 +162,7 @@ bool BackupSession::Complete() const {
 void BackupSession::OnBlockDecoded(const PollBlock& block, const ControllerModel& model) {
     if (job_ == Job::None) return;
     if (phase_ == Phase::Writing) {
-        // The slot was taken when the write was due: try again now.
+        // The queue held another plain write when ours was due: try again now.
         if (!outstanding_) QueueNext();
         return;
     }
@@ -449,11 +445,12 @@ void BackupSession::Finish(Outcome outcome) {
     const bool wasWriting = phase_ == Phase::Writing && outstanding_;
     job_ = Job::None;
     phase_ = Phase::Idle;
-    // A write of ours still in the slot and not yet sent is taken back.
-    if (wasWriting && next_ < plan_.size() && s_.slot.bWritePending && !s_.slot.bProgramUpload &&
-        s_.slot.iWriteAddr == plan_[next_].d.writeReg && s_.slot.iWriteValue == plan_[next_].d.fileWord &&
-        !s_.link.bAwaitingReply)
-        s_.slot.bWritePending = false;
+    // A write of ours still queued and not yet sent is taken back.
+    if (wasWriting && next_ < plan_.size()) {
+        const WriteRequest* w = s_.writes.Find(WriteKind::Plain);
+        const bool ours = w && w->reg == plan_[next_].d.writeReg && w->Value() == plan_[next_].d.fileWord;
+        if (ours && !(w == s_.writes.Active() && s_.writes.Begun())) s_.writes.Take(WriteKind::Plain);
+    }
     outstanding_ = false;
     if (onFinished) onFinished(outcome);
 }

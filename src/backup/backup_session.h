@@ -1,10 +1,10 @@
 // Backup, restore and compare of a whole controller, riding on the poll schedule like every other
 // reader and writer: it raises the cycle flags so the schedule reads the parameter, pattern (and
 // calibration) blocks, counts a block only when a reply matched to its request was decoded after the
-// job began (a pattern block only when two reads in a row agree), and writes through the single write
-// slot one register at a time. A restore writes what differs, reads everything back and writes again
-// what the controller took in another order (a narrower range refused a set value), at most a few
-// rounds, and then names every value that was refused, did not verify or had no place.
+// job began (a pattern block only when two reads in a row agree), and writes through the write queue
+// one register at a time, the next queued when the last is answered. A restore writes what differs, reads
+// everything back and writes again what the controller took in another order (a narrower range refused a set
+// value), at most a few rounds, and then names every value that was refused, did not verify or had no place.
 #pragma once
 
 #include <QString>
@@ -15,13 +15,13 @@
 
 #include "backup/backup_diff.h"
 #include "backup/controller_file.h"
-#include "model/AppState.h"
+#include "model/app_state.h"
 #include "model/controller_model.h"
 
 namespace krv::backup {
 
-// Puts one write in the schedule's write slot; false while the slot holds someone else's write (the
-// job tries again at the next reply).
+// Queues one plain write; false while another plain write waits in the queue (the job tries again at
+// the next reply rather than replace it).
 bool QueueControllerWrite(AppState& state, uint16_t reg, uint16_t value);
 
 struct Progress {
@@ -118,7 +118,7 @@ private:
     // Writing.
     std::vector<Planned> plan_;
     std::size_t next_ = 0;
-    bool outstanding_ = false;  // the write of plan_[next_] is in the slot or on the line
+    bool outstanding_ = false;  // the write of plan_[next_] is queued or on the line
     int round_ = 0;
     int written_ = 0;
     bool roundAcknowledged_ = false;

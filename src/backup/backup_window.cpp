@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "backup/backup_texts.h"
-#include "model/OperatorPrompts.h"
+#include "model/operator_prompts.h"
 
 namespace krv::backup {
 

@@ -1,9 +1,9 @@
 #include "backup/headless_link.h"
 
-#include "link/QtWindowTimer.h"
 #include "link/comm_settings.h"
 #include "link/poll_schedule.h"
 #include "link/port_switch.h"
+#include "link/qt_window_timer.h"
 #include "link/serial_link.h"
 #include "model/param_decoder.h"
 #include "model/status_decoder.h"

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "backup/backup_session.h"
-#include "link/ScheduleHooks.h"
 #include "link/port_list.h"
-#include "model/AppState.h"
-#include "model/OperatorPrompts.h"
+#include "link/schedule_hooks.h"
+#include "model/app_state.h"
 #include "model/field_store.h"
+#include "model/operator_prompts.h"
 
 namespace krv {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "model/WindowFields.h"
+#include "model/window_fields.h"
 
 namespace krv {
 

@@ -14,7 +14,7 @@
 #include "app_fixture.h"
 #include "backup/backup_session.h"
 #include "backup/headless_link.h"
-#include "support/RecordPrompts.h"
+#include "support/record_prompts.h"
 
 namespace krv::test {
 namespace {
