@@ -12,6 +12,8 @@
 #include <ostream>
 
 #include "app/application.h"
+#include "link/link_listener.h"
+#include "link/serial_link.h"
 #include "model/colours.h"
 #include "model/window_fields.h"
 #include "support/record_prompts.h"
@@ -127,6 +129,24 @@ private:
     QTemporaryDir work_;
     QTemporaryDir config_;
     QString previousDir_;
+};
+
+// Calls back for every request the program's link puts on the line, while it lives: how a test follows
+// the poll steps and writes as they go out.
+class WatchSent : public LinkListener {
+public:
+    WatchSent(AppFixture& f, std::function<void(const SentFrame&)> onSent)
+        : link_(f.app->Link()), onSent_(std::move(onSent)) {
+        link_.AddListener(this);
+    }
+    ~WatchSent() override { link_.RemoveListener(this); }
+    WatchSent(const WatchSent&) = delete;
+    WatchSent& operator=(const WatchSent&) = delete;
+    void FrameSent(const SentFrame& frame) override { onSent_(frame); }
+
+private:
+    SerialLink& link_;
+    std::function<void(const SentFrame&)> onSent_;
 };
 
 }  // namespace krv::test

@@ -224,15 +224,11 @@ TEST(EntriesE2E, LevelTwoUnlockShowsTheReducedViewWithItsShorterPoll) {
     }
     ASSERT_TRUE(f.WaitParamsRead());
 
-    // The poll steps as the program reports them in its diagnostic line, from here on.
+    // The poll step of every read the program puts on the line, from here on.
     QList<int> steps;
-    QObject guard;
-    static const QRegularExpression readStep(QStringLiteral("^Read iScanStep = (\\d+)$"));
-    QObject::connect(qobject_cast<QLineEdit*>(f.MainHost().Find("ErrMessage")), &QLineEdit::textChanged,
-                     &guard, [&](const QString& text) {
-                         const auto m = readStep.match(text);
-                         if (m.hasMatch()) steps << m.captured(1).toInt();
-                     });
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (sent.request.function == 3) steps << f.State().poll.iScanStep;
+    });
 
     // The reduced view's run panels stop channel 1; the controller's state comes back into them.
     op.Click("LevelSTOP1");

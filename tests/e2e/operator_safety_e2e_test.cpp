@@ -178,15 +178,13 @@ TEST(OperatorSafetyE2E, AnUploadSendsTheSetItStartedWithWhateverIsLoadedMeanwhil
     op.Click("ReadFBt");
     ASSERT_EQ(Words(f.State().patterns), Words(setA));
 
-    // Midway, as the 20th word goes out (the diagnostic line names each word sent): the buttons that
-    // change the set are off, and even a load that got through (here by the handler itself) does not
-    // change what goes out.
+    // Midway, as the 20th word goes out: the buttons that change the set are off, and even a load that
+    // got through (here by the handler itself) does not change what goes out.
     bool midway = false;
-    QObject listener;
-    auto* diagnostic = qobject_cast<QLineEdit*>(f.MainHost().Find("ErrMessage"));
-    ASSERT_TRUE(diagnostic);
-    QObject::connect(diagnostic, &QLineEdit::textChanged, &listener, [&](const QString& text) {
-        if (midway || text != "Write iScanStep = 20") return;
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (midway || sent.request.function != 6 || !f.State().slot.bProgramUpload ||
+            f.State().slot.iUploadPos != 20)
+            return;
         midway = true;
         for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
             EXPECT_FALSE(editor.Find(button)->isEnabled()) << button;

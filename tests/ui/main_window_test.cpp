@@ -463,6 +463,41 @@ TEST_F(MainWindowTest, TextsListsAndVisibilityAtStart) {
     EXPECT_TRUE(err->isReadOnly());
 }
 
+// The diagnostic line changes at every request and is never on screen: its text is kept and laid out
+// only when the line is shown, yet reads back at once. Entries the operator types into are not held.
+TEST_F(MainWindowTest, HiddenDiagnosticLineKeepsItsTextUntilShown) {
+    main.Show();
+    WindowFields& f = main.Fields();
+    auto* err = qobject_cast<QLineEdit*>(main.Host().Find("ErrMessage"));
+    ASSERT_NE(err, nullptr);
+    const QString before = err->text();
+    int laidOut = 0;
+    QObject::connect(err, &QLineEdit::textChanged, err, [&] { ++laidOut; });
+
+    f.SetText("ErrMessage", "Read iScanStep = 3");
+    f.SetText("ErrMessage", "Read iScanStep = 4");
+    EXPECT_EQ(f.Text("ErrMessage"), "Read iScanStep = 4");
+    EXPECT_EQ(f.Text("errmessage"), "Read iScanStep = 4");
+    EXPECT_EQ(err->text(), before);
+    EXPECT_EQ(laidOut, 0);
+
+    f.SetVisible("ErrMessage", true);
+    EXPECT_EQ(err->text(), "Read iScanStep = 4");
+    f.SetText("ErrMessage", "Timeout error");  // shown: straight to the line
+    EXPECT_EQ(err->text(), "Timeout error");
+    EXPECT_EQ(laidOut, 2);
+
+    f.SetVisible("ErrMessage", false);
+    f.SetText("ErrMessage", "Write iScanStep = 1");
+    EXPECT_EQ(err->text(), "Timeout error");
+    f.SetVisible("errMessage", true);
+    EXPECT_EQ(err->text(), "Write iScanStep = 1");
+    EXPECT_EQ(f.Text("ErrMessage"), "Write iScanStep = 1");
+
+    f.SetText("LockPassword", "12");  // hidden, but an entry
+    EXPECT_EQ(qobject_cast<QLineEdit*>(main.Host().Find("LockPassword"))->text(), "12");
+}
+
 TEST_F(MainWindowTest, ShowAndCloseRaiseFormShowOnceAndFormClose) {
     main.Show();
     main.Window()->hide();

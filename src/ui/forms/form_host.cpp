@@ -69,6 +69,7 @@ bool FormHost::Register(const FormControl& control) {
         return false;
     }
     controls_.insert(key, control);
+    byExactName_.clear();  // the table may have moved its entries
     order_ << control.name;
     return true;
 }
@@ -84,9 +85,16 @@ QWidget* FormHost::Find(const QString& name) const {
 }
 
 const FormControl* FormHost::Control(const QString& name) const {
-    const auto it = controls_.constFind(name.toLower());
-    if (it == controls_.constEnd() || !it->widget) return nullptr;
-    return &*it;
+    // The link and the decoders ask for the same few names at every reply: each spelling is looked up
+    // once, without lower-casing it again.
+    const FormControl* control = byExactName_.value(name);
+    if (!control) {
+        const auto it = controls_.constFind(name.toLower());
+        if (it == controls_.constEnd()) return nullptr;
+        control = &*it;
+        byExactName_.insert(name, control);
+    }
+    return control->widget ? control : nullptr;
 }
 
 QStringList FormHost::Names() const {

@@ -80,6 +80,7 @@ private:
     FormSpec spec_;
     QPointer<QWidget> root_;                // a dialog is deleted with the main window it belongs to
     QHash<QString, FormControl> controls_;  // key: lower-case name
+    mutable QHash<QString, const FormControl*> byExactName_;  // names as asked for, into controls_
     QStringList order_{};
     FormEvents events_;
     std::unique_ptr<WidgetFields> fields_;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +22,33 @@
 
 namespace krv {
 
+// The text of a hidden read-only edit (the diagnostic line changes at every request and is never on
+// screen): kept as a string and given to the edit, which lays it out, only when the edit is shown.
+class HeldText : public QObject {
+public:
+    explicit HeldText(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+    void Hold(const QString& text) {
+        text_ = text;
+        pending_ = true;
+    }
+    void Drop() { pending_ = false; }
+    const QString* Pending() const { return pending_ ? &text_ : nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == edit_ && event->type() == QEvent::Show && pending_) {
+            pending_ = false;
+            edit_->setText(text_);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+    QString text_;
+    bool pending_ = false;
+};
+
 namespace {
 
 constexpr qreal kStaleOpacity = 0.35;
@@ -34,6 +62,14 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
 }  // namespace
 
 WidgetFields::WidgetFields(FormHost& host) : host_(host) {}
+
+WidgetFields::~WidgetFields() = default;
+
+HeldText& WidgetFields::HeldTextOf(QLineEdit* edit) {
+    QPointer<HeldText>& held = heldTexts_[edit];
+    if (!held) held = new HeldText(edit);
+    return *held;
+}
 
 const FormControl* WidgetFields::Lookup(const QString& name, const char* operation) const {
     const FormControl* control = host_.Control(name);
@@ -71,6 +107,12 @@ void WidgetFields::SetText(const QString& name, const QString& text) {
             break;
         case ControlKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(w);
+            if (edit->isReadOnly() && edit->isHidden()) {
+                HeldTextOf(edit).Hold(text);
+                break;
+            }
+            if (const auto held = heldTexts_.constFind(edit); held != heldTexts_.constEnd() && *held)
+                (*held)->Drop();
             // The operator's typing is not overwritten; the value is shown when the edit ends.
             if (EntryGuard* guard = EntryGuard::Of(edit))
                 guard->Offer(text);
@@ -119,8 +161,11 @@ QString WidgetFields::Text(const QString& name) const {
         case ControlKind::GroupBox:
         case ControlKind::RadioGroup:
             return static_cast<QGroupBox*>(w)->title();
-        case ControlKind::Edit:
+        case ControlKind::Edit: {
+            const auto held = heldTexts_.constFind(w);
+            if (held != heldTexts_.constEnd() && *held && (*held)->Pending()) return *(*held)->Pending();
             return static_cast<QLineEdit*>(w)->text();
+        }
         case ControlKind::DropDown:
             return static_cast<QComboBox*>(w)->currentText();
         case ControlKind::SpinEdit:

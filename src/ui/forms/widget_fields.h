@@ -3,18 +3,25 @@
 // control does not have (a bar position on a label) is ignored the same way.
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include "model/window_fields.h"
+
+class QLineEdit;
+class QWidget;
 
 namespace krv {
 
 class FormHost;
 struct FormControl;
+class HeldText;
 
 class WidgetFields : public WindowFields {
 public:
     explicit WidgetFields(FormHost& host);
+    ~WidgetFields() override;
 
     void SetText(const QString& name, const QString& text) override;
     QString Text(const QString& name) const override;
@@ -49,8 +56,12 @@ private:
     const FormControl* Lookup(const QString& name, const char* operation) const;
     void Unsupported(const FormControl& control, const char* operation) const;
 
+    HeldText& HeldTextOf(QLineEdit* edit);
+
     FormHost& host_;
     mutable QSet<QString> unsupportedTold_;
+    // Texts of hidden read-only edits not yet given to them (see HeldText); deleted with their edit.
+    QHash<const QWidget*, QPointer<HeldText>> heldTexts_;
 };
 
 }  // namespace krv
