@@ -87,7 +87,7 @@ bool Controller::SlotExists(int slot) const {
 
 // ---- the line -------------------------------------------------------------------------------
 
-void Controller::Receive(std::string_view bytes, int64_t nowMs) {
+void Controller::Receive(std::string_view bytes, double nowMs) {
     Advance(nowMs);
     for (const auto& frame : assembler_.Feed(bytes, nowMs))
         Handle(frame, nowMs);
@@ -95,19 +95,20 @@ void Controller::Receive(std::string_view bytes, int64_t nowMs) {
     Deliver(nowMs);
 }
 
-void Controller::Advance(int64_t nowMs) {
-    StepModel(nowMs);
-    RunTimers(nowMs);
+void Controller::Advance(double nowMs) {
+    const auto wholeMs = static_cast<int64_t>(std::floor(nowMs));
+    StepModel(wholeMs);
+    RunTimers(wholeMs);
     for (const auto& frame : assembler_.Poll(nowMs))
         Handle(frame, nowMs);
     Refresh();
     Deliver(nowMs);
 }
 
-std::vector<Emission> Controller::TakeDue(int64_t nowMs) {
+std::vector<Emission> Controller::TakeDue(double nowMs) {
     std::vector<Emission> due;
     auto it = queue_.begin();
-    while (it != queue_.end() && it->dueMs <= nowMs)
+    while (it != queue_.end() && it->dueAtMs <= nowMs + 1e-9)
         ++it;
     due.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(it));
     queue_.erase(queue_.begin(), it);
@@ -120,9 +121,22 @@ std::optional<int64_t> Controller::NextEventMs() const {
         if (t && (!next || *t < *next)) next = t;
     };
     if (!queue_.empty()) consider(queue_.front().dueMs);
-    consider(assembler_.SilenceDeadline());
+    if (const auto silence = assembler_.SilenceDeadline())
+        consider(static_cast<int64_t>(std::ceil(*silence - 1e-9)));
     consider(adjustDoneMs_);
     consider(resetUntilMs_);
+    return next;
+}
+
+std::optional<double> Controller::NextEventAtMs() const {
+    std::optional<double> next;
+    auto consider = [&](std::optional<double> t) {
+        if (t && (!next || *t < *next)) next = t;
+    };
+    if (!queue_.empty()) consider(queue_.front().dueAtMs);
+    consider(assembler_.SilenceDeadline());
+    if (adjustDoneMs_) consider(static_cast<double>(*adjustDoneMs_));
+    if (resetUntilMs_) consider(static_cast<double>(*resetUntilMs_));
     return next;
 }
 
@@ -131,7 +145,7 @@ void Controller::DropPending() {
     assembler_.Reset();
 }
 
-void Controller::Deliver(int64_t nowMs) {
+void Controller::Deliver(double nowMs) {
     if (!sink_) return;
     for (auto& emission : TakeDue(nowMs))
         sink_(std::move(emission.bytes));
@@ -141,11 +155,12 @@ void Controller::Queue(std::vector<Emission> emissions) {
     for (auto& emission : emissions)
         queue_.push_back(std::move(emission));
     std::stable_sort(queue_.begin(), queue_.end(),
-                     [](const Emission& a, const Emission& b) { return a.dueMs < b.dueMs; });
+                     [](const Emission& a, const Emission& b) { return a.dueAtMs < b.dueAtMs; });
 }
 
-void Controller::Handle(const RequestFrame& frame, int64_t nowMs) {
+void Controller::Handle(const RequestFrame& frame, double atMs) {
     ++counters_.received;
+    const auto nowMs = static_cast<int64_t>(std::floor(atMs));
     if (Resetting(nowMs)) {
         ++counters_.whileResetting;
         return;
@@ -179,9 +194,13 @@ void Controller::Handle(const RequestFrame& frame, int64_t nowMs) {
     LogFrame("tx", reply, lastReadStart_);
 
     const double charMs = settings_.CharTimeMs();
-    double startMs = static_cast<double>(nowMs);
-    if (options_.pace)  // the request cannot have arrived before its own last byte was on the line
-        startMs = std::max(startMs, frame.firstByteMs + frame.wireBytes * charMs);
+    double startMs = atMs;
+    if (options_.pace) {
+        // The request cannot have arrived before its own last byte was on the line; in RTU the slave
+        // knows it has ended only after 3.5 characters of silence, as a real controller does.
+        startMs = std::max(startMs, frame.firstByteMs + static_cast<double>(frame.wireBytes) * charMs);
+        if (settings_.Rtu()) startMs += 3.5 * charMs;
+    }
     startMs += options_.turnaroundMs;
     auto emissions =
         faults_.Plan(reply, settings_.Rtu(), startMs, charMs, options_.pace, counters_, LateFor(frame.adu));

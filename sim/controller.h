@@ -60,10 +60,12 @@ class Controller {
 public:
     explicit Controller(const Options& options, int64_t nowMs = 0);
 
-    void Receive(std::string_view bytes, int64_t nowMs);
-    void Advance(int64_t nowMs);
-    std::vector<Emission> TakeDue(int64_t nowMs);
-    std::optional<int64_t> NextEventMs() const;
+    // Times may carry fractions of a millisecond (krvsim's clock has microseconds).
+    void Receive(std::string_view bytes, double nowMs);
+    void Advance(double nowMs);
+    std::vector<Emission> TakeDue(double nowMs);
+    std::optional<int64_t> NextEventMs() const;  // rounded up to the millisecond
+    std::optional<double> NextEventAtMs() const;
     // The far end went away: replies not yet sent and a half-received request are dropped.
     void DropPending();
 
@@ -91,7 +93,7 @@ public:
 private:
     enum class WriteResult { Ok, NoRegister, Refused };
 
-    void Handle(const RequestFrame& frame, int64_t nowMs);
+    void Handle(const RequestFrame& frame, double nowMs);
     std::string Execute(std::string_view adu, int64_t nowMs, bool broadcast);
     // Whether the reply to this request is one of the late register's late ones.
     bool LateFor(std::string_view adu);
@@ -103,7 +105,7 @@ private:
     void StepModel(int64_t nowMs);
     void RunTimers(int64_t nowMs);
     void Refresh();
-    void Deliver(int64_t nowMs);
+    void Deliver(double nowMs);
     void Queue(std::vector<Emission> emissions);
     void ApplySettings(uint16_t word);
     void FactoryRestore();

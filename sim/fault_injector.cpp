@@ -63,17 +63,18 @@ std::vector<Emission> FaultInjector::Plan(std::string adu, bool rtu, double star
     double t = startMs;
     auto emit = [&](const std::string& bytes, double at) {
         if (!pace) {
-            out.push_back({Ceil(at), bytes});
+            out.push_back({Ceil(at), bytes, at});
             return at;
         }
-        // One piece per millisecond of line time; each byte is due once it is fully sent.
+        // Each byte is due once it is fully sent. On a clock of whole milliseconds the bytes of one
+        // millisecond go together; on a fine clock each byte leaves on its own.
         for (char c : bytes) {
             at += charMs;
             const int64_t due = Ceil(at);
-            if (!out.empty() && out.back().dueMs == due)
+            if (!faults_.fineClock && !out.empty() && out.back().dueMs == due)
                 out.back().bytes.push_back(c);
             else
-                out.push_back({due, std::string(1, c)});
+                out.push_back({due, std::string(1, c), at});
         }
         return at;
     };

@@ -20,8 +20,9 @@
 namespace krvsim {
 
 struct Emission {
-    int64_t dueMs = 0;
+    int64_t dueMs = 0;  // the whole millisecond it is due in (dueAtMs rounded up)
     std::string bytes;
+    double dueAtMs = 0;  // when it is due, to the microsecond and finer
 };
 
 class FaultInjector {

@@ -2,12 +2,15 @@
 // line on stdout, then serves Modbus requests until SIGTERM, SIGINT or --duration.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -29,10 +32,70 @@ void OnSignal(int) {
     gStop = 1;
 }
 
-int64_t NowMs() {
+// Milliseconds of the monotonic clock, with their fraction: the line is paced to the microsecond.
+double NowMs() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+// Wakes the loop at an absolute time of the monotonic clock (the one steady_clock reads), so that a
+// byte leaves when it is due and not a rounded-up millisecond later.
+class Alarm {
+public:
+    Alarm() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+    ~Alarm() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int Fd() const { return fd_; }
+    void At(double ms) {
+        if (ms <= 0) ms = 1e-6;  // zero would disarm it
+        itimerspec spec{};
+        const auto ns = static_cast<int64_t>(ms * 1e6);
+        spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+    void Acknowledge() {
+        uint64_t expirations;
+        (void)!read(fd_, &expirations, sizeof expirations);
+    }
+
+private:
+    int fd_;
+};
+
+// The master's turnaround as the controller sees it: from the last reply byte written to the first
+// byte of the next request read, on this end's clock.
+class GapClock {
+public:
+    void Wrote(double atMs) {
+        lastWriteMs_ = atMs;
+        wrote_ = true;
+    }
+    void Read(double atMs) {
+        if (!wrote_) return;
+        wrote_ = false;
+        if (gapsUs_.size() < 2000000) gapsUs_.push_back((atMs - lastWriteMs_) * 1000.0);
+    }
+    void Forget() { wrote_ = false; }
+    std::string Summary() {
+        if (gapsUs_.empty()) return {};
+        std::sort(gapsUs_.begin(), gapsUs_.end());
+        auto at = [&](double q) {
+            return gapsUs_[static_cast<size_t>(q * static_cast<double>(gapsUs_.size() - 1))];
+        };
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "master turnaround at the pty: %zu gaps, median %.1f us, p99 %.1f us, max %.1f us",
+                      gapsUs_.size(), at(0.5), at(0.99), gapsUs_.back());
+        return line;
+    }
+
+private:
+    std::vector<double> gapsUs_;
+    double lastWriteMs_ = 0;
+    bool wrote_ = false;
+};
 
 std::filesystem::path ProgramDir(const char* argv0) {
     std::error_code ec;
@@ -115,8 +178,16 @@ int main(int argc, char** argv) {
     if (!cl.linkPath.empty() && !MakeLink(pty.SlavePath(), cl.linkPath)) return 1;
     std::cout << pty.SlavePath() << std::endl;
 
-    const int64_t startMs = NowMs();
-    krvsim::Controller sim(cl.options, startMs);
+    // The default timer slack of 50 us would blur the pacing.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    Alarm alarm;
+    if (alarm.Fd() < 0) {
+        std::cerr << "krvsim: timerfd_create: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    cl.options.faults.fineClock = true;
+    const double startMs = NowMs();
+    krvsim::Controller sim(cl.options, static_cast<int64_t>(startMs));
     for (const auto& [channel, code] : cl.statuses)
         sim.InjectStatus(channel, code);
     if (cl.log) {
@@ -128,30 +199,34 @@ int main(int argc, char** argv) {
               << " (address " << settings.Address() << ", " << settings.Baud() << " baud, "
               << (settings.Rtu() ? "RTU" : "ASCII") << ") on " << pty.SlavePath() << std::endl;
 
-    const int64_t endMs =
-        cl.durationSeconds > 0 ? startMs + static_cast<int64_t>(cl.durationSeconds * 1000) : 0;
-    int64_t nextSummaryMs = startMs + 1000;
+    const double endMs = cl.durationSeconds > 0 ? startMs + cl.durationSeconds * 1000 : 0;
+    double nextSummaryMs = startMs + 1000;
     std::string outgoing;
     bool farEndClosed = false;
     constexpr int kTickMs = 50;
+    GapClock gaps;
 
     while (!gStop) {
-        int64_t now = NowMs();
+        double now = NowMs();
         if (endMs && now >= endMs) break;
         if (farEndClosed) {
             // Nobody holds the terminal: a hang-up stands until someone opens it again.
             poll(nullptr, 0, kTickMs);
         }
-        int64_t wake = now + kTickMs;
-        if (const auto next = sim.NextEventMs()) wake = std::min(wake, *next);
+        double wake = now + kTickMs;
+        if (const auto next = sim.NextEventAtMs()) wake = std::min(wake, *next);
         wake = std::min(wake, nextSummaryMs);
         if (endMs) wake = std::min(wake, endMs);
-        pollfd fd{pty.MasterFd(), static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0};
-        const int ready = poll(&fd, 1, static_cast<int>(std::max<int64_t>(0, wake - now)));
+        alarm.At(wake);
+        pollfd fds[2] = {{pty.MasterFd(), static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0},
+                         {alarm.Fd(), POLLIN, 0}};
+        const int ready = poll(fds, 2, -1);
         if (ready < 0 && errno != EINTR) {
             std::cerr << "krvsim: poll: " << std::strerror(errno) << "\n";
             break;
         }
+        const pollfd& fd = fds[0];
+        if (ready > 0 && (fds[1].revents & POLLIN)) alarm.Acknowledge();
         now = NowMs();
         if (ready > 0 && (fd.revents & POLLIN)) {
             std::string incoming;
@@ -160,6 +235,7 @@ int main(int argc, char** argv) {
             while ((n = read(pty.MasterFd(), buffer, sizeof buffer)) > 0)
                 incoming.append(buffer, n);
             if (!incoming.empty()) {
+                gaps.Read(now);
                 sim.SetPeerLine(pty.Line());
                 sim.Receive(incoming, now);
             }
@@ -169,6 +245,7 @@ int main(int argc, char** argv) {
             pty.DropUnread();
             sim.DropPending();
             outgoing.clear();
+            gaps.Forget();
         }
         farEndClosed = hungUp;
 
@@ -183,13 +260,15 @@ int main(int argc, char** argv) {
                 break;
             }
             outgoing.erase(0, n);
+            if (outgoing.empty()) gaps.Wrote(NowMs());
         }
         if (now >= nextSummaryMs) {
             if (!cl.quiet) std::cerr << "krvsim: " << krvsim::SummaryLine(sim.Stats()) << std::endl;
-            nextSummaryMs += 1000 * ((now - nextSummaryMs) / 1000 + 1);
+            nextSummaryMs += 1000 * (std::floor((now - nextSummaryMs) / 1000) + 1);
         }
     }
     if (!cl.linkPath.empty()) unlink(cl.linkPath.c_str());
+    if (const std::string line = gaps.Summary(); !line.empty()) std::cerr << "krvsim: " << line << std::endl;
     std::cerr << "krvsim: stopped; " << krvsim::SummaryLine(sim.Stats()) << std::endl;
     return 0;
 }

@@ -27,6 +27,7 @@ struct FaultOptions {
     // Writes to these registers are refused with exception 03, as a unit refuses a setting it does not
     // take (an option it lacks); reads of them are answered.
     std::vector<uint16_t> refusedWrites;
+    bool fineClock = false;  // the caller's clock has microseconds: paced bytes leave one by one
 };
 
 // The thermal model of every channel. Temperatures in degrees Celsius, times in seconds of model time.
@@ -59,6 +60,7 @@ struct Options {
     uint16_t versionWord = 0x0190;  // firmware version read at 0x47F1
     int startAccessLevel = 0;       // access level at power-on and after a power reset
     bool pace = false;              // send each byte at the line's speed, after the request's own wire time
+                                    // and, in RTU, the 3.5-character silence that ends a request
     int turnaroundMs = 0;           // pause between the end of a request and the reply
     uint64_t seed = 1;              // seed of the fault generator
     int adjustMs = 1500;            // how long an adjustment command keeps 0x4808 busy (real time)

@@ -37,7 +37,7 @@ int64_t RequestAssembler::SilenceMs() const {
     return static_cast<int64_t>(std::ceil(std::max(3.5 * charTimeMs_, 1.75)));
 }
 
-std::vector<RequestFrame> RequestAssembler::Feed(std::string_view bytes, int64_t nowMs) {
+std::vector<RequestFrame> RequestAssembler::Feed(std::string_view bytes, double nowMs) {
     std::vector<RequestFrame> out;
     for (char c : bytes) {
         if (rtu_)
@@ -48,18 +48,18 @@ std::vector<RequestFrame> RequestAssembler::Feed(std::string_view bytes, int64_t
     return out;
 }
 
-std::vector<RequestFrame> RequestAssembler::Poll(int64_t nowMs) {
+std::vector<RequestFrame> RequestAssembler::Poll(double nowMs) {
     std::vector<RequestFrame> out;
     if (rtu_ && collecting_ && nowMs - lastByteMs_ >= SilenceMs()) out.push_back(FinishRtu());
     return out;
 }
 
-std::optional<int64_t> RequestAssembler::SilenceDeadline() const {
+std::optional<double> RequestAssembler::SilenceDeadline() const {
     if (!rtu_ || !collecting_) return std::nullopt;
     return lastByteMs_ + SilenceMs();
 }
 
-void RequestAssembler::FeedAscii(char c, int64_t nowMs, std::vector<RequestFrame>& out) {
+void RequestAssembler::FeedAscii(char c, double nowMs, std::vector<RequestFrame>& out) {
     if (collecting_ && nowMs - lastByteMs_ > kAsciiCharTimeoutMs) Reset();
     if (c == ':') {
         buffer_.assign(1, c);
@@ -83,6 +83,7 @@ void RequestAssembler::FeedAscii(char c, int64_t nowMs, std::vector<RequestFrame
 RequestFrame RequestAssembler::FinishAscii() {
     RequestFrame frame;
     frame.firstByteMs = firstByteMs_;
+    frame.lastByteMs = lastByteMs_;
     frame.wireBytes = buffer_.size();
     // Between ':' and CR LF: hex pairs, the last of them the LRC.
     const std::string_view body = std::string_view(buffer_).substr(1, buffer_.size() - 3);
@@ -104,7 +105,7 @@ RequestFrame RequestAssembler::FinishAscii() {
     return frame;
 }
 
-void RequestAssembler::FeedRtu(char c, int64_t nowMs, std::vector<RequestFrame>& out) {
+void RequestAssembler::FeedRtu(char c, double nowMs, std::vector<RequestFrame>& out) {
     if (collecting_ && nowMs - lastByteMs_ >= SilenceMs()) out.push_back(FinishRtu());
     if (!collecting_) {
         collecting_ = true;
@@ -133,6 +134,7 @@ size_t RequestAssembler::RtuExpectedLength() const {
 RequestFrame RequestAssembler::FinishRtu() {
     RequestFrame frame;
     frame.firstByteMs = firstByteMs_;
+    frame.lastByteMs = lastByteMs_;
     frame.wireBytes = buffer_.size();
     if (buffer_.size() >= 4) {
         const std::string_view adu = std::string_view(buffer_).substr(0, buffer_.size() - 2);
