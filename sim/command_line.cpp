@@ -47,6 +47,7 @@ void CommandLine::ApplyCodeOverrides(Codes& codes) const {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error) {
     CommandLine cl;
     Options& o = cl.options;
+    o.delivery = Delivery::Byte;  // krvsim's clock has microseconds
     std::optional<int> address;
     std::optional<bool> rtu;
     bool lateRateGiven = false;
@@ -96,6 +97,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         {"--heater-amps", [&](const std::string& v) { return real(v, 0, 3000, o.model.heaterAmps); }},
         {"--at-seconds", [&](const std::string& v) { return real(v, 1, 100000, o.model.autoTuneSeconds); }},
         {"--turnaround", [&](const std::string& v) { return number(v, 0, 60000, o.turnaroundMs); }},
+        {"--deliver",
+         [&](const std::string& v) {
+             if (v == "byte")
+                 o.delivery = Delivery::Byte;
+             else if (v == "ms")
+                 o.delivery = Delivery::Millisecond;
+             else if (v == "whole")
+                 o.delivery = Delivery::Whole;
+             else
+                 return false;
+             return true;
+         }},
         {"--drop", [&](const std::string& v) { return real(v, 0, 1, o.faults.dropRate); }},
         {"--corrupt", [&](const std::string& v) { return real(v, 0, 1, o.faults.corruptRate); }},
         {"--late", [&](const std::string& v) { return number(v, 0, 600000, o.faults.lateMs); }},
@@ -247,6 +260,8 @@ Codes (defaults from krvsim-defaults.ini beside the program):
 Line:
   --pace                  send each byte at the line's speed, never before the request could have arrived
   --turnaround MS         pause before each reply (0)
+  --deliver HOW           paced reply bytes leave one by one (byte, the default), those of each
+                          millisecond together (ms), or the whole reply once carried (whole)
 Faults (RATE is a chance per reply, 0..1):
   --drop RATE  --corrupt RATE  --wrong-address RATE  --noise RATE  --split RATE
   --split-gap MS          pause between the pieces of a split reply (20)

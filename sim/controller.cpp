@@ -58,7 +58,7 @@ std::string Exception(uint8_t address, uint8_t function, uint8_t code) {
 Controller::Controller(const Options& options, int64_t nowMs)
     : options_(options),
       settings_(options.settingsWord),
-      faults_(options.faults, options.seed),
+      faults_(options.faults, options.seed, options.delivery),
       regsStore_(std::make_unique<std::array<uint16_t, 65536>>()),
       regs_(*regsStore_),
       lock_(options.codes, options.startAccessLevel),

@@ -14,7 +14,8 @@ int64_t Ceil(double ms) {
 }
 }  // namespace
 
-FaultInjector::FaultInjector(const FaultOptions& faults, uint64_t seed) : faults_(faults), random_(seed) {}
+FaultInjector::FaultInjector(const FaultOptions& faults, uint64_t seed, Delivery delivery)
+    : faults_(faults), delivery_(delivery), random_(seed) {}
 
 bool FaultInjector::Draw(double rate) {
     if (rate <= 0.0) return false;
@@ -66,15 +67,20 @@ std::vector<Emission> FaultInjector::Plan(std::string adu, bool rtu, double star
             out.push_back({Ceil(at), bytes, at});
             return at;
         }
-        // Each byte is due once it is fully sent. On a clock of whole milliseconds the bytes of one
-        // millisecond go together; on a fine clock each byte leaves on its own.
+        // Each byte is due once it is fully sent.
+        if (delivery_ == Delivery::Whole) {
+            at += charMs * static_cast<double>(bytes.size());
+            out.push_back({Ceil(at), bytes, at});
+            return at;
+        }
         for (char c : bytes) {
             at += charMs;
             const int64_t due = Ceil(at);
-            if (!faults_.fineClock && !out.empty() && out.back().dueMs == due)
+            if (delivery_ == Delivery::Millisecond && !out.empty() && out.back().dueMs == due)
                 out.back().bytes.push_back(c);
             else
-                out.push_back({due, std::string(1, c), at});
+                out.push_back({due, std::string(1, c),
+                               delivery_ == Delivery::Millisecond ? static_cast<double>(due) : at});
         }
         return at;
     };

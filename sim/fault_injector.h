@@ -27,7 +27,7 @@ struct Emission {
 
 class FaultInjector {
 public:
-    FaultInjector(const FaultOptions& faults, uint64_t seed);
+    FaultInjector(const FaultOptions& faults, uint64_t seed, Delivery delivery = Delivery::Millisecond);
 
     // adu: the reply without check bytes. startMs: when its first byte may leave. late: the request
     // touched the late register, so this reply is late whatever the chance says.
@@ -40,6 +40,7 @@ private:
     void Corrupt(std::string& wire, bool rtu);
 
     FaultOptions faults_;
+    Delivery delivery_;
     std::mt19937_64 random_;
 };
 

@@ -185,7 +185,6 @@ int main(int argc, char** argv) {
         std::cerr << "krvsim: timerfd_create: " << std::strerror(errno) << "\n";
         return 1;
     }
-    cl.options.faults.fineClock = true;
     const double startMs = NowMs();
     krvsim::Controller sim(cl.options, static_cast<int64_t>(startMs));
     for (const auto& [channel, code] : cl.statuses)

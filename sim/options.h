@@ -10,6 +10,11 @@
 
 namespace krvsim {
 
+// How paced reply bytes leave: each on its own the moment the line has carried it (on a clock of
+// microseconds, as krvsim's), those of one millisecond together (a clock of whole milliseconds, as the
+// tests' virtual one), or a whole piece at the moment its last byte would have been carried.
+enum class Delivery { Millisecond, Byte, Whole };
+
 // Faults played on the replies. A rate is the chance per reply (0..1), drawn from the seeded generator.
 struct FaultOptions {
     double dropRate = 0.0;          // no reply at all
@@ -27,7 +32,6 @@ struct FaultOptions {
     // Writes to these registers are refused with exception 03, as a unit refuses a setting it does not
     // take (an option it lacks); reads of them are answered.
     std::vector<uint16_t> refusedWrites;
-    bool fineClock = false;  // the caller's clock has microseconds: paced bytes leave one by one
 };
 
 // The thermal model of every channel. Temperatures in degrees Celsius, times in seconds of model time.
@@ -55,16 +59,17 @@ struct Codes {
 };
 
 struct Options {
-    int channels = 8;               // layout: 8, 6, 4 or 3
-    uint16_t settingsWord = 453;    // own communication settings (address 1, 7E1, 38400, ASCII)
-    uint16_t versionWord = 0x0190;  // firmware version read at 0x47F1
-    int startAccessLevel = 0;       // access level at power-on and after a power reset
-    bool pace = false;              // send each byte at the line's speed, after the request's own wire time
-                                    // and, in RTU, the 3.5-character silence that ends a request
-    int turnaroundMs = 0;           // pause between the end of a request and the reply
-    uint64_t seed = 1;              // seed of the fault generator
-    int adjustMs = 1500;            // how long an adjustment command keeps 0x4808 busy (real time)
-    int powerResetMs = 1500;        // how long a power reset keeps the controller silent (real time)
+    int channels = 8;                           // layout: 8, 6, 4 or 3
+    uint16_t settingsWord = 453;                // own communication settings (address 1, 7E1, 38400, ASCII)
+    uint16_t versionWord = 0x0190;              // firmware version read at 0x47F1
+    int startAccessLevel = 0;                   // access level at power-on and after a power reset
+    Delivery delivery = Delivery::Millisecond;  // of paced bytes
+    bool pace = false;        // send each byte at the line's speed, after the request's own wire time
+                              // and, in RTU, the 3.5-character silence that ends a request
+    int turnaroundMs = 0;     // pause between the end of a request and the reply
+    uint64_t seed = 1;        // seed of the fault generator
+    int adjustMs = 1500;      // how long an adjustment command keeps 0x4808 busy (real time)
+    int powerResetMs = 1500;  // how long a power reset keeps the controller silent (real time)
     FaultOptions faults;
     ModelOptions model;
     Codes codes;

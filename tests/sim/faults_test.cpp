@@ -170,33 +170,43 @@ TEST(Faults, SameSeedPlaysTheSameFaults) {
 
 }  // namespace
 
-// On krvsim's clock of microseconds each reply byte leaves the moment the line has carried it, and an
-// RTU reply starts only after the 3.5 characters of silence that end the request, as on a real
-// controller. A master timed against this cannot beat the line.
-TEST(Faults, OnAFineClockEachByteLeavesOnTimeAndRtuWaitsTheSilence) {
+// On krvsim's clock of microseconds each reply byte leaves the moment the line has carried it (or the
+// whole reply when its last byte has), and an RTU reply starts only after the 3.5 characters of silence
+// that end the request, as on a real controller. A master timed against this cannot beat the line.
+TEST(Faults, OnAFineClockBytesLeaveOnTimeAndRtuWaitsTheSilence) {
     for (bool rtu : {false, true}) {
-        krvsim::Options options = simtest::TestOptions();
-        options.settingsWord =
-            krvsim::CommSettings::Compose(1, rtu ? 8 : 7, 38400, krvsim::Parity::Even, rtu, 1);
-        options.pace = true;
-        options.turnaroundMs = 5;
-        options.faults.fineClock = true;
-        krvsim::Controller sim(options, 0);
-        const double charMs = (rtu ? 11 : 10) * 1000.0 / 38400;
-        const std::string request = rtu ? krvsim::EncodeRtu(kRequest) : krvsim::EncodeAscii(kRequest);
-        const std::string reply = rtu ? krvsim::EncodeRtu(kClean) : krvsim::EncodeAscii(kClean);
-        sim.Receive(request, 0.25);
-        const double first =
-            0.25 + static_cast<double>(request.size()) * charMs + (rtu ? 3.5 * charMs : 0.0) + 5 + charMs;
-        ASSERT_TRUE(sim.NextEventAtMs().has_value()) << rtu;
-        EXPECT_NEAR(*sim.NextEventAtMs(), first, 1e-6) << rtu;
-        EXPECT_TRUE(sim.TakeDue(first - 0.001).empty()) << rtu;
-        const auto due = sim.TakeDue(first + 1000);
-        ASSERT_EQ(due.size(), reply.size()) << rtu;
-        for (size_t i = 0; i < due.size(); ++i) {
-            EXPECT_EQ(due[i].bytes, reply.substr(i, 1)) << rtu << " byte " << i;
-            EXPECT_NEAR(due[i].dueAtMs, first + static_cast<double>(i) * charMs, 1e-6)
-                << rtu << " byte " << i;
+        for (krvsim::Delivery delivery : {krvsim::Delivery::Byte, krvsim::Delivery::Whole}) {
+            const bool whole = delivery == krvsim::Delivery::Whole;
+            krvsim::Options options = simtest::TestOptions();
+            options.settingsWord =
+                krvsim::CommSettings::Compose(1, rtu ? 8 : 7, 38400, krvsim::Parity::Even, rtu, 1);
+            options.pace = true;
+            options.turnaroundMs = 5;
+            options.delivery = delivery;
+            krvsim::Controller sim(options, 0);
+            const double charMs = (rtu ? 11 : 10) * 1000.0 / 38400;
+            const std::string request = rtu ? krvsim::EncodeRtu(kRequest) : krvsim::EncodeAscii(kRequest);
+            const std::string reply = rtu ? krvsim::EncodeRtu(kClean) : krvsim::EncodeAscii(kClean);
+            sim.Receive(request, 0.25);
+            const double first =
+                0.25 + static_cast<double>(request.size()) * charMs + (rtu ? 3.5 * charMs : 0.0) + 5 + charMs;
+            const double last = first + static_cast<double>(reply.size() - 1) * charMs;
+            const double expectedNext = whole ? last : first;
+            SCOPED_TRACE(std::string(rtu ? "RTU" : "ASCII") + (whole ? ", whole" : ", byte by byte"));
+            ASSERT_TRUE(sim.NextEventAtMs().has_value());
+            EXPECT_NEAR(*sim.NextEventAtMs(), expectedNext, 1e-6);
+            EXPECT_TRUE(sim.TakeDue(expectedNext - 0.001).empty());
+            const auto due = sim.TakeDue(last + 1000);
+            if (whole) {
+                ASSERT_EQ(due.size(), 1u);
+                EXPECT_EQ(due[0].bytes, reply);
+                continue;
+            }
+            ASSERT_EQ(due.size(), reply.size());
+            for (size_t i = 0; i < due.size(); ++i) {
+                EXPECT_EQ(due[i].bytes, reply.substr(i, 1)) << "byte " << i;
+                EXPECT_NEAR(due[i].dueAtMs, first + static_cast<double>(i) * charMs, 1e-6) << "byte " << i;
+            }
         }
     }
 }
