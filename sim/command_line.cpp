@@ -178,10 +178,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         {"--duration", [&](const std::string& v) { return real(v, 0, 1e9, cl.durationSeconds); }},
     };
     const std::map<std::string, std::function<void()>> flags = {
-        {"--ascii", [&] { rtu = false; }},     {"--rtu", [&] { rtu = true; }},
-        {"--pace", [&] { o.pace = true; }},    {"--log", [&] { cl.log = true; }},
-        {"--quiet", [&] { cl.quiet = true; }}, {"--help", [&] { cl.help = true; }},
-        {"-h", [&] { cl.help = true; }},       {"--version", [&] { cl.version = true; }},
+        {"--ascii", [&] { rtu = false; }},
+        {"--rtu", [&] { rtu = true; }},
+        {"--flicker", [&] { o.model.flicker = true; }},
+        {"--pace", [&] { o.pace = true; }},
+        {"--log", [&] { cl.log = true; }},
+        {"--quiet", [&] { cl.quiet = true; }},
+        {"--help", [&] { cl.help = true; }},
+        {"-h", [&] { cl.help = true; }},
+        {"--version", [&] { cl.version = true; }},
         {"-v", [&] { cl.version = true; }},
     };
 
@@ -252,6 +257,7 @@ Model:
   --at-seconds S          duration of auto-tuning in model seconds (120)
   --adjust-ms MS          how long an adjustment command keeps 0x4808 busy (1500)
   --reset-ms MS           silence after a power reset (1500)
+  --flicker               each read of the measured values finds them a tenth up or down from the last
 Codes (defaults from krvsim-defaults.ini beside the program):
   --defaults PATH         the code file to read
   --unlock-code W  --restore-code W  --clear-adjust-code W  --password-reset-code W

@@ -278,6 +278,11 @@ std::string Controller::ReadRegisters(std::string_view adu) {
     for (int reg = start; reg < start + count; ++reg) {
         if (!IsReadable(static_cast<uint16_t>(reg))) return Exception(address, 0x03, kIllegalAddress);
     }
+    if (options_.model.flicker && start <= r::kMeasuredValue + 7 && start + count > r::kMeasuredValue) {
+        // A display that must repaint at every pass: the values move by a tenth each time they are read.
+        flickerUp_ = !flickerUp_;
+        Refresh();
+    }
     const int faulty = options_.faults.exceptionRegister;
     if (faulty >= start && faulty < start + count) {
         ++counters_.injectedExceptions;
@@ -693,7 +698,8 @@ void Controller::Refresh() {
         const int i = c - 1;
         const ChannelModel& channel = channels_[i];
         const bool exists = ChannelExists(c);
-        regs_[r::kMeasuredValue + i] = PvWord(c);
+        const uint16_t pv = PvWord(c);
+        regs_[r::kMeasuredValue + i] = options_.model.flicker && flickerUp_ && pv < 0x8000 ? pv + 1 : pv;
         regs_[r::kSetValue + i] = Word16(channel.WorkingSv() * 10.0);
         regs_[r::kOutput1Level + i] = Word16(channel.Out1() * 10.0);
         regs_[r::kOutput2Level + i] = Word16(channel.Out2() * 10.0);

@@ -145,6 +145,7 @@ private:
     bool pendingPowerReset_ = false;
     uint16_t lastReadStart_ = 0;
     int lateRepliesPlayed_ = 0;
+    bool flickerUp_ = false;
 };
 
 }  // namespace krvsim

@@ -43,6 +43,7 @@ struct ModelOptions {
     double timeConstant = 300.0;     // first-order lag of channel 1; channel c adds 10 % per channel
     double heaterAmps = 8.0;         // heater current while output 1 heats (channels 1..4)
     double autoTuneSeconds = 120.0;  // how long auto-tuning runs before it writes new PID values
+    bool flicker = false;            // every read of the measured values finds them a tenth up or down
 };
 
 // The fixed codes the controller expects. An unset command code means the command is refused.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "sim_bench.h"
 
@@ -254,3 +255,22 @@ TEST(Thermal, InputTypeBringsItsRange) {
 }
 
 }  // namespace
+
+// For the display benchmark: with --flicker every read of the measured values finds each one a tenth
+// away from the last read, and only the measured values move.
+TEST(Thermal, FlickerMovesTheMeasuredValuesATenthAtEveryRead) {
+    krvsim::Options options = simtest::TestOptions();
+    options.model.flicker = true;
+    options.model.speed = 0.0;  // the plant stands still: only the flicker moves
+    Bench bench(options);
+    const auto a = bench.Read(0x4700, 8);
+    const auto b = bench.Read(0x4700, 8);
+    const auto c = bench.Read(0x4700, 8);
+    ASSERT_EQ(a.size(), 8u);
+    ASSERT_EQ(b.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])), 1) << i;
+        EXPECT_EQ(a[i], c[i]) << i;
+    }
+    EXPECT_EQ(bench.Read(0x4708, 8), bench.Read(0x4708, 8));  // the set values stand still
+}
