@@ -7,12 +7,19 @@
 // open while polling, and the CPU time spent in its window's events (refresh, table paint) is counted
 // apart.
 //
+// While it counts it also sums what the line itself needs for the transactions it saw (every character
+// both ways at the link's own framing, the controller's --turnaround, the RTU silence), so the rate is
+// told as a share of the line's limit, and it counts the wake-ups (voluntary context switches) of the
+// program's threads per transaction.
+//
 //   krv_bench_app --port /dev/pts/N [--launched-ns NS] [--transactions N] [--warmup N] [--monitor 1]
+//                 [--turnaround MS]
 #include <time.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +28,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "app/application.h"
+#include "link/link_listener.h"
+#include "link/serial_link.h"
 #include "monitor/monitor_window.h"
 #include "monitor/traffic_monitor.h"
 #include "ui/forms/design_look.h"
 #include "ui/screens/main_window.h"
+#include "wire_limit.h"
 
 namespace {
 
@@ -66,6 +77,51 @@ long StatusKb(const char* key) {
             return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ')[0].toLong();
     return -1;
 }
+
+// Voluntary context switches of every thread of the process: how often it went to sleep and was woken.
+long WakeUps(long* mainThread) {
+    long all = 0;
+    const QString self = QStringLiteral("/proc/self/task");
+    const QString leader = QString::number(::getpid());
+    for (const QString& task : QDir(self).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(self + QLatin1Char('/') + task + QStringLiteral("/status"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (!line.startsWith("voluntary_ctxt_switches:")) continue;
+            const long n = line.mid(24).trimmed().toLong();
+            all += n;
+            if (task == leader && mainThread) *mainThread = n;
+        }
+    }
+    return all;
+}
+
+// What the line needs for the transactions ended while counting.
+class LineTally : public krv::LinkListener {
+public:
+    LineTally(const krv::LinkConfig& config, double turnaroundMs) : turnaroundMs_(turnaroundMs) {
+        line_.baud = config.line.baud;
+        line_.dataBits = config.line.dataBits;
+        line_.parity = config.line.parity;
+        line_.stopBits = config.line.stopBits;
+        line_.rtu = !config.ascii;
+    }
+    void TransactionEnded(const krv::EndedTransaction& txn) override {
+        if (!counting) return;
+        lineMs += krv::bench::TransactionCost(line_, static_cast<int>(txn.request.size()),
+                                              static_cast<int>(txn.collected.size()), turnaroundMs_)
+                      .TotalMs();
+        ++ended;
+    }
+    const char* Framing() const { return krv::bench::FramingName(line_); }
+    bool counting = false;
+    double lineMs = 0;
+    long ended = 0;
+
+private:
+    krv::bench::WordLine line_;
+    double turnaroundMs_;
+};
 
 class FirstShow : public QObject {
 public:
@@ -126,6 +182,7 @@ int main(int argc, char** argv) {
     int64_t launchedNs = 0;
     long transactions = 0, warmup = 200;
     bool monitor = false;
+    double turnaroundMs = 0;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == "--port")
@@ -136,6 +193,8 @@ int main(int argc, char** argv) {
             transactions = a[i + 1].toLong();
         else if (a[i] == "--warmup")
             warmup = a[i + 1].toLong();
+        else if (a[i] == "--turnaround")
+            turnaroundMs = a[i + 1].toDouble();
         else if (a[i] == "--monitor")
             monitor = a[i + 1] == "1";
         else {
@@ -164,6 +223,8 @@ int main(int argc, char** argv) {
         return button != nullptr;
     };
 
+    std::unique_ptr<LineTally> tally;
+    long wake0 = 0, mainWake0 = 0;
     long count0 = 0, cpu0 = 0;
     int64_t wall0 = 0, procCpu0 = 0;
     int rc = 0;
@@ -177,15 +238,20 @@ int main(int argc, char** argv) {
             cpu0 = CpuTicks();
             procCpu0 = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
             wall0 = ClockNs(CLOCK_MONOTONIC);
+            wake0 = WakeUps(&mainWake0);
             app.counting = true;
+            if (tally) tally->counting = true;
             return;
         }
         if (n < count0 + transactions) return;
         const long cpu1 = CpuTicks();
         const int64_t procCpu1 = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
         const int64_t wall1 = ClockNs(CLOCK_MONOTONIC);
+        long mainWake1 = 0;
+        const long wake1 = WakeUps(&mainWake1);
         watch.stop();
         app.counting = false;
+        if (tally) tally->counting = false;
         const double done = static_cast<double>(n - count0);
         const double tick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
         const double cpuMs = static_cast<double>(cpu1 - cpu0) * tick;
@@ -204,6 +270,20 @@ int main(int argc, char** argv) {
             "cpu_per_1000_ms=%.2f core_share_pct=%.3f refused=%ld timeouts=%ld\n",
             done, wallMs, 1000.0 * done / wallMs, cpuMs, procCpuMs, 1000.0 * cpuMs / done,
             100.0 * cpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
+        if (tally && tally->ended > 0) {
+            const double tps = 1000.0 * done / wallMs;
+            const double limitTps = 1000.0 * static_cast<double>(tally->ended) / tally->lineMs;
+            std::printf(
+                "  %s: the line's limit for these transactions %.2f per second (turnaround %.1f ms): %.1f %%;"
+                " wake-ups per transaction %.2f (main thread %.2f)\n",
+                tally->Framing(), limitTps, turnaroundMs, 100.0 * tps / limitTps,
+                static_cast<double>(wake1 - wake0) / done, static_cast<double>(mainWake1 - mainWake0) / done);
+            std::printf(
+                "RESULT label=app_line limit_tps=%.2f ratio=%.4f wakeups_per_tx=%.2f "
+                "main_wakeups_per_tx=%.2f\n",
+                limitTps, tps / limitTps, static_cast<double>(wake1 - wake0) / done,
+                static_cast<double>(mainWake1 - mainWake0) / done);
+        }
         if (monitor) {
             const double windowMs = static_cast<double>(app.watchedNs) / 1e6;
             const auto& m = program.Monitor();
@@ -214,6 +294,7 @@ int main(int argc, char** argv) {
             std::printf("RESULT label=app_monitor window_cpu_ms=%.2f window_core_pct=%.4f frames=%zu\n",
                         windowMs, 100.0 * windowMs / wallMs, m.Ring().Size());
         }
+        if (tally) program.Link().RemoveListener(tally.get());
         pressConnect();  // disconnect
         QTimer::singleShot(100, &app, [&app] { app.quit(); });
     });
@@ -247,6 +328,8 @@ int main(int argc, char** argv) {
             app.quit();
             return;
         }
+        tally = std::make_unique<LineTally>(program.Link().Config(), turnaroundMs);
+        program.Link().AddListener(tally.get());
         if (monitor) {
             program.MonitorView().show();
             app.watched = &program.MonitorView();

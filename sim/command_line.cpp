@@ -264,7 +264,8 @@ Codes (defaults from krvsim-defaults.ini beside the program):
   --level-codes C1,..,C8  codes of password levels 1..8
   --level-grants A1,..,A8 access level each password level grants
 Line:
-  --pace                  send each byte at the line's speed, never before the request could have arrived
+  --pace                  send each byte at the line's speed, never before the request could have arrived;
+                          in RTU only after the 3.5-character silence that ends a request
   --turnaround MS         pause before each reply (0)
   --deliver HOW           paced reply bytes leave one by one (byte, the default), those of each
                           millisecond together (ms), or the whole reply once carried (whole)

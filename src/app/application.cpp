@@ -45,6 +45,8 @@ namespace krv {
 
 namespace {
 
+constexpr int kLivePaintIntervalMs = 50;
+
 std::unique_ptr<FormHost> MakeDialog(const FormSpec& design, const std::vector<ControlSpec>& controls,
                                      QWidget* owner, double scale) {
     auto host = std::make_unique<FormHost>(design, owner);
@@ -104,6 +106,8 @@ Application::Application(const AppOptions& options) {
     files_ = std::make_unique<ProgramFileCommands>(state_, progHost_->Fields(), *prompts_);
     access_ = std::make_unique<AccessView>(state_, mainFields);
     live_ = std::make_unique<StatusDecoder>(state_, mainFields, *access_);
+    // The live display follows the model at most 20 times a second, after the next request is out.
+    live_->SetPaintInterval(kLivePaintIntervalMs);
     // The first listener of the model: values the controller has not confirmed lately look stale.
     freshness_ = std::make_unique<FreshnessPresenter>(state_, mainFields, &main_->Notes());
     TProg* prog = prog_.get();

@@ -74,6 +74,8 @@ public:
     FormHost& ProgDialog() { return *progHost_; }
     TProg& ProgEditor() { return *prog_; }
     SerialLink& Link() { return *link_; }
+    // The live block's decoder and its paced painting of the window.
+    StatusDecoder& LiveDisplay() { return *live_; }
     PollSchedule& Schedule() { return *schedule_; }
     PortSwitch& Port() { return *port_; }
     QtWindowTimer& Timer1() { return *timer1_; }

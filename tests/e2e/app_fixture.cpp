@@ -20,6 +20,7 @@
 #include "ui/forms/click_panel.h"
 #include "ui/forms/radio_group.h"
 #include "ui/forms/string_grid.h"
+#include "ui/screens/live_presenter.h"
 #include "ui/screens/main_window.h"
 
 namespace krv::test {
@@ -277,14 +278,21 @@ bool AppFixture::Reconnect(int timeoutMs) {
 
 bool AppFixture::WaitParamsRead(int timeoutMs) {
     // Seen from inside the live block, so that a pass which has still to take the parameters up again
-    // (after a write sent while the block was being read) has done so.
+    // (after a write sent while the block was being read) has done so; then until the live display
+    // shows what was decoded by then.
     return WaitFor(
-        [this] {
-            const PollState& p = State().poll;
-            return State().link.bConnected && !State().writes.Pending() && !p.bScanParams &&
-                   !p.bProgramRead && p.iScanStep <= 6;
-        },
-        timeoutMs);
+               [this] {
+                   const PollState& p = State().poll;
+                   return State().link.bConnected && !State().writes.Pending() && !p.bScanParams &&
+                          !p.bProgramRead && p.iScanStep <= 6;
+               },
+               timeoutMs) &&
+           WaitDisplayed();
+}
+
+bool AppFixture::WaitDisplayed(int timeoutMs) {
+    const uint64_t decoded = app->LiveDisplay().Decoded();
+    return WaitFor([this, decoded] { return app->LiveDisplay().Painted() >= decoded; }, timeoutMs);
 }
 
 QString AppFixture::WorkFileLine(const QString& name) const {

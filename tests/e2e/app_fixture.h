@@ -114,6 +114,8 @@ public:
     bool Reconnect(int timeoutMs = 5000);
     // Until the write slot is empty and no pass is due to read the parameter block.
     bool WaitParamsRead(int timeoutMs = 10000);
+    // Until the live display shows every block decoded so far (it is painted at most 20 times a second).
+    bool WaitDisplayed(int timeoutMs = 3000);
     // The first line of a file in the working directory ("" when there is none).
     QString WorkFileLine(const QString& name) const;
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -425,6 +428,112 @@ TEST_F(StatusDecoderTest, ANewConnectionKeepsTheReducedRunPanelsHiddenAtLevelThr
     EXPECT_FALSE(fields.IsVisible("LevelAT1"));
     EXPECT_FALSE(fields.IsVisible("LevelProgPL8"));
     EXPECT_TRUE(fields.IsVisible("SV8"));
+}
+
+}  // namespace
+}  // namespace krv
+
+namespace krv {
+namespace {
+
+// Every field write in the order it came, as "op name value".
+class WriteLog : public test::RecordFields {
+public:
+    void SetText(const QString& name, const QString& text) override {
+        log << QStringLiteral("text %1 %2").arg(name, text);
+        RecordFields::SetText(name, text);
+    }
+    void SetVisible(const QString& name, bool visible) override {
+        log << QStringLiteral("visible %1 %2").arg(name).arg(visible);
+        RecordFields::SetVisible(name, visible);
+    }
+    void SetBarPosition(const QString& name, int position) override {
+        log << QStringLiteral("bar %1 %2").arg(name).arg(position);
+        RecordFields::SetBarPosition(name, position);
+    }
+    void SetBackground(const QString& name, Colour colour) override {
+        log << QStringLiteral("background %1 %2").arg(name).arg(colour);
+        RecordFields::SetBackground(name, colour);
+    }
+    QStringList log;
+};
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return pred();
+}
+
+// The window painted from the model at most once per interval, after the reply's handling has
+// returned: what a paced paint writes is exactly what painting each block at once would have written
+// last, block by block in the order they came.
+class PacedPaintTest : public ::testing::Test {
+protected:
+    struct Rig {
+        explicit Rig(int intervalMs) {
+            state.link.bConnected = true;
+            decoder.SetPaintInterval(intervalMs);
+        }
+        void Reply(int step, std::initializer_list<uint16_t> words) {
+            state.poll.iScanStep = step;
+            std::copy(words.begin(), words.end(), state.poll.RegValues.begin());
+            decoder.DecodeLiveStatus();
+        }
+        AppState state;
+        WriteLog fields;
+        AccessView view{state, fields};
+        StatusDecoder decoder{state, fields, view};
+    };
+};
+
+TEST_F(PacedPaintTest, BlocksDecodedMeanwhileArePaintedOnceInTheirOrderWithTheLatestValues) {
+    Rig at(0), paced(50);
+    // What painting at once writes for the set values and then the latest measured values.
+    at.Reply(0, {100, 101, 102, 103, 104, 105, 106, 107});
+    at.fields.log.clear();
+    at.Reply(1, {200, 201, 202, 203, 204, 205, 206, 207});
+    at.Reply(0, {110, 111, 112, 113, 114, 115, 116, 117});
+    const QStringList expected = at.fields.log;
+
+    paced.Reply(0, {100, 101, 102, 103, 104, 105, 106, 107});
+    ASSERT_TRUE(paced.fields.log.isEmpty()) << "painted inside the reply's handling";
+    ASSERT_TRUE(WaitUntil([&] { return !paced.decoder.PaintPending(); }, 2000));
+    paced.fields.log.clear();
+    paced.Reply(1, {200, 201, 202, 203, 204, 205, 206, 207});
+    paced.Reply(0, {110, 111, 112, 113, 114, 115, 116, 117});
+    EXPECT_TRUE(paced.fields.log.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !paced.decoder.PaintPending(); }, 2000));
+    // The set values first, as they came; the measured values once, with the second reply's words.
+    EXPECT_EQ(paced.fields.log, expected);
+    EXPECT_EQ(paced.fields.Text("PV1"), at.fields.Text("PV1"));
+    EXPECT_EQ(paced.fields.Text("SV8"), at.fields.Text("SV8"));
+}
+
+TEST_F(PacedPaintTest, NoTwoPaintsCloserThanTheInterval) {
+    Rig paced(50);
+    QElapsedTimer clock;
+    std::vector<qint64> paints;
+    for (int i = 0; i < 6; ++i) {
+        paced.Reply(0, {static_cast<uint16_t>(100 + i), 101, 102, 103, 104, 105, 106, 107});
+        ASSERT_TRUE(WaitUntil([&] { return !paced.decoder.PaintPending(); }, 2000)) << i;
+        if (i == 0) clock.start();
+        paints.push_back(clock.elapsed());
+    }
+    for (size_t i = 1; i < paints.size(); ++i)
+        EXPECT_GE(paints[i] - paints[i - 1], 49) << i;  // never sooner; how much later is the machine's
+    Rig at(0);
+    at.Reply(0, {105, 101, 102, 103, 104, 105, 106, 107});
+    EXPECT_EQ(paced.fields.Text("PV1"), at.fields.Text("PV1"));  // the last reply's value
+}
+
+TEST_F(PacedPaintTest, WhatCameBeforeTheConnectionEndedIsNotPainted) {
+    Rig paced(50);
+    paced.Reply(0, {100, 101, 102, 103, 104, 105, 106, 107});
+    paced.state.link.bConnected = false;
+    ASSERT_TRUE(WaitUntil([&] { return !paced.decoder.PaintPending(); }, 2000));
+    EXPECT_TRUE(paced.fields.log.isEmpty()) << paced.fields.log.join("; ").toStdString();
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ QString MeasuredText(const Reading& r) {
 LivePresenter::LivePresenter(AppState& state, WindowFields& mainWindow, AccessView& accessView)
     : state_(state), fields_(mainWindow), accessView_(accessView) {}
 
-void LivePresenter::Paint(const PollBlock& block) {
+void LivePresenter::Paint(const PollBlock& block, const BlockMarks& marks) {
     switch (block.id) {
         case BlockId::MeasuredValues:
-            PaintMeasuredValues();
+            PaintMeasuredValues(marks.layoutChecked);
             break;
         case BlockId::SetValues:
             PaintSetValues();
@@ -85,18 +85,18 @@ void LivePresenter::Paint(const PollBlock& block) {
             PaintProgramDisplays(block.id);
             break;
         case BlockId::AccessLevel:
-            PaintAccessLevel();
+            PaintAccessLevel(marks.accessLevelChanged);
             break;
         default:
             break;  // kept for the program display, or only flags
     }
 }
 
-void LivePresenter::PaintMeasuredValues() {
+void LivePresenter::PaintMeasuredValues(bool layoutChecked) {
     const ControllerModel& model = state_.model;
     for (int c = 1; c <= model.channelCount; ++c) {
         const Reading& pv = model.Channel(c).pv.value;
-        if (c == kMaxChannels && model.layoutCheckedInLastBlock) HideMissingChannels();
+        if (c == kMaxChannels && layoutChecked) HideMissingChannels();
         fields_.SetText(ChannelField("PV", c), MeasuredText(pv));
     }
 }
@@ -202,8 +202,8 @@ std::optional<QString> LivePresenter::ProgramDisplayText(int c) const {
     }
 }
 
-void LivePresenter::PaintAccessLevel() {
-    if (state_.model.accessLevelChanged) accessView_.ApplyAccessView(state_.model.accessLevel.value);
+void LivePresenter::PaintAccessLevel(bool changed) {
+    if (changed) accessView_.ApplyAccessView(state_.model.accessLevel.value);
 }
 
 void LivePresenter::HideChannel(int c) {
@@ -240,14 +240,53 @@ void LivePresenter::RestoreFullLayout() {
 }
 
 StatusDecoder::StatusDecoder(AppState& state, WindowFields& mainWindow, AccessView& accessView)
-    : state_(state), presenter_(state, mainWindow, accessView) {}
+    : state_(state), presenter_(state, mainWindow, accessView) {
+    paintTimer_.setSingleShot(true);
+    QObject::connect(&paintTimer_, &QTimer::timeout, [this] { PaintDue(); });
+}
 
 void StatusDecoder::DecodeLiveStatus() {
     const PollBlock& block = PollBlockAt(
         state_.poll.iScanStep, {state_.poll.bAltPass, state_.poll.iAltIndex, state_.poll.iAccessLevel});
     if (block.decoder != BlockDecoder::Live) return;
     DecodeLiveBlock(block, state_);
-    presenter_.Paint(block);
+    ++decoded_;
+    if (intervalMs_ <= 0) {
+        presenter_.Paint(block);
+        return;
+    }
+    const LivePresenter::BlockMarks marks = LivePresenter::MarksOfLastBlock(state_.model);
+    const auto same =
+        std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.block == &block; });
+    if (same == pending_.end()) {
+        pending_.push_back({&block, marks});
+    } else {
+        // Painted once, with the latest values; what any of its decodings found still counts.
+        same->marks.layoutChecked |= marks.layoutChecked;
+        same->marks.accessLevelChanged |= marks.accessLevelChanged;
+    }
+    if (paintTimer_.isActive()) return;
+    using namespace std::chrono;
+    const auto since = duration_cast<milliseconds>(steady_clock::now() - lastPaint_).count();
+    paintTimer_.start(static_cast<int>(std::clamp<long long>(intervalMs_ - since, 0, intervalMs_)));
+}
+
+void StatusDecoder::PaintDue() {
+    lastPaint_ = std::chrono::steady_clock::now();
+    painted_ = decoded_;
+    std::vector<Pending> due;
+    due.swap(pending_);
+    // Values decoded before the connection ended are no longer the controller's.
+    if (!state_.link.bConnected) return;
+    for (const Pending& p : due)
+        presenter_.Paint(*p.block, p.marks);
+}
+
+void StatusDecoder::RestoreFullLayout() {
+    pending_.clear();  // a new connection: nothing of the last one is painted
+    paintTimer_.stop();
+    painted_ = decoded_;
+    presenter_.RestoreFullLayout();
 }
 
 }  // namespace krv

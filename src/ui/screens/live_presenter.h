@@ -2,11 +2,15 @@
 // window's designed fields (measured and set values or program progress, output bars, lamps, heater
 // currents, temperature unit, access-level view), in the order the fields have always been written, and
 // hides what the controller's layout lacks. StatusDecoder is the poll schedule's hook for the live
-// block: decode, then paint.
+// block: decode, then paint (at once, or paced: see SetPaintInterval).
 #pragma once
 
 #include <QString>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "model/app_state.h"
 #include "model/poll_blocks.h"
@@ -20,8 +24,19 @@ class LivePresenter {
 public:
     LivePresenter(AppState& state, WindowFields& mainWindow, AccessView& accessView);
 
+    // What the decoding of one block found beyond its values: the layout checked (measured values),
+    // the access level changed.
+    struct BlockMarks {
+        bool layoutChecked = false;
+        bool accessLevelChanged = false;
+    };
+    static BlockMarks MarksOfLastBlock(const ControllerModel& model) {
+        return {model.layoutCheckedInLastBlock, model.accessLevelChanged};
+    }
     // Paints the block just decoded.
-    void Paint(const PollBlock& block);
+    void Paint(const PollBlock& block) { Paint(block, MarksOfLastBlock(state_.model)); }
+    // Paints a block decoded earlier, with what its decoding found.
+    void Paint(const PollBlock& block, const BlockMarks& marks);
     // Hides every per-channel field of channel c.
     void HideChannel(int c);
     // Shows again what an earlier connection's layout hid, as the current modes decide; called at
@@ -32,14 +47,14 @@ public:
     std::optional<QString> ProgramDisplayText(int c) const;
 
 private:
-    void PaintMeasuredValues();
+    void PaintMeasuredValues(bool layoutChecked);
     void HideMissingChannels();
     void PaintSetValues();
     void PaintOutputBars(BlockId id);
     void PaintHeaterCurrents();
     void PaintLamps();
     void PaintProgramDisplays(BlockId id);
-    void PaintAccessLevel();
+    void PaintAccessLevel(bool changed);
 
     AppState& state_;
     WindowFields& fields_;
@@ -51,14 +66,37 @@ class StatusDecoder {
 public:
     StatusDecoder(AppState& state, WindowFields& mainWindow, AccessView& accessView);
 
-    // Decodes RegValues for the current iScanStep (0..6) and paints it.
+    // Decodes RegValues for the current iScanStep (0..6) into the model and paints it.
     void DecodeLiveStatus();
+    // With an interval, the window is painted from the model at most once per interval and always on
+    // a later pass of the event loop, so the request that follows a reply goes out first and a fast
+    // line does not repaint the window at every reply. The blocks decoded meanwhile are painted in the
+    // order they came, each once, with the model's latest values; each block's fields are written in
+    // their usual order. 0 (the default): every block is painted as soon as it is decoded.
+    void SetPaintInterval(int ms) { intervalMs_ = ms; }
+    // Decoded blocks not painted yet; how many blocks were decoded, and how many of those painted (for
+    // tests that wait for the display).
+    bool PaintPending() const { return !pending_.empty(); }
+    uint64_t Decoded() const { return decoded_; }
+    uint64_t Painted() const { return pending_.empty() ? decoded_ : painted_; }
     void HideChannel(int c) { presenter_.HideChannel(c); }
-    void RestoreFullLayout() { presenter_.RestoreFullLayout(); }
+    void RestoreFullLayout();
 
 private:
+    void PaintDue();
+
     AppState& state_;
     LivePresenter presenter_;
+    int intervalMs_ = 0;
+    uint64_t decoded_ = 0;
+    uint64_t painted_ = 0;
+    struct Pending {
+        const PollBlock* block;
+        LivePresenter::BlockMarks marks;
+    };
+    std::vector<Pending> pending_;
+    QTimer paintTimer_;
+    std::chrono::steady_clock::time_point lastPaint_{};
 };
 
 }  // namespace krv
