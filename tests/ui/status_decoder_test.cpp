@@ -441,6 +441,7 @@ class WriteLog : public test::RecordFields {
 public:
     void SetText(const QString& name, const QString& text) override {
         log << QStringLiteral("text %1 %2").arg(name, text);
+        if (onText) onText(name);
         RecordFields::SetText(name, text);
     }
     void SetVisible(const QString& name, bool visible) override {
@@ -456,6 +457,7 @@ public:
         RecordFields::SetBackground(name, colour);
     }
     QStringList log;
+    std::function<void(const QString&)> onText;
 };
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
@@ -514,15 +516,20 @@ TEST_F(PacedPaintTest, BlocksDecodedMeanwhileArePaintedOnceInTheirOrderWithTheLa
 TEST_F(PacedPaintTest, NoTwoPaintsCloserThanTheInterval) {
     Rig paced(50);
     QElapsedTimer clock;
-    std::vector<qint64> paints;
+    clock.start();
+    std::vector<qint64> paints;  // when PV1 was written, in microseconds
+    paced.fields.onText = [&](const QString& name) {
+        if (name == "PV1") paints.push_back(clock.nsecsElapsed() / 1000);
+    };
     for (int i = 0; i < 6; ++i) {
         paced.Reply(0, {static_cast<uint16_t>(100 + i), 101, 102, 103, 104, 105, 106, 107});
         ASSERT_TRUE(WaitUntil([&] { return !paced.decoder.PaintPending(); }, 2000)) << i;
-        if (i == 0) clock.start();
-        paints.push_back(clock.elapsed());
     }
+    ASSERT_EQ(paints.size(), 6u);
     for (size_t i = 1; i < paints.size(); ++i)
-        EXPECT_GE(paints[i] - paints[i - 1], 49) << i;  // never sooner; how much later is the machine's
+        // Never sooner (less the few microseconds a paint takes to reach PV1); how much later is the
+        // machine's.
+        EXPECT_GE(paints[i] - paints[i - 1], 49900) << i;
     Rig at(0);
     at.Reply(0, {105, 101, 102, 103, 104, 105, 106, 107});
     EXPECT_EQ(paced.fields.Text("PV1"), at.fields.Text("PV1"));  // the last reply's value

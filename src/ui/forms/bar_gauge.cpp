@@ -5,7 +5,10 @@
 
 namespace krv {
 
-BarGauge::BarGauge(QWidget* parent) : QWidget(parent) {}
+BarGauge::BarGauge(QWidget* parent) : QWidget(parent) {
+    // The bar paints its whole area (border, background, bar): nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void BarGauge::SetMaximum(int maximum) {
     maximum_ = std::max(1, maximum);
@@ -35,6 +38,7 @@ void BarGauge::SetBarColour(const QColor& colour) {
 
 void BarGauge::SetBackColour(const QColor& colour) {
     back_ = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
     update();
 }
 

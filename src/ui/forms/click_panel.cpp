@@ -32,6 +32,8 @@ void ClickPanel::UpdateAccessibleName() {
 void ClickPanel::SetBackground(const QColor& colour) {
     if (background_ == colour) return;
     background_ = colour;
+    // A panel with a solid background paints every pixel: Qt need not paint what lies behind it first.
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
     update();
 }
 

@@ -242,6 +242,7 @@ void LivePresenter::RestoreFullLayout() {
 StatusDecoder::StatusDecoder(AppState& state, WindowFields& mainWindow, AccessView& accessView)
     : state_(state), presenter_(state, mainWindow, accessView) {
     paintTimer_.setSingleShot(true);
+    paintTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&paintTimer_, &QTimer::timeout, [this] { PaintDue(); });
 }
 
@@ -267,8 +268,10 @@ void StatusDecoder::DecodeLiveStatus() {
     }
     if (paintTimer_.isActive()) return;
     using namespace std::chrono;
-    const auto since = duration_cast<milliseconds>(steady_clock::now() - lastPaint_).count();
-    paintTimer_.start(static_cast<int>(std::clamp<long long>(intervalMs_ - since, 0, intervalMs_)));
+    // Rounded up, on a precise timer: never sooner than the interval after the last paint.
+    const auto left =
+        ceil<milliseconds>(lastPaint_ + milliseconds(intervalMs_) - steady_clock::now()).count();
+    paintTimer_.start(static_cast<int>(std::clamp<long long>(left, 0, intervalMs_)));
 }
 
 void StatusDecoder::PaintDue() {
