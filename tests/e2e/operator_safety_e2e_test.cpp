@@ -182,8 +182,8 @@ TEST(OperatorSafetyE2E, AnUploadSendsTheSetItStartedWithWhateverIsLoadedMeanwhil
     // got through (here by the handler itself) does not change what goes out.
     bool midway = false;
     WatchSent watch(f, [&](const SentFrame& sent) {
-        if (midway || sent.request.function != 6 || !f.State().slot.bProgramUpload ||
-            f.State().slot.iUploadPos != 20)
+        if (midway || sent.request.function != 6 || !test::ProgramUpload(f.State().writes) ||
+            f.State().writes.UploadWordsSent() != 20)
             return;
         midway = true;
         for (const char* button : {"ReadFBt", "ReadSBt", "WrBt", "EditPBt", "POKBt"})
