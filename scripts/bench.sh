@@ -34,7 +34,7 @@ done
 # build; -O2 is what the release build uses here.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus \
+cmake --build "$build" -j 4 --target krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus \
     krv_bench_monitor >/dev/null
 
 sim="$build/sim/krvsim"
@@ -75,7 +75,15 @@ stop_sim() {
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
     sim_pid=
-    grep -h "stopped" "$work/sim.err" >>"$out" || true
+    grep -h "stopped\|master turnaround" "$work/sim.err" >>"$out" || true
+}
+# sim_gap TAG: krvsim's own measure of the master's turnaround at the pty (the last reply byte it wrote
+# to the first request byte it read), kept under TAG; after stop_sim.
+sim_gap() {
+    local line
+    line=$(grep -h "master turnaround" "$work/sim.err" | tail -1)
+    [ -n "$line" ] || return 0
+    echo "$line" | sed -E 's/.*: ([0-9]+) gaps, median ([0-9.]+) us, p99 ([0-9.]+) us, max ([0-9.]+) us.*/RESULT tag='"$1"' gaps=\1 pty_gap_median_us=\2 pty_gap_p99_us=\3 pty_gap_max_us=\4/' >>"$results"
 }
 
 # run TAG COMMAND...: runs a benchmark program, logs its output, keeps its RESULT lines under TAG.
@@ -222,6 +230,22 @@ start_sim 327 --pace --turnaround "$turnaround"
 say "-- polling 38400 8E1 RTU paced"
 (cd "$appdir" && run app_rtu_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150)
 stop_sim
+# The real program against the line's limit: krvsim paces every byte to the microsecond and waits the
+# RTU silence; the measured values change at every pass (--flicker), so the window repaints as it would
+# with a live plant. Three ways of delivering the reply: a byte at a time, in 1 ms pieces, whole.
+for setup in "453 7e1 1000" "327 8e1 1400" "355 115k 2800"; do
+    set -- $setup
+    printf '%s\r\n' "$1" >"$appdir/SETHVX.\$\$\$"
+    for deliver in byte ms whole; do
+        start_sim "$1" --pace --turnaround "$turnaround" --flicker --deliver $deliver
+        say "-- the program, $(printf '%s' "$2" | sed 's/7e1/38400 7E1 ASCII/;s/8e1/38400 8E1 RTU/;s/115k/115200 8N1 RTU/'), replies delivered: $deliver"
+        (cd "$appdir" && run "line_$2_$deliver" xvfb-run -a "$app" --port "$tty" --transactions $(($3 * scale)) \
+            --warmup 150 --turnaround "$turnaround")
+        stop_sim
+        sim_gap "line_$2_$deliver"
+        grep -h "master turnaround" "$work/sim.err" | tee -a "$out" >/dev/null || true
+    done
+done
 printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
 start_sim 453
 say "-- polling 38400 7E1 ASCII unpaced"
@@ -288,6 +312,19 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
         printf '  %-8s ASCII ours %9s  pymodbus %9s (x%s)%s\n' $pace "$ours_ascii" \
             "$(value peer_ascii_${pace}_pymodbus tps)" "$(ratio "$ours_ascii" "$(value peer_ascii_${pace}_pymodbus tps)")" \
             "$(errors peer_ascii_${pace}_pymodbus)"
+    done
+    echo "The program against the line's limit (xvfb-run, krvsim paced to the microsecond with the RTU silence,"
+    echo "values changing every pass) [ASCII >= 98.5 %, 8E1 RTU >= 98 %, 115200 RTU >= 97 %; pty gap median"
+    echo "< 50 us, p99 < 300 us; < 1 % of a core at 38400 in 1 ms pieces; <= 4 wake-ups per transaction]:"
+    printf '  %-16s %-6s %8s %8s %9s %10s %9s %12s %12s\n' framing pieces "tx/s" limit "of limit" "core share" \
+        "wake-ups" "pty gap med" "pty gap p99"
+    for t in 7e1:"38400 7E1 ASCII" 8e1:"38400 8E1 RTU" 115k:"115200 8N1 RTU"; do
+        for deliver in byte ms whole; do
+            k=line_${t%%:*}_$deliver
+            printf '  %-16s %-6s %8s %8s %9s %8s %% %9s %9s us %9s us\n' "${t#*:}" $deliver "$(value $k tps)" \
+                "$(value $k limit_tps)" "$(pct "$(value $k ratio)")" "$(value $k core_share_pct)" \
+                "$(value $k wakeups_per_tx)" "$(value $k pty_gap_median_us)" "$(value $k pty_gap_p99_us)"
+        done
     done
     echo "The program (xvfb-run):"
     startups=$(grep "^RESULT tag=startup " "$results" | tr ' ' '\n' | sed -n 's/^launch_paint_ms=//p' | sort -n | tr '\n' ' ')
