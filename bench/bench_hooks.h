@@ -9,7 +9,7 @@
 
 #include "link/schedule_hooks.h"
 #include "model/app_state.h"
-#include "model/param_decoder.h"
+#include "ui/screens/parameter_presenter.h"
 #include "ui/screens/live_presenter.h"
 
 namespace krv::bench {

@@ -29,7 +29,7 @@
 #include "link/serial_link.h"
 #include "model/access_view.h"
 #include "model/app_state.h"
-#include "model/param_decoder.h"
+#include "ui/screens/parameter_presenter.h"
 #include "percentile.h"
 #include "timed_port.h"
 #include "ui/screens/live_presenter.h"

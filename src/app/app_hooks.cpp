@@ -1,12 +1,12 @@
 #include "app/app_hooks.h"
 
 #include "calibration/calibration_dialog.h"
-#include "model/param_decoder.h"
 #include "model/status_notes.h"
 #include "patterns/program_transfer.h"
 #include "ui/screens/comm_settings_dialog.h"
 #include "ui/screens/live_presenter.h"
 #include "ui/screens/main_window_texts.h"
+#include "ui/screens/parameter_presenter.h"
 #include "ui/screens/password_dialog.h"
 
 namespace krv {

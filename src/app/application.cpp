@@ -17,7 +17,6 @@
 #include "link/qt_window_timer.h"
 #include "link/serial_link.h"
 #include "model/access_view.h"
-#include "model/param_decoder.h"
 #include "monitor/link_tap.h"
 #include "monitor/monitor_window.h"
 #include "monitor/status_feed.h"
@@ -38,6 +37,7 @@
 #include "ui/screens/live_presenter.h"
 #include "ui/screens/main_window.h"
 #include "ui/screens/parameter_entry.h"
+#include "ui/screens/parameter_presenter.h"
 #include "ui/screens/password_dialog.h"
 #include "ui/screens/password_lock.h"
 

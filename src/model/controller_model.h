@@ -61,6 +61,22 @@ struct ProgramProgress {
     int remainMinutes = 0;
 };
 
+// The parameter block of one channel, as read (words with their decimals). Alarm modes, limits and
+// delays are by alarm slot: with the four-channel layout slot c + 4 holds the second alarm of channel c.
+struct ChannelParameters {
+    Stamped<int> inputType;  // index of the input-type list
+    Stamped<Reading> rangeHigh, rangeLow, inputOffset;
+    Stamped<Reading> proportionalBand, integralTime, derivativeTime, integralOffset, pdOffset;
+    Stamped<Reading> cycleTime1, cycleTime2, outputHigh, outputLow, deadBand, coolingCoefficient;
+    Stamped<Reading> hysteresis1, hysteresis2;
+    Stamped<int> startPattern, startStep;
+    Stamped<int> alarmMode;  // index of the alarm-mode list (reg::kAlarmModeCT: heater current)
+    Stamped<Reading> alarmHigh, alarmLow, alarmDelay;
+    Stamped<Reading> manualOutput1, manualOutput2;  // 0.1 %
+    Stamped<Reading> setValue;                      // the set value as the parameter block reads it
+    Stamped<Reading> tuneHigh, tuneLow, proportionalFactor, eventSetting;
+};
+
 struct ChannelValues {
     Stamped<Reading> pv;               // measured value or status code
     Stamped<Reading> sv;               // set value (main passes)
@@ -74,6 +90,7 @@ struct ChannelValues {
     Stamped<int> autoTuning;           // 0: not tuning
     Stamped<ProgramProgress> program;  // alternate passes
     Stamped<bool> switchedOff;         // from the channel switch-off mask
+    ChannelParameters params;          // the parameter block
 
     double Output1Percent() const { return output1.value / 10.0; }
     double Output2Percent() const { return output2.value / 10.0; }

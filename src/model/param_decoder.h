@@ -1,49 +1,24 @@
-// Parameter decoding: the replies of poll steps 12..47 into the main window's parameter fields, the mode
-// panels and the per-channel state the handlers act on (run state, program mode, auto-tuning, channel
-// switch-off mask, current-transformer alarms). Steps 33 and 34 also refresh the program editor's start
-// lists for the channel chosen there. Selections set here never queue a write.
+// Parameter decoding: the replies of the parameter block (poll steps 12..47) into the controller model
+// (each channel's parameters, run state, control method, output modes and auto-tuning, and the channel
+// switch-off mask) and into the per-channel state the handlers act on (run state, auto-tuning,
+// switch-off mask, current-transformer alarms). The block's last step ends the parameter pass. No
+// window: the parameter presenter (ui/screens/parameter_presenter.h) paints what it decoded.
 #pragma once
 
-#include <functional>
-
 #include "model/app_state.h"
-#include "model/window_fields.h"
+#include "model/poll_blocks.h"
 
 namespace krv {
 
-class ParamDecoder {
-public:
-    // progEditor may be null (no program editor): its part of steps 33 and 34 is then left out.
-    ParamDecoder(AppState& state, WindowFields& mainWindow, WindowFields* progEditor,
-                 std::function<void()> drawCurve);
+// Decodes RegValues as the given block of the parameter block; words beyond the controller's channels
+// are kept too (the alarm blocks carry the second alarms of channels 1..4 in slots 5..8).
+void DecodeParameterBlock(const PollBlock& block, AppState& state);
 
-    // Decodes RegValues for the current iScanStep (12..47).
-    void DecodeParameters();
-    // Lights panel v of mode group g for channel c and darkens the others; v beyond the group's panels
-    // lights none. Control method and output-2 mode also switch the panels that depend on them.
-    void UpdateModePanels(int g, int c, int v);
-    // Channels 5..8 sub-panels when shown, the second-alarm row of channels 1..4 otherwise.
-    void ShowGroupB(bool shown);
+// Decimals of a parameter block's words (0 for a block of choices or a mask).
+int ParameterDecimals(BlockId block);
 
-private:
-    uint16_t Word(int index) const;
-    void FillTexts(int step);
-    void DecodeRunStates();
-    void DecodeModes(int g);
-    void DecodeStartPatterns();
-    void DecodeStartSteps();
-    void DecodeAlarmModes();
-    void CheckCurrentTransformers();
-    void DecodeAlarmLimits(const char* alarm1Prefix, const char* ctSuffix, const char* alarm2Prefix);
-    void DecodeAlarmDelays();
-    void DecodeAutoTuning();
-    void DecodeChannelSwitches();
-    bool IsEditorChannel(int c) const;
-
-    AppState& state_;
-    WindowFields& fields_;
-    WindowFields* progEditor_;
-    std::function<void()> drawCurve_;
-};
+// The word the model holds for a parameter block and channel or alarm slot 1..8, as its decoder last
+// stored it (0 before any read); the channel switch-off mask for ChannelSwitches.
+uint16_t ParameterWord(const ControllerModel& model, BlockId block, int slot);
 
 }  // namespace krv

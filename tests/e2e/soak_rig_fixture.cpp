@@ -9,12 +9,12 @@
 #include "link/comm_settings.h"
 #include "link/modbus_frame.h"
 #include "model/access_view.h"
-#include "model/param_decoder.h"
 #include "patterns/program_transfer.h"
 #include "sim/code_file.h"
 #include "ui/screens/comm_settings_dialog.h"
 #include "ui/screens/live_presenter.h"
 #include "ui/screens/parameter_entry.h"
+#include "ui/screens/parameter_presenter.h"
 #include "ui/screens/password_dialog.h"
 #include "ui/screens/password_lock.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "model/numeric_entry.h"
-#include "model/param_decoder.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
 #include "support/write_view.h"
+#include "ui/screens/parameter_presenter.h"
 
 namespace krv {
 namespace {

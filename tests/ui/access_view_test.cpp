@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model/mode_panels.h"
-#include "model/param_decoder.h"
 #include "support/record_fields.h"
+#include "ui/screens/parameter_presenter.h"
 
 namespace krv {
 namespace {
