@@ -9,8 +9,8 @@
 
 #include "link/schedule_hooks.h"
 #include "model/app_state.h"
-#include "ui/screens/parameter_presenter.h"
 #include "ui/screens/live_presenter.h"
+#include "ui/screens/parameter_presenter.h"
 
 namespace krv::bench {
 

@@ -29,10 +29,10 @@
 #include "link/serial_link.h"
 #include "model/access_view.h"
 #include "model/app_state.h"
-#include "ui/screens/parameter_presenter.h"
 #include "percentile.h"
 #include "timed_port.h"
 #include "ui/screens/live_presenter.h"
+#include "ui/screens/parameter_presenter.h"
 #include "wire_limit.h"
 
 namespace {
