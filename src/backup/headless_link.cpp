@@ -15,7 +15,6 @@ HeadlessLink::HeadlessLink(const PortAssignment& ports, OperatorPrompts& prompts
     timer1_ = std::make_unique<QtWindowTimer>(500, true);
     timer2_ = std::make_unique<QtWindowTimer>(1000, false);
     link_ = std::make_unique<SerialLink>(state_, *port_, fields_, prompts, *timer1_, *timer2_);
-    params_ = std::make_unique<ParamDecoder>(state_, fields_, nullptr, [] {});
     schedule_ = std::make_unique<PollSchedule>(state_, *link_, fields_, *this);
     link_->SetSchedule(schedule_.get());
     link_->SetHooks(this);
@@ -64,7 +63,8 @@ void HeadlessLink::DecodePasswordStep() {
 }
 
 void HeadlessLink::DecodeParameters() {
-    params_->DecodeParameters();
+    // Into the model only: nothing is shown.
+    DecodeParameterBlock(PollBlockAt(state_.poll.iScanStep, CurrentPass(state_)), state_);
 }
 
 void HeadlessLink::RefreshTune(int step, uint16_t /*value*/) {

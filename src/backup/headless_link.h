@@ -19,7 +19,6 @@ class PortSwitch;
 class QtWindowTimer;
 class SerialLink;
 class PollSchedule;
-class ParamDecoder;
 
 namespace backup {
 
@@ -56,7 +55,6 @@ private:
     std::unique_ptr<PortSwitch> port_;
     std::unique_ptr<QtWindowTimer> timer1_, timer2_;
     std::unique_ptr<SerialLink> link_;
-    std::unique_ptr<ParamDecoder> params_;
     std::unique_ptr<PollSchedule> schedule_;
     std::unique_ptr<BackupSession> session_;
 };
