@@ -34,10 +34,10 @@ BackupWindow::BackupWindow(BackupSession& session, OperatorPrompts& prompts, QWi
     restoreBt_ = new QPushButton(Text("RestoreBt"), this);
     compareBt_ = new QPushButton(Text("CompareBt"), this);
     cancelBt_ = new QPushButton(Text("CancelBt"), this);
-    backupBt_->setObjectName(QStringLiteral("BackupBt"));
-    restoreBt_->setObjectName(QStringLiteral("RestoreBt"));
-    compareBt_->setObjectName(QStringLiteral("CompareBt"));
-    cancelBt_->setObjectName(QStringLiteral("CancelBt"));
+    backupBt_->setObjectName(QStringLiteral("BackupRunBt"));
+    restoreBt_->setObjectName(QStringLiteral("RestoreRunBt"));
+    compareBt_->setObjectName(QStringLiteral("CompareRunBt"));
+    cancelBt_->setObjectName(QStringLiteral("BackupCancelBt"));
     for (QPushButton* b : {backupBt_, restoreBt_, compareBt_, cancelBt_}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);

@@ -1,0 +1,107 @@
+// The 备份/还原 window of the running program: opened from the main window's button, a backup saved
+// to the chosen file, a restore into a controller that refuses one register with the table naming it,
+// and a compare.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app_fixture.h"
+#include "backup/backup_session.h"
+#include "backup/backup_window.h"
+#include "ui/screens/main_window.h"
+
+namespace krv::test {
+namespace {
+
+// Sets the word of every entry called name in a controller file; channel 0: every channel.
+void EditFile(const QString& path, const QString& name, int channel, int word) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray params = root[QStringLiteral("parameters")].toArray();
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        QJsonObject o = params[i].toObject();
+        if (o.value(QStringLiteral("name")).toString() != name) continue;
+        if (channel && o.value(QStringLiteral("channel")).toInt() != channel) continue;
+        o[QStringLiteral("word")] = word;
+        o.remove(QStringLiteral("value"));
+        params[i] = o;
+    }
+    root[QStringLiteral("parameters")] = params;
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(root).toJson());
+}
+
+void Press(backup::BackupWindow& window, const char* name) {
+    auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    button->click();
+}
+
+TEST(BackupWindowE2E, BackUpRestoreWithARefusedRegisterAndCompareFromTheWindow) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({QStringLiteral("--refuse-write"), QStringLiteral("0x1029")}));
+    ASSERT_TRUE(f.Connect());
+    f.MainWindow().Click(QStringLiteral("BackupBt"));
+    backup::BackupWindow& window = f.app->BackupView();
+    ASSERT_TRUE(window.isVisible());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("unit.json"));
+    f.prompts.fileAnswers.push_back(path);
+    Press(window, "BackupRunBt");
+    ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 20000));
+    ASSERT_TRUE(QFile::exists(path)) << window.Status().toStdString();
+    EXPECT_TRUE(window.Status().contains(path)) << window.Status().toStdString();
+
+    // Bands 1 and 2 changed in the file; the controller refuses band 2 (0x1029).
+    EditFile(path, QStringLiteral("proportional_band"), 1, 111);
+    EditFile(path, QStringLiteral("proportional_band"), 2, 222);
+    f.prompts.fileAnswers.push_back(path);
+    Press(window, "RestoreRunBt");
+    ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 20000));
+    QStringList rows = window.Rows();
+    ASSERT_EQ(rows.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows[0].contains(QLatin1String("|0x1029|22.2|30.0|"))) << rows[0].toStdString();
+    // The main window shows what the controller holds: band 1 went in.
+    EXPECT_TRUE(WaitFor([&] { return f.Main().Text(QStringLiteral("PB1")) == QLatin1String("11.1"); }, 10000))
+        << f.Main().Text(QStringLiteral("PB1")).toStdString();
+
+    if (const QString shots = qEnvironmentVariable("KRV_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        window.resize(720, 360);
+        RunFor(200);
+        window.grab().toImage().save(shots + QStringLiteral("/backup-window-refused.png"));
+        f.app->Main().Window()->grab().toImage().save(shots +
+                                                      QStringLiteral("/main-window-backup-button.png"));
+    }
+
+    f.prompts.fileAnswers.push_back(path);
+    Press(window, "CompareRunBt");
+    ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 20000));
+    rows = window.Rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].contains(QLatin1String("0x1029")));
+
+    // A file that is not one is refused with a message and nothing starts.
+    QFile bad(dir.filePath(QStringLiteral("bad.json")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not json");
+    bad.close();
+    f.prompts.fileAnswers.push_back(bad.fileName());
+    Press(window, "RestoreRunBt");
+    EXPECT_FALSE(f.app->Backup().Busy());
+    ASSERT_FALSE(f.prompts.Messages().isEmpty());
+    EXPECT_TRUE(f.prompts.Messages().last().contains(QLatin1String("JSON")))
+        << f.prompts.Messages().last().toStdString();
+}
+
+}  // namespace
+}  // namespace krv::test
