@@ -57,6 +57,7 @@ void BackupSession::Begin(Job job) {
     next_ = 0;
     outstanding_ = false;
     mismatches_.clear();
+    lastImage_ = {};
     if (!s_.model.Connected()) {
         Fail(Text("NotConnected"));
         return;
@@ -110,9 +111,13 @@ void BackupSession::BeginReading() {
     seen_.assign(rows.size(), false);
     programWords_.assign(rows.size(), {});
     programOnce_.assign(rows.size(), false);
-    const bool unitReadable = s_.model.accessLevel.value == 0;
+    // The unit comes only every sixth pass: read back after a restore only when it was written.
+    bool unitWritten = false;
+    for (const Planned& p : plan_)
+        unitWritten = unitWritten || (p.d.spec && p.d.spec->block == BlockId::TemperatureUnit);
+    const bool unitWanted = s_.model.accessLevel.value == 0 && (round_ == 0 || unitWritten);
     for (const ParameterSpec& p : Parameters()) {
-        if (p.block == BlockId::TemperatureUnit && !unitReadable) continue;
+        if (p.block == BlockId::TemperatureUnit && !unitWanted) continue;
         required_[RowIndex(RowOf(p.block))] = true;
     }
     for (const PollBlock& row : rows)
@@ -214,7 +219,12 @@ ControllerImage BackupSession::Image() const {
     img.address = address_ ? address_() : 1;
     img.date = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     for (const ParameterSpec& p : Parameters()) {
-        if (!seen_[RowIndex(RowOf(p.block))]) continue;
+        if (!seen_[RowIndex(RowOf(p.block))]) {
+            // Not read again after a restore (nothing was written there): as read before.
+            for (const FileValue& v : lastImage_.values)
+                if (v.spec == &p && lastImage_.channels == img.channels) img.values.push_back(v);
+            continue;
+        }
         const auto add = [&](int channel, int alarm) {
             const auto slot = SlotOffset(p, img.channels, channel, alarm);
             if (!slot) return;
