@@ -1,10 +1,13 @@
 #include "collect/line_poller.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 
 #include "model/poll_blocks.h"
 #include "model/register_map.h"
 #include "model/status_decoder.h"
+
+Q_LOGGING_CATEGORY(lcCollect, "krv.collect", QtInfoMsg)
 
 namespace krv::collect {
 
@@ -69,6 +72,16 @@ void LinePoller::Start() {
 }
 
 void LinePoller::Stop() {
+    if (visiting_ && (current_.kind == ItemKind::Write || current_.kind == ItemKind::ReadBack) &&
+        onSetResult) {
+        SetResult res;
+        res.request = current_.set;
+        res.error = QStringLiteral(
+            "the collector stopped before the write was confirmed; it may have reached the "
+            "controller");
+        onSetResult(*visiting_, res);
+    }
+    FailPlannedWrites(QStringLiteral("the collector is stopping"));
     running_ = false;
     wake_.stop();
     line_.Close();
@@ -97,6 +110,18 @@ void LinePoller::FailWrites(Station& s, const QString& why) {
         r.error = why;
         if (onSetResult) onSetResult(s, r);
     }
+}
+
+void LinePoller::FailPlannedWrites(const QString& why) {
+    // The writes of the visit under way, taken from the station's queue: each still gets its answer.
+    for (const Item& left : plan_)
+        if (left.kind == ItemKind::Write && visiting_) {
+            SetResult res;
+            res.request = left.set;
+            res.error = why;
+            if (onSetResult) onSetResult(*visiting_, res);
+        }
+    plan_.clear();
 }
 
 void LinePoller::SetOnline(Station& s, bool online) {
@@ -239,6 +264,10 @@ void LinePoller::ItemDone(const TransactionResult& r) {
     Station& s = *visiting_;
     AppState& st = s.state_;
     if (r.outcome == modbus::ReplyOutcome::TimedOut) ++timeouts_;
+    if (!r.Answered())
+        qCDebug(lcCollect, "line %s station %d: request %d (step %d) %s after %lld ms",
+                qPrintable(config_.name), s.Address(), static_cast<int>(current_.kind), current_.step,
+                modbus::OutcomeName(r.outcome), static_cast<long long>(r.elapsedMs));
     const bool answered = r.Answered();
     if (answered) {
         s.lastAnswerMs_ = Now();
@@ -325,21 +354,14 @@ void LinePoller::ItemDone(const TransactionResult& r) {
     }
     if (r.outcome == modbus::ReplyOutcome::Cancelled) {
         // The port went away; PortLost has said so.
-        plan_.clear();
+        FailPlannedWrites(QStringLiteral("the port of line %1 was lost").arg(config_.name));
         visiting_ = nullptr;
         if (running_) wake_.start(std::min(config_.retryMs, 2000));
         return;
     }
     if (!answered) {
         // One time-out (or a broken reply) ends the visit: the rest of the line is not held back.
-        for (const Item& left : plan_)
-            if (left.kind == ItemKind::Write) {
-                SetResult res;
-                res.request = left.set;
-                res.error = QStringLiteral("no answer from station %1").arg(s.Address());
-                if (onSetResult) onSetResult(s, res);
-            }
-        plan_.clear();
+        FailPlannedWrites(QStringLiteral("no answer from station %1").arg(s.Address()));
         EndVisit(false);
         return;
     }

@@ -109,6 +109,7 @@ private:
     void SetOnline(Station& s, bool online);
     void PortLost(const QString& reason);
     void FailWrites(Station& s, const QString& why);
+    void FailPlannedWrites(const QString& why);
     int64_t Now() const;
 
     LineConfig config_;

@@ -32,6 +32,11 @@ ModbusLine::ModbusLine(const QString& port, const LineSettings& settings, bool a
     timeout_.setTimerType(Qt::PreciseTimer);
     silence_.setSingleShot(true);
     silence_.setTimerType(Qt::PreciseTimer);
+    gap_.setSingleShot(true);
+    gap_.setTimerType(Qt::PreciseTimer);
+    connect(&gap_, &QTimer::timeout, this, [this] {
+        if (busy_) Send();
+    });
     connect(&timeout_, &QTimer::timeout, this, [this] { Finish(); });
     connect(&silence_, &QTimer::timeout, this, [this] {
         if (busy_ && !resync_) {
@@ -105,7 +110,22 @@ void ModbusLine::Start(const Transaction& t, std::function<void(const Transactio
         silence_.start(0);  // sends once the line has been quiet long enough
         return;
     }
+    // RTU: the other stations on the bus know a frame has ended only by 3.5 characters of silence, so
+    // a request may not follow the last reply closer than that.
+    if (!ascii_ && sinceByte_.isValid()) {
+        const qint64 leftNs = FrameGapNs() - sinceByte_.nsecsElapsed();
+        if (leftNs > 0) {
+            gap_.start(static_cast<int>((leftNs + 999999) / 1000000));
+            return;
+        }
+    }
     Send();
+}
+
+qint64 ModbusLine::FrameGapNs() const {
+    // Above 19200 baud the silence is a fixed 1.75 ms.
+    if (settings_.baud > 19200) return 1750000;
+    return static_cast<qint64>(3.5e9 * BitsPerChar(settings_) / settings_.baud);
 }
 
 void ModbusLine::Send() {
@@ -167,6 +187,7 @@ void ModbusLine::Finish(modbus::ReplyOutcome forced, bool force) {
     if (!busy_) return;
     timeout_.stop();
     silence_.stop();
+    gap_.stop();
     TransactionResult r;
     r.elapsedMs = clock_.isValid() ? clock_.elapsed() : 0;
     if (force) {

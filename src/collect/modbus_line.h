@@ -78,6 +78,7 @@ private:
     bool Complete() const;
     void Finish(modbus::ReplyOutcome forced = modbus::ReplyOutcome::Accepted, bool force = false);
     int SilenceMs() const;
+    qint64 FrameGapNs() const;
 
     std::unique_ptr<PortSwitch> port_;
     LineSettings settings_;
@@ -92,6 +93,7 @@ private:
     std::string collected_;
     QTimer timeout_;
     QTimer silence_;  // RTU: a reply ends at the line's silence; also the quiet wait after a refusal
+    QTimer gap_;      // RTU: the silence between the last reply and the next request
     QElapsedTimer clock_;
     QElapsedTimer sinceByte_;
 };

@@ -162,6 +162,29 @@ TEST_F(CollectorE2E, EveryStationPublishesAKilledStationGoesOfflineAndComesBackW
         5000));
 }
 
+TEST_F(CollectorE2E, APulledLineGoesOfflineAndIsOpenedAgainWhenItReturnsTheOtherLineGoesOn) {
+    StartCollector(false);
+    WaitAllLive();
+    busB_.Stop();
+    for (const QString& s : {QStringLiteral("B/1"), QStringLiteral("B/2")})
+        ASSERT_TRUE(WaitUntil([&] { return probe_.Last(Topic(s, "online")) == "offline"; }, 5000)) << s;
+    const int n = probe_.Count(Topic("A/3", "live"));
+    EXPECT_TRUE(WaitUntil([&] { return probe_.Count(Topic("A/3", "live")) >= n + 5; }, 5000));
+    EXPECT_EQ(collector_->state(), QProcess::Running);
+
+    ASSERT_TRUE(busB_.Start(dir_.path() + "/busB", 115200, {dir_.path() + "/b1", dir_.path() + "/b2"}));
+    for (const QString& s : {QStringLiteral("B/1"), QStringLiteral("B/2")}) {
+        ASSERT_TRUE(WaitUntil([&] { return probe_.Last(Topic(s, "online")) == "online"; }, 8000)) << s;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto l = probe_.Json(Topic(s, "live"));
+                return !l.empty() && FreshLive(l.back());
+            },
+            5000))
+            << s;
+    }
+}
+
 TEST_F(CollectorE2E, ASetValueOverMqttReachesTheControllerAndIsReadBackRefusalsAreAnswered) {
     StartCollector(true);
     WaitAllLive();
