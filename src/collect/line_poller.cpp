@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 
+#include "model/param_decoder.h"
 #include "model/poll_blocks.h"
 #include "model/register_map.h"
 #include "model/status_decoder.h"
@@ -312,7 +313,11 @@ void LinePoller::ItemDone(const TransactionResult& r) {
                 if (accepted) {
                     const PollBlock& block = PollBlockAt(current_.step, PassOf(st));
                     Store(st, r);
-                    st.model.BeginBlock(block);
+                    // The schedule here keeps its own account of the parameter pass: a change reported
+                    // while it runs asks for another one, which the block's last step must not clear.
+                    const bool again = st.poll.bScanParams;
+                    DecodeParameterBlock(block, st);
+                    st.poll.bScanParams = again;
                     st.model.BlockDecoded(block, st.poll.RegValues.data(), r.count);
                 }
                 s.paramStep_ = current_.step + 1;
