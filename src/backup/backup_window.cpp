@@ -91,10 +91,10 @@ BackupWindow::BackupWindow(BackupSession& session, OperatorPrompts& prompts, QWi
 }
 
 BackupWindow::~BackupWindow() {
-    session_.Cancel();
     session_.onProgress = nullptr;
     session_.onFinished = nullptr;
     session_.confirmMismatches = nullptr;
+    session_.Cancel();
 }
 
 void BackupWindow::Busy(bool busy) {
