@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #ifdef __linux__
@@ -11,6 +13,11 @@
 #endif
 
 namespace krv {
+
+namespace {
+// Off by default; QT_LOGGING_RULES="krv.port.info=true" shows what the device made of the line settings.
+Q_LOGGING_CATEGORY(lcPort, "krv.port", QtWarningMsg)
+}  // namespace
 
 QtSerialPortAdapter::QtSerialPortAdapter(PortAssignment ports, QObject* parent)
     : QObject(parent), ports_(std::move(ports)) {
@@ -49,8 +56,14 @@ bool QtSerialPortAdapter::Open() {
                     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!ok) {
         // A pseudo-terminal takes the baud rate and stop bits but not every data-bit setting; what it
-        // keeps is what the far end sees, so a refused setting is not a failed open.
-        qWarning("serial port %s: %s", qPrintable(path), qPrintable(port_.errorString()));
+        // keeps is what the far end sees, so a refused setting is not a failed open and not worth a
+        // warning. A real device that refuses one talks otherwise than the controller: that is.
+        const QString device = QFileInfo(path).canonicalFilePath();
+        if (device.startsWith(QLatin1String("/dev/pts/")))
+            qCInfo(lcPort, "serial port %s: the pseudo-terminal keeps its own line settings (%s)",
+                   qPrintable(path), qPrintable(port_.errorString()));
+        else
+            qWarning("serial port %s: %s", qPrintable(path), qPrintable(port_.errorString()));
         port_.clearError();
     }
     configuring_ = false;

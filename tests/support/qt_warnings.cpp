@@ -14,15 +14,11 @@ ExpectQtWarnings* innermost = nullptr;
 // Known harmless messages of the platform, not of the program:
 // - the offscreen platform plugin has no window stacking and no size hints for a window manager, so
 //   every raise() of a dialog and the first show of a resizable window are told;
-// - a pseudo-terminal refuses some data-bit and parity settings (it always carries 8N1), which the
-//   serial port adapter tells as it goes on with what the terminal keeps.
 bool PlatformNoise(const QString& message) {
     if (message == QLatin1String("This plugin does not support raise()") ||
         message == QLatin1String("This plugin does not support propagateSizeHints()"))
         return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-    return message.startsWith(QLatin1String("serial port ")) &&
-           message.endsWith(QLatin1String(": Invalid argument")) &&
-           (message.contains(QLatin1String("/dev/pts/")) || message.contains(QLatin1String("pty")));
+    return false;
 }
 
 void FailOnWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
