@@ -25,8 +25,11 @@ QString Hex(uint16_t reg) {
 }  // namespace
 
 bool QueueControllerWrite(AppState& state, uint16_t reg, uint16_t value) {
-    // A plain write waiting in the queue would be replaced by this one: the operator's goes first.
-    if (state.writes.Holds(WriteKind::Plain)) return false;
+    // A plain write waiting in the queue would be replaced by this one: the operator's goes first. The
+    // one under way (just answered, about to be finished) is not replaced; this one follows it.
+    const auto& q = state.writes;
+    for (const WriteRequest& w : q.Requests())
+        if (w.kind == WriteKind::Plain && !(&w == q.Active() && q.Begun())) return false;
     state.writes.QueueWrite(WriteRequest::Plain(reg, value));
     return true;
 }

@@ -54,6 +54,7 @@ public:
     void StartCompare(const ControllerImage& file, const ChannelMap& map);
     void Cancel();
     bool Busy() const { return job_ != Job::None; }
+    bool Connected() const { return s_.model.Connected(); }
 
     // A restore shows the mismatches before it writes anything; false stops it with nothing written.
     // Called outside the reply handling (a dialog may wait for the operator). Unset: go on.

@@ -108,6 +108,10 @@ void BackupWindow::Busy(bool busy) {
 
 void BackupWindow::BackUp() {
     if (session_.Busy()) return;
+    if (!session_.Connected()) {
+        status_->setText(Text("Idle"));
+        return;
+    }
     const QString path = prompts_.SaveFileName(Text("FileFilter"), QStringLiteral("json"));
     if (path.isEmpty()) return;
     savePath_ = path;
@@ -143,6 +147,10 @@ bool BackupWindow::ReadFile(ControllerImage* image) {
 
 void BackupWindow::Restore() {
     if (session_.Busy()) return;
+    if (!session_.Connected()) {
+        status_->setText(Text("Idle"));
+        return;
+    }
     ChannelMap map;
     ControllerImage image;
     if (!ReadMap(&map) || !ReadFile(&image)) return;
@@ -155,6 +163,10 @@ void BackupWindow::Restore() {
 
 void BackupWindow::CompareFile() {
     if (session_.Busy()) return;
+    if (!session_.Connected()) {
+        status_->setText(Text("Idle"));
+        return;
+    }
     ChannelMap map;
     ControllerImage image;
     if (!ReadMap(&map) || !ReadFile(&image)) return;
