@@ -18,12 +18,13 @@ const std::vector<Subcommand>& Subcommands() {
              return collect::RunScan(arguments, options.ports);
          }},
         {QStringLiteral("backup"),
-         QStringLiteral("Save every setting of the controller to a controller file."), RunBackupCommand},
+         QStringLiteral("Save every setting of the controller to a controller file (--port)"),
+         RunBackupCommand},
         {QStringLiteral("restore"),
-         QStringLiteral("Write a controller file into the controller, read it back and verify it."),
+         QStringLiteral("Write a controller file into the controller, read back, verify (--port)"),
          RunRestoreCommand},
         {QStringLiteral("compare"),
-         QStringLiteral("List what differs between a controller file and the controller."),
+         QStringLiteral("List what differs between a controller file and the controller (--port)"),
          RunCompareCommand},
     };
     return commands;
