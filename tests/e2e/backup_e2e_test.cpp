@@ -168,7 +168,7 @@ TEST(BackupE2E, RefusedRegistersAreNamedExactlyAndNothingElseIsClaimed) {
     EXPECT_EQ(o.differences.size(), 2u);
 }
 
-TEST(BackupE2E, FileChannelOneOntoFourChannelsAndNoBackupOfALockedController) {
+TEST(BackupE2E, ChannelMapCalibrationForReferenceOnlyAndALockedController) {
     Unit a;
     ASSERT_TRUE(a.Start({QStringLiteral("--channels"), QStringLiteral("4")}, 453));
     ControllerImage wanted = a.Backup();
@@ -184,6 +184,20 @@ TEST(BackupE2E, FileChannelOneOntoFourChannelsAndNoBackupOfALockedController) {
         EXPECT_EQ(after.Find(FindParameter(QStringLiteral("proportional_band")), c, 0)->word, 555);
         EXPECT_EQ(after.Find(FindParameter(QStringLiteral("alarm_mode")), c, 2)->word, 4);
     }
+
+    // The calibration values come only when asked for, and a restore never writes them.
+    o = a.Run([](BackupSession& s) { s.StartBackup(true); });
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(o.image.calibration.size(), 13u);
+    for (const CalibrationValue& c : o.image.calibration)
+        EXPECT_TRUE(c.reg >= 0x4808 && c.reg <= 0x4824) << c.reg;
+    EXPECT_TRUE(after.calibration.empty());
+    ControllerImage withCalibration = o.image;
+    for (CalibrationValue& c : withCalibration.calibration)
+        c.word = static_cast<uint16_t>(c.word + 1);
+    o = a.Run([&](BackupSession& s) { s.StartRestore(withCalibration, {}); });
+    EXPECT_TRUE(o.ok) << o.summary.toStdString();
+    EXPECT_EQ(o.written, 0);
 
     Unit locked;
     ASSERT_TRUE(locked.Start({QStringLiteral("--access-level"), QStringLiteral("3")}, 453));
