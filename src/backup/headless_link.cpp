@@ -6,6 +6,7 @@
 #include "link/qt_window_timer.h"
 #include "link/serial_link.h"
 #include "model/param_decoder.h"
+#include "model/password_decoder.h"
 #include "model/status_decoder.h"
 
 namespace krv::backup {
@@ -58,8 +59,8 @@ void HeadlessLink::DecodeLiveStatus() {
 }
 
 void HeadlessLink::DecodePasswordStep() {
-    // Nothing is shown; the block ends as the password decoder would end it.
-    if (state_.poll.iScanStep == steps::kParamFirst - 1) state_.poll.bScanPassword = false;
+    // Into the model only: nothing is shown.
+    DecodePasswordBlock(PollBlockAt(state_.poll.iScanStep, CurrentPass(state_)), state_);
 }
 
 void HeadlessLink::DecodeParameters() {

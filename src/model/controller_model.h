@@ -96,6 +96,18 @@ struct ChannelValues {
     double Output2Percent() const { return output2.value / 10.0; }
 };
 
+// The password registers as the controller last answered them.
+struct PasswordValues {
+    Stamped<int> levelSelect;  // level whose code the password dialog changes
+    // State of a password change: 2 the controller asks for the code again, 3 the change was taken, 4 a
+    // reset is required; anything else leaves the dialog as it is.
+    Stamped<int> changeState;
+    Stamped<int> unlockLevel;
+    Stamped<int> unlocked;  // 1: the password dialog opens; 0: locked (a wrong unlock password reads 0)
+    std::array<Stamped<uint16_t>, 8>
+        levelCodes{};  // levels 1..8 at index 0..7; 0: the level cannot be unlocked
+};
+
 struct ModelClock {
     std::function<int64_t()> monotonicMs;  // empty: the steady clock
     std::function<int64_t()> utcMs;        // empty: the system clock
@@ -145,6 +157,7 @@ public:
     Stamped<bool> celsius;              // temperature unit (read at access level 0 only)
     Stamped<bool> parametersChanged;    // the controller's change indicator
     Stamped<int> channelOffMask;        // bit c - 1: channel c switched off
+    PasswordValues password;            // the password block
 
     // Every word read, by register address (the live registers included): what a backup or a compare
     // needs. A register read in two blocks holds the later reading.

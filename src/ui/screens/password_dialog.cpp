@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "model/numeric_entry.h"
+#include "model/password_decoder.h"
 #include "model/register_map.h"
 #include "ui/screens/main_window_texts.h"
 
@@ -114,31 +115,36 @@ void TSECRET::CloseBtClick() {
 }
 
 void TSECRET::DecodePasswordStep() {
-    const auto& values = state_.poll.RegValues;
-    switch (PollBlockAt(state_.poll.iScanStep, {}).id) {
+    const PollBlock& block = PollBlockAt(state_.poll.iScanStep, {});
+    if (block.decoder != BlockDecoder::Password) return;
+    DecodePasswordBlock(block, state_);
+    Paint(block);
+}
+
+void TSECRET::Paint(const PollBlock& block) {
+    switch (block.id) {
         case BlockId::PasswordCode:
             RefreshPasswordDialog(BlockId::PasswordCode);
             break;
-        case BlockId::UnlockPassword:
+        case BlockId::UnlockPassword: {
+            const int unlocked = state_.model.password.unlocked.value;
             // The first reading after an unlock pair went through tells the operator a wrong password.
             if (state_.password.bUnlockSent && !state_.writes.Holds(WriteKind::PasswordPair)) {
                 state_.password.bUnlockSent = false;
-                if (values[0] == 0) notes_->Tell(MainText(QStringLiteral("UnlockWrong")));
+                if (unlocked == 0) notes_->Tell(MainText(QStringLiteral("UnlockWrong")));
             }
             // Open: shown (its FormShow runs only when it becomes visible) or brought to the front.
-            if (values[0] == 1) {
+            if (unlocked == 1) {
                 dialog_.SetVisible(kFormName, true);
-            } else if (values[0] == 0) {
+            } else if (unlocked == 0) {
                 dialog_.SetVisible(kFormName, false);
                 main_.SetVisible("SecretSetupBt", true);
                 main_.SetVisible("LockPassword", false);
             }
             break;
+        }
         case BlockId::LevelCodes:
-            for (int i = 0; i < 8; ++i)
-                state_.password.LevelCodes[i] = values[i];
             RefreshPasswordDialog(BlockId::LevelCodes);
-            state_.poll.bScanPassword = false;
             break;
         default:
             break;
@@ -147,7 +153,7 @@ void TSECRET::DecodePasswordStep() {
 
 void TSECRET::RefreshPasswordDialog(BlockId block) {
     if (block == BlockId::PasswordCode) {
-        switch (state_.poll.RegValues[0]) {
+        switch (state_.model.password.changeState.value) {
             case kAskConfirmation:
                 dialog_.SetText("ChangeSecretLb", Text(kTexts.changePassword));
                 dialog_.SetText("CheckSecret", QString());
@@ -170,7 +176,8 @@ void TSECRET::RefreshPasswordDialog(BlockId block) {
         }
     } else if (block == BlockId::LevelCodes) {
         for (int n = 1; n <= 8; ++n) {
-            const QString code = FormatRegValue(static_cast<uint16_t>(state_.password.LevelCodes[n - 1]), 0);
+            const QString code =
+                FormatRegValue(state_.model.password.levelCodes[static_cast<size_t>(n - 1)].value, 0);
             dialog_.SetText(QStringLiteral("Secret_Code%1").arg(n),
                             code == "0" ? Text(kTexts.hiddenCode) : code);
         }

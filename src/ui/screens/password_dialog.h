@@ -33,7 +33,10 @@ public:
     void ChangeSecretKeyPress(const ControlEvent& e);
     void CloseBtClick();
     // An accepted read reply of the password block (RegValues and iScanStep in the state).
+    // The poll schedule's hook for the password block: the decoder into the model
+    // (model/password_decoder.h), then the dialog paints it.
     void DecodePasswordStep();
+    void Paint(const PollBlock& block);
     // The password-change state (PasswordCode) or the level codes (LevelCodes) into the dialog.
     void RefreshPasswordDialog(BlockId block);
 
