@@ -5,6 +5,7 @@
 #include "link/port_switch.h"
 #include "link/qt_window_timer.h"
 #include "link/serial_link.h"
+#include "model/calibration_decoder.h"
 #include "model/param_decoder.h"
 #include "model/password_decoder.h"
 #include "model/status_decoder.h"
@@ -68,8 +69,9 @@ void HeadlessLink::DecodeParameters() {
     DecodeParameterBlock(PollBlockAt(state_.poll.iScanStep, CurrentPass(state_)), state_);
 }
 
-void HeadlessLink::RefreshTune(int step, uint16_t /*value*/) {
-    if (step == steps::kProgFirst - 1) state_.poll.bScanCalib = false;
+void HeadlessLink::RefreshTune(int step, uint16_t value) {
+    // Into the model only: nothing is shown.
+    DecodeCalibrationWord(PollBlockAt(step, CurrentPass(state_)), value, state_);
 }
 
 void HeadlessLink::DecodeProgReply(int step) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "calibration/hex_word.h"
+#include "model/calibration_decoder.h"
 #include "model/numeric_entry.h"
 #include "model/poll_blocks.h"
 #include "model/register_map.h"
@@ -106,20 +107,22 @@ void TTUNE::FuncCb1Click(const ControlEvent& event) {
 }
 
 void TTUNE::RefreshTune(int step, uint16_t value) {
-    const uint16_t reg = PollBlockAt(step, {}).reg;
-    if (reg == reg::kFunctionOptions) {
-        RefreshOptionBoxes(value);
+    const PollBlock& block = PollBlockAt(step, {});
+    if (block.decoder != BlockDecoder::Calibration) return;
+    DecodeCalibrationWord(block, value, state_);
+    Paint(block);
+}
+
+void TTUNE::Paint(const PollBlock& block) {
+    const CalibrationValues& cal = state_.model.calibration;
+    if (block.reg == reg::kFunctionOptions) {
+        RefreshOptionBoxes(cal.functionOptions.value);
         return;
     }
-    if (reg == reg::kCalibCommand) {
-        if (!state_.tune.bTuneCmdPending)
-            state_.poll.bScanCalib = false;
-        else if (value > tune::kCommandDone)
-            state_.tune.bTuneCmdPending = false;  // one more pass follows, then the block leaves the poll
-        return;
-    }
-    const tune::ValueEdit* edit = tune::EditByRegister(reg);
+    if (block.reg == reg::kCalibCommand) return;
+    const tune::ValueEdit* edit = tune::EditByRegister(block.reg);
     if (!edit) return;
+    const uint16_t value = cal.words[static_cast<std::size_t>(block.index)].value;
     QString text;
     switch (edit->kind) {
         case tune::ValueKind::Whole:
@@ -166,7 +169,6 @@ bool TTUNE::Refused(uint16_t reg, uint16_t value, QString* setting, QString* val
 }
 
 void TTUNE::RefreshOptionBoxes(uint16_t value) {
-    state_.tune.iFuncOptions = value;
     for (const auto& box : tune::OptionBoxes()) {
         const bool bitSet = (value & box.tag) != 0;
         if (fields_.IsChecked(Name(box.box)) == bitSet) continue;

@@ -37,8 +37,10 @@ public:
     void FuncCb1Click(const ControlEvent& event);
 
     // A calibration read reply (steps 48..60) with its one register value; runs whether the dialog is
-    // shown or not.
+    // shown or not. The poll schedule's hook for the calibration block: the decoder into the model
+    // (model/calibration_decoder.h), then the dialog paints it.
     void RefreshTune(int step, uint16_t value);
+    void Paint(const PollBlock& block);
 
     // A calibration-path write the controller refused: the setting it concerned and its value as the
     // dialog shows it (empty for the unlock and command codes, which are never shown); false when reg

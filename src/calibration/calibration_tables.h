@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "model/register_map.h"
+
 namespace krv::tune {
 
 // How a calibration value is shown and typed.
@@ -56,7 +58,7 @@ inline constexpr const char* kOptionsTitle = QT_TRANSLATE_NOOP("Calibration", "�
 inline constexpr const char* kUnlockName = QT_TRANSLATE_NOOP("Calibration", "校正解锁码");
 
 // The adjustment command register reads above this once the controller has finished a command.
-constexpr uint16_t kCommandDone = 16;
+constexpr uint16_t kCommandDone = reg::kCalibCommandDone;
 // The function options EVT (bit 1) and CT (bit 2) exclude each other.
 constexpr uint16_t kEvtCtBits = 0x0006;
 

@@ -108,6 +108,15 @@ struct PasswordValues {
         levelCodes{};  // levels 1..8 at index 0..7; 0: the level cannot be unlocked
 };
 
+// The calibration block as read: each register's word by its row (PollBlock::index 0..12; the
+// calibration dialog's table says whether a word is whole counts, tenths or a hex word), with the
+// function options and the state of a factory command among them.
+struct CalibrationValues {
+    std::array<Stamped<uint16_t>, 13> words{};
+    Stamped<uint16_t> functionOptions;  // bit 0 SPEC, 1 EVT, 2 CT, 3 PSAVE
+    Stamped<uint16_t> commandState;     // above reg::kCalibCommandDone once a factory command has finished
+};
+
 struct ModelClock {
     std::function<int64_t()> monotonicMs;  // empty: the steady clock
     std::function<int64_t()> utcMs;        // empty: the system clock
@@ -158,6 +167,7 @@ public:
     Stamped<bool> parametersChanged;    // the controller's change indicator
     Stamped<int> channelOffMask;        // bit c - 1: channel c switched off
     PasswordValues password;            // the password block
+    CalibrationValues calibration;      // the calibration block
 
     // Every word read, by register address (the live registers included): what a backup or a compare
     // needs. A register read in two blocks holds the later reading.

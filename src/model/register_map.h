@@ -104,9 +104,11 @@ constexpr uint16_t kRtdbOffset = 0x4819, kRtdbGain = 0x481A;
 constexpr uint16_t kOutInvert = 0x4821;
 constexpr uint16_t kFunctionOptions = 0x4824;  // bit 0 SPEC, 1 EVT, 2 CT, 3 PSAVE
 constexpr uint16_t kCalibCommand = 0x4808;     // adjustment commands and status
-constexpr uint16_t kClearAdjust = 0x4809;      // command register
-constexpr uint16_t kFactoryCommand = 0x47F2;   // restore factory settings / reset passwords
-constexpr uint16_t kPowerReset = 0x481F;       // write 1
+// The adjustment command register reads above this once the controller has finished a command.
+constexpr uint16_t kCalibCommandDone = 16;
+constexpr uint16_t kClearAdjust = 0x4809;     // command register
+constexpr uint16_t kFactoryCommand = 0x47F2;  // restore factory settings / reset passwords
+constexpr uint16_t kPowerReset = 0x481F;      // write 1
 
 // Program patterns.
 constexpr uint16_t kProgMaxStep = 0x4668;    // 8 words, read and written
