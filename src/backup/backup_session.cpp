@@ -174,7 +174,11 @@ void BackupSession::OnBlockDecoded(const PollBlock& block, const ControllerModel
         if (!outstanding_) QueueNext();
         return;
     }
-    if (phase_ != Phase::Reading || !IsRow(block)) return;
+    if (phase_ != Phase::Reading) return;
+    // The controller answered: the wait for an answer starts again, even when this block is not one
+    // still wanted. On a noisy line a pattern block may take several tries of three seconds each.
+    Touch();
+    if (!IsRow(block)) return;
     const std::size_t i = RowIndex(block);
     if (!required_[i] || seen_[i]) return;
     if (block.decoder == BlockDecoder::Program) {
