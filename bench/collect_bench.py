@@ -113,19 +113,28 @@ def run(build, word, n, seconds, turnaround, warmup):
             f.write(f"[mqtt]\nHost=127.0.0.1\nPort={port}\n\n[record]\nFolder={work}/rec\nInterval=1\n\n"
                     f"[line L]\nPort={bus_link}\nSettings={word}\nTimeout=300\n"
                     f"Stations=1-{n}\n")
-        # KRV_BENCH_LOG=FILE keeps what the collector says (with QT_LOGGING_RULES=krv.collect.debug=true,
-        # every request that went unanswered).
-        log = open(os.environ["KRV_BENCH_LOG"], "w") if os.environ.get("KRV_BENCH_LOG") else subprocess.DEVNULL
+        # What the collector says, with every request that went unanswered (krv.collect.debug); KRV_BENCH_LOG
+        # names a file to keep it in.
+        log_path = os.environ.get("KRV_BENCH_LOG") or os.path.join(work, "collector.log")
+        log = open(log_path, "w")
+        env = dict(os.environ, QT_LOGGING_RULES="krv.collect.debug=true")
         collector = subprocess.Popen([os.path.join(build, "src", "krvset"), "collect", "--config", plant],
-                                     stdout=subprocess.DEVNULL, stderr=log)
+                                     stdout=subprocess.DEVNULL, stderr=log, env=env)
+
+        def unanswered():
+            with open(log_path) as f:
+                return sum(1 for line in f if line.startswith("krv.collect:"))
+
         procs.append(collector)
         time.sleep(warmup)
         measuring.set()
+        u0 = unanswered()
         c0 = cpu_seconds(collector.pid)
         t0 = time.monotonic()
         time.sleep(seconds)
         c1 = cpu_seconds(collector.pid)
         t1 = time.monotonic()
+        u1 = unanswered()
         measuring.clear()
         collector.send_signal(signal.SIGTERM)
         collector.wait(5)
@@ -147,6 +156,7 @@ def run(build, word, n, seconds, turnaround, warmup):
             "passes_per_s": min(rates),
             "cpu_percent": cpu,
             "cpu_per_station": cpu / n,
+            "unanswered": u1 - u0,
         }
     finally:
         for p in reversed(procs):
@@ -173,7 +183,8 @@ def main():
         ok = "every PV within 1 s" if r["worst_gap_ms"] <= 1000 else "too many"
         print(f"{r['line']}: {n} stations: longest PV refresh gap {r['worst_gap_ms']:.0f} ms, "
               f"{r['passes_per_s']:.2f} passes/s for the slowest station, collector CPU "
-              f"{r['cpu_percent']:.2f} % of a core ({r['cpu_per_station']:.3f} % per station): {ok}",
+              f"{r['cpu_percent']:.2f} % of a core ({r['cpu_per_station']:.3f} % per station), "
+              f"{r['unanswered']} requests unanswered while measured: {ok}",
               flush=True)
 
 

@@ -11,9 +11,9 @@ const std::vector<Subcommand>& Subcommands() {
     // from the options (--port) and the [ports] section like the window does.
     static const std::vector<Subcommand> commands = {
         {QStringLiteral("collect"),
-         QStringLiteral("Poll a plant's lines headless, publish to MQTT, record (--config)"),
+         QStringLiteral("Poll every controller of a plant, publish to MQTT and record (--config)."),
          [](const QStringList& arguments, const AppOptions&) { return collect::RunCollect(arguments); }},
-        {QStringLiteral("scan"), QStringLiteral("List the station addresses that answer on a line (--port)"),
+        {QStringLiteral("scan"), QStringLiteral("List the station addresses that answer on a line (--port)."),
          [](const QStringList& arguments, const AppOptions& options) {
              return collect::RunScan(arguments, options.ports);
          }},

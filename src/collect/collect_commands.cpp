@@ -39,7 +39,7 @@ constexpr int kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 QString CollectHelp() {
     return QStringLiteral(
-        "Usage: krvset collect --config PLANT.INI\n"
+        "Usage: krvset collect --config PLANT.INI [--check]\n"
         "\n"
         "Polls every station of every line in PLANT.INI without a window, publishes their live values\n"
         "to MQTT (krv/<line>/<address>/live, retained .../online), takes set values from .../set when\n"

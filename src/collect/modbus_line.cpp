@@ -163,7 +163,17 @@ void ModbusLine::Collect() {
         Finish();
         return;
     }
-    if (!ascii_) silence_.start(SilenceMs());
+    // RTU: a reply whose header tells its length is waited for whole (until the time-out): a USB
+    // adapter, a serial server or a busy machine can leave gaps of many characters inside a frame.
+    // Only a frame of unknown length ends at the line's silence.
+    if (!ascii_ && !LengthKnown()) silence_.start(SilenceMs());
+}
+
+bool ModbusLine::LengthKnown() const {
+    const std::string& b = collected_;
+    if (b.size() < 2) return true;  // too short to tell: the rest is awaited
+    const auto function = static_cast<uint8_t>(b[1]);
+    return (function & 0x80) || function == 3 || function == 6;
 }
 
 bool ModbusLine::Complete() const {

@@ -76,6 +76,7 @@ private:
     void Send();
     void Collect();
     bool Complete() const;
+    bool LengthKnown() const;
     void Finish(modbus::ReplyOutcome forced = modbus::ReplyOutcome::Accepted, bool force = false);
     int SilenceMs() const;
     qint64 FrameGapNs() const;
