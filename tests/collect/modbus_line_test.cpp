@@ -1,0 +1,177 @@
+// One plant line's transactions against a far end the test plays itself on a pseudo-terminal: an RTU
+// reply with a gap inside it is still one reply, another station's reply is never taken for ours, and
+// a request keeps the bus's silence after the last reply.
+#include "collect/modbus_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "link/modbus_frame.h"
+#include "plant_fixture.h"
+
+namespace krv::collect {
+namespace {
+
+class FarEnd {
+public:
+    FarEnd() {
+        int slave = -1;
+        char name[128] = {};
+        if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
+        termios t{};
+        ::tcgetattr(slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave, TCSANOW, &t);
+        slave_ = slave;  // kept open, so the master never reads a hang-up between the test's opens
+        path_ = QString::fromLocal8Bit(name);
+        ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~FarEnd() {
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+    }
+    QString Path() const { return path_; }
+    int Fd() const { return master_; }
+    // What the master sent so far.
+    std::string Read() {
+        std::string out;
+        char buf[256];
+        for (ssize_t n; (n = ::read(master_, buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<size_t>(n));
+        return out;
+    }
+    void Write(const std::string& bytes) {
+        [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+};
+
+// The RTU reply of station address to a read of two registers holding a and b.
+std::string RtuReply(int address, uint16_t a, uint16_t b) {
+    std::string r{static_cast<char>(address),
+                  3,
+                  4,
+                  static_cast<char>(a >> 8),
+                  static_cast<char>(a & 0xFF),
+                  static_cast<char>(b >> 8),
+                  static_cast<char>(b & 0xFF)};
+    const auto crc = modbus::RtuCrc(r);
+    r.push_back(static_cast<char>(crc[0]));
+    r.push_back(static_cast<char>(crc[1]));
+    return r;
+}
+
+LineSettings Rtu38400() {
+    LineSettings s;
+    s.baud = 38400;
+    s.dataBits = 8;
+    s.parity = Parity::Even;
+    return s;
+}
+
+TransactionResult Transact(ModbusLine& line, const Transaction& t,
+                           const std::function<void()>& whileOut = {}) {
+    TransactionResult result;
+    bool done = false;
+    line.Start(t, [&](const TransactionResult& r) {
+        result = r;
+        done = true;
+    });
+    if (whileOut) whileOut();
+    test::WaitUntil([&] { return done; }, 5000);
+    return result;
+}
+
+TEST(ModbusLine, AnRtuReplyWithAGapInsideItIsOneReplyAndAnotherStationsReplyIsNotOurs) {
+    FarEnd far;
+    ASSERT_FALSE(far.Path().isEmpty());
+    ModbusLine line(far.Path(), Rtu38400(), false, 300);
+    ASSERT_TRUE(line.Open()) << line.Problem();
+
+    // The first half, then 40 ms of silence (far beyond 3.5 characters), then the rest.
+    const std::string reply = RtuReply(5, 0x0102, 0x0304);
+    TransactionResult r = Transact(line, {5, false, 0x4700, 2}, [&] {
+        ASSERT_TRUE(test::WaitUntil([&] { return far.Read().size() == 8; }, 2000));
+        far.Write(reply.substr(0, 4));
+        QTimer::singleShot(40, [&] { far.Write(reply.substr(4)); });
+    });
+    ASSERT_EQ(r.outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(r.outcome);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(r.words[0], 0x0102);
+    EXPECT_EQ(r.words[1], 0x0304);
+
+    // A sound reply from station 6 while station 5 is asked: refused, and its words go nowhere.
+    r = Transact(line, {5, false, 0x4700, 2}, [&] {
+        ASSERT_TRUE(test::WaitUntil([&] { return far.Read().size() == 8; }, 2000));
+        far.Write(RtuReply(6, 0x0A0B, 0x0C0D));
+    });
+    EXPECT_EQ(r.outcome, modbus::ReplyOutcome::WrongAddress);
+    EXPECT_EQ(r.count, 0);
+
+    // Nothing at all: a time-out, not a hang.
+    r = Transact(line, {5, false, 0x4700, 2});
+    EXPECT_EQ(r.outcome, modbus::ReplyOutcome::TimedOut);
+}
+
+TEST(ModbusLine, AnRtuRequestLeavesTheBusSilentFor1point75MsAfterTheLastReply) {
+    FarEnd far;
+    ModbusLine line(far.Path(), Rtu38400(), false, 300);
+    ASSERT_TRUE(line.Open()) << line.Problem();
+    // The far end answers the next request and then watches, on a thread of its own, for the first
+    // byte of the request after it: that must not come within 3.5 characters (1.75 ms above 19200
+    // baud) of the reply's last byte, which it wrote before the line could even see it.
+    std::atomic<int64_t> gapNs{-1};
+    std::thread watcher([&] {
+        std::string got;
+        while (got.size() < 8) {
+            pollfd p{far.Fd(), POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) return;
+            got += far.Read();
+        }
+        far.Write(RtuReply(5, 1, 2));
+        const auto replied = std::chrono::steady_clock::now();
+        pollfd p{far.Fd(), POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0) return;
+        gapNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - replied)
+                .count();
+    });
+    // The next request is asked for the moment the reply is in, as the poll does.
+    // The event loop waits on the port itself here, so the reply is taken the moment it is in.
+    TransactionResult answered;
+    TransactionResult next;
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    line.Start({5, false, 0x4700, 2}, [&](const TransactionResult& r) {
+        answered = r;
+        line.Start({5, false, 0x4708, 2}, [&](const TransactionResult& r2) {
+            next = r2;  // times out: nobody answers it
+            loop.quit();
+        });
+    });
+    loop.exec();
+    watcher.join();
+    EXPECT_EQ(answered.outcome, modbus::ReplyOutcome::Accepted);
+    EXPECT_EQ(next.outcome, modbus::ReplyOutcome::TimedOut);
+    ASSERT_GT(gapNs.load(), 0) << "the next request never came";
+    EXPECT_GE(gapNs.load(), 1750000);
+}
+
+}  // namespace
+}  // namespace krv::collect
