@@ -18,6 +18,7 @@ import os
 import shutil
 import signal
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -106,11 +107,13 @@ def run(build, word, n, seconds, turnaround, warmup):
                 chans = o.get("channels", [])
                 if chans and all(c.get("fresh", {}).get("pv") for c in chans):
                     stamps[o["address"]].append(o["utcMs"])
+                elif os.environ.get("KRV_BENCH_DEBUG"):
+                    print("not fresh:", payload[:300], file=sys.stderr)
 
         threading.Thread(target=read, daemon=True).start()
         plant = os.path.join(work, "plant.ini")
         with open(plant, "w") as f:
-            f.write(f"[mqtt]\nHost=127.0.0.1\nPort={port}\n\n[record]\nFolder={work}/rec\nInterval=1\n\n"
+            f.write(f"[mqtt]\nHost=127.0.0.1\nPort={port}\n\n[record]\nFolder={work}/rec\nInterval=0\n\n"
                     f"[line L]\nPort={bus_link}\nSettings={word}\nTimeout=300\n"
                     f"Stations=1-{n}\n")
         # What the collector says, with every request that went unanswered (krv.collect.debug); KRV_BENCH_LOG
@@ -128,6 +131,7 @@ def run(build, word, n, seconds, turnaround, warmup):
         procs.append(collector)
         time.sleep(warmup)
         measuring.set()
+        w0 = time.time() * 1000
         u0 = unanswered()
         c0 = cpu_seconds(collector.pid)
         t0 = time.monotonic()
@@ -135,19 +139,32 @@ def run(build, word, n, seconds, turnaround, warmup):
         c1 = cpu_seconds(collector.pid)
         t1 = time.monotonic()
         u1 = unanswered()
+        w1 = time.time() * 1000
         measuring.clear()
         collector.send_signal(signal.SIGTERM)
         collector.wait(5)
         gaps = []
         rates = []
+        all_gaps = []
         for a, ts in stamps.items():
             if len(ts) < 2:
                 gaps.append(float("inf"))
                 rates.append(0.0)
                 continue
             gaps.append(max(b - a_ for a_, b in zip(ts, ts[1:])))
+            all_gaps += [b - a_ for a_, b in zip(ts, ts[1:])]
+            if os.environ.get("KRV_BENCH_DEBUG"):
+                print(a, [b - a_ for a_, b in zip(ts, ts[1:]) if b - a_ > 1000], file=sys.stderr)
             rates.append((len(ts) - 1) / ((ts[-1] - ts[0]) / 1000.0))
         cpu = (c1 - c0) / (t1 - t0) * 100.0
+        # The passes as recorded (every pass: Interval=0), apart from what reached the broker.
+        db_gaps = []
+        for a in range(1, n + 1):
+            con = sqlite3.connect(os.path.join(work, "rec", f"L-{a}.sqlite"))
+            ts = [r[0] for r in con.execute("SELECT t_ms FROM sample WHERE channel = 1 AND t_ms BETWEEN ? AND ? "
+                                            "ORDER BY t_ms", (w0, w1))]
+            con.close()
+            db_gaps.append(max((b - a_ for a_, b in zip(ts, ts[1:])), default=float("inf")))
         framing = "RTU" if rtu else "ASCII"
         return {
             "line": f"{baud} {data}{parity}{stop} {framing}",
@@ -157,6 +174,9 @@ def run(build, word, n, seconds, turnaround, warmup):
             "cpu_percent": cpu,
             "cpu_per_station": cpu / n,
             "unanswered": u1 - u0,
+            "db_worst_gap_ms": max(db_gaps),
+            "within_1s": (sum(1 for g in all_gaps if g <= 1000) / len(all_gaps) * 100.0) if all_gaps else 0.0,
+            "load": open("/proc/loadavg").read().split()[0],
         }
     finally:
         for p in reversed(procs):
@@ -181,7 +201,9 @@ def main():
     for n in args.stations:
         r = run(args.build, args.settings, n, args.seconds, args.turnaround, args.warmup)
         ok = "every PV within 1 s" if r["worst_gap_ms"] <= 1000 else "too many"
-        print(f"{r['line']}: {n} stations: longest PV refresh gap {r['worst_gap_ms']:.0f} ms, "
+        print(f"{r['line']}: {n} stations: longest PV refresh gap {r['worst_gap_ms']:.0f} ms "
+              f"({r['within_1s']:.1f} % of refreshes within 1 s; load {r['load']}), recorded passes' longest gap "
+              f"{r['db_worst_gap_ms']:.0f} ms, "
               f"{r['passes_per_s']:.2f} passes/s for the slowest station, collector CPU "
               f"{r['cpu_percent']:.2f} % of a core ({r['cpu_per_station']:.3f} % per station), "
               f"{r['unanswered']} requests unanswered while measured: {ok}",

@@ -29,7 +29,7 @@ mkdir -p "$(dirname "$out")"
     echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
     # Settings words: 453 = 38400 7E1 ASCII, 327 = 38400 8E1 RTU, 355 = 115200 8N1 RTU. The counts
     # bracket the largest that keeps every station's PV within a second.
-    python3 "$root/bench/collect_bench.py" --build "$build" --settings 453 --stations 6 7 --seconds "$seconds"
-    python3 "$root/bench/collect_bench.py" --build "$build" --settings 327 --stations 8 9 --seconds "$seconds"
-    python3 "$root/bench/collect_bench.py" --build "$build" --settings 355 --stations 14 15 16 --seconds "$seconds"
+    python3 "$root/bench/collect_bench.py" --build "$build" --settings 453 --stations 5 6 --seconds "$seconds"
+    python3 "$root/bench/collect_bench.py" --build "$build" --settings 327 --stations 7 8 --seconds "$seconds"
+    python3 "$root/bench/collect_bench.py" --build "$build" --settings 355 --stations 12 13 --seconds "$seconds"
 } | tee "$out"
