@@ -266,12 +266,24 @@ void StatusDecoder::DecodeLiveStatus() {
         same->marks.layoutChecked |= marks.layoutChecked;
         same->marks.accessLevelChanged |= marks.accessLevelChanged;
     }
-    if (paintTimer_.isActive()) return;
     using namespace std::chrono;
-    // Rounded up, on a precise timer: never sooner than the interval after the last paint.
-    const auto left =
-        ceil<milliseconds>(lastPaint_ + milliseconds(intervalMs_) - steady_clock::now()).count();
-    paintTimer_.start(static_cast<int>(std::clamp<long long>(left, 0, intervalMs_)));
+    const auto now = steady_clock::now();
+    const auto due = lastPaint_ + milliseconds(intervalMs_);
+    if (now >= due) {
+        // Right after this reply's handling, once the next request is out: the paint then falls in the
+        // wait for that request's reply, not in the middle of receiving one.
+        if (!paintTimer_.isActive() || timerDue_ > now) {
+            timerDue_ = now;
+            paintTimer_.start(0);
+        }
+        return;
+    }
+    if (paintTimer_.isActive()) return;
+    // The next reply normally comes before this: should none come, what was decoded is painted one
+    // interval later (rounded up, on a precise timer: never sooner than the interval).
+    const auto left = ceil<milliseconds>(due + milliseconds(intervalMs_) - now);
+    timerDue_ = now + left;
+    paintTimer_.start(static_cast<int>(left.count()));
 }
 
 void StatusDecoder::PaintDue() {

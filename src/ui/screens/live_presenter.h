@@ -69,10 +69,12 @@ public:
     // Decodes RegValues for the current iScanStep (0..6) into the model and paints it.
     void DecodeLiveStatus();
     // With an interval, the window is painted from the model at most once per interval and always on
-    // a later pass of the event loop, so the request that follows a reply goes out first and a fast
-    // line does not repaint the window at every reply. The blocks decoded meanwhile are painted in the
-    // order they came, each once, with the model's latest values; each block's fields are written in
-    // their usual order. 0 (the default): every block is painted as soon as it is decoded.
+    // a later pass of the event loop: with the first reply decoded once the interval has passed, right
+    // after the next request has gone out (so the paint falls in the wait for its reply), or two
+    // intervals after the last paint when no reply comes. A fast line thus does not repaint the window
+    // at every reply. The blocks decoded meanwhile are painted in the order they came, each once, with
+    // the model's latest values; each block's fields are written in their usual order. 0 (the
+    // default): every block is painted as soon as it is decoded.
     void SetPaintInterval(int ms) { intervalMs_ = ms; }
     // Decoded blocks not painted yet; how many blocks were decoded, and how many of those painted (for
     // tests that wait for the display).
@@ -97,6 +99,7 @@ private:
     std::vector<Pending> pending_;
     QTimer paintTimer_;
     std::chrono::steady_clock::time_point lastPaint_{};
+    std::chrono::steady_clock::time_point timerDue_{};
 };
 
 }  // namespace krv
