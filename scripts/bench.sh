@@ -223,12 +223,14 @@ text=$(cd "$appdir" && xvfb-run -a bash -c "for i in 1 2 3 4 5; do \"$app\" --po
 echo "$text" | grep -v '^RESULT' | tee -a "$out"
 echo "$text" | grep '^RESULT label=app_startup' | sed "s/^RESULT /RESULT tag=startup /" >>"$results"
 say "-- polling 38400 7E1 ASCII paced"
-(cd "$appdir" && run app_ascii_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150)
+(cd "$appdir" && run app_ascii_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150 \
+    --turnaround "$turnaround")
 stop_sim
 printf '327\r\n' >"$appdir/SETHVX.\$\$\$"
 start_sim 327 --pace --turnaround "$turnaround"
 say "-- polling 38400 8E1 RTU paced"
-(cd "$appdir" && run app_rtu_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150)
+(cd "$appdir" && run app_rtu_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150 \
+    --turnaround "$turnaround")
 stop_sim
 # The real program against the line's limit: krvsim paces every byte to the microsecond and waits the
 # RTU silence; the measured values change at every pass (--flicker), so the window repaints as it would
@@ -265,8 +267,10 @@ for setup in "453 ascii 7E1" "327 rtu 8E1"; do
     start_sim "$1" --pace --turnaround "$turnaround"
     say "-- polling 38400 $3 ${2^^} paced, monitor window closed and open in turns"
     for round in 1 2 3; do
-        (cd "$appdir" && run "mon_$2_closed" xvfb-run -a "$app" --port "$tty" --transactions $((700 * scale)) --warmup 150)
-        (cd "$appdir" && run "mon_$2_open" xvfb-run -a "$app" --port "$tty" --transactions $((700 * scale)) --warmup 150 --monitor 1)
+        (cd "$appdir" && run "mon_$2_closed" xvfb-run -a "$app" --port "$tty" --transactions $((700 * scale)) --warmup 150 \
+            --turnaround "$turnaround")
+        (cd "$appdir" && run "mon_$2_open" xvfb-run -a "$app" --port "$tty" --transactions $((700 * scale)) --warmup 150 \
+            --monitor 1 --turnaround "$turnaround")
     done
     stop_sim
 done
@@ -277,8 +281,8 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
     echo ""
     echo "== Summary (targets in brackets)"
     echo "Poll cycle against the line's limit [>= 95 %]:"
-    echo "  (of limit: with the 3.5-character silence a slave waits in RTU; krvsim ends a request by its"
-    echo "   length and does not wait it, so the next column is what krvsim itself allows)"
+    echo "  (of limit: with the 3.5-character silence a slave waits in RTU, which krvsim --pace waits too;"
+    echo "   the next column leaves the silence out, for comparison only)"
     printf '  %-16s %8s %8s %9s %11s %11s %12s %10s\n' framing "tx/s" limit "of limit" "no silence" \
         "master gap" "far end+pty" "link CPU"
     for t in 7e1:"38400 7E1 ASCII" 8e1:"38400 8E1 RTU" 115k:"115200 8N1 RTU"; do

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/access_view.h"
+#include "model/register_map.h"
 #include "support/record_fields.h"
 
 namespace krv {
@@ -511,6 +512,24 @@ TEST_F(PacedPaintTest, BlocksDecodedMeanwhileArePaintedOnceInTheirOrderWithTheLa
     EXPECT_EQ(paced.fields.log, expected);
     EXPECT_EQ(paced.fields.Text("PV1"), at.fields.Text("PV1"));
     EXPECT_EQ(paced.fields.Text("SV8"), at.fields.Text("SV8"));
+}
+
+// A reply that tells of a smaller layout is painted as it would have been at once: the measured-value
+// displays of the channels the controller lacks still say why.
+TEST_F(PacedPaintTest, ALayoutFoundMeanwhileIsPaintedAsAtOnce) {
+    Rig at(0), paced(50);
+    for (Rig* rig : {&at, &paced}) {
+        rig->Reply(0, {251, 252, 253, 254, reg::kStatusNoGroupB, reg::kStatusNoGroupB, reg::kStatusNoGroupB,
+                       reg::kStatusNoGroupB});
+        rig->Reply(1, {200, 201, 202, 203, 204, 205, 206, 207});
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !paced.decoder.PaintPending(); }, 2000));
+    EXPECT_EQ(paced.state.model.channelCount, 4);
+    for (int c = 1; c <= 8; ++c) {
+        EXPECT_EQ(paced.fields.Text(Name("PV", c)), at.fields.Text(Name("PV", c))) << c;
+        EXPECT_EQ(paced.fields.IsVisible(Name("PIDPL", c)), at.fields.IsVisible(Name("PIDPL", c))) << c;
+    }
+    EXPECT_FALSE(paced.fields.Text("PV5").isEmpty());
 }
 
 TEST_F(PacedPaintTest, NoTwoPaintsCloserThanTheInterval) {

@@ -61,6 +61,7 @@ LivePresenter::LivePresenter(AppState& state, WindowFields& mainWindow, AccessVi
     : state_(state), fields_(mainWindow), accessView_(accessView) {}
 
 void LivePresenter::Paint(const PollBlock& block, const BlockMarks& marks) {
+    channels_ = marks.channels;
     switch (block.id) {
         case BlockId::MeasuredValues:
             PaintMeasuredValues(marks.layoutChecked);
@@ -94,7 +95,7 @@ void LivePresenter::Paint(const PollBlock& block, const BlockMarks& marks) {
 
 void LivePresenter::PaintMeasuredValues(bool layoutChecked) {
     const ControllerModel& model = state_.model;
-    for (int c = 1; c <= model.channelCount; ++c) {
+    for (int c = 1; c <= channels_; ++c) {
         const Reading& pv = model.Channel(c).pv.value;
         if (c == kMaxChannels && layoutChecked) HideMissingChannels();
         fields_.SetText(ChannelField("PV", c), MeasuredText(pv));
@@ -124,7 +125,7 @@ void LivePresenter::HideMissingChannels() {
 
 void LivePresenter::PaintSetValues() {
     const ControllerModel& model = state_.model;
-    for (int c = 1; c <= model.channelCount; ++c) {
+    for (int c = 1; c <= channels_; ++c) {
         // A channel that runs a program keeps its program display.
         if (!state_.params.ProgramMode[c])
             fields_.SetText(ChannelField("SV", c), FormatRegValue(model.Channel(c).sv.value.word, 1));
@@ -150,7 +151,7 @@ void LivePresenter::PaintLamps() {
     const ControllerModel& model = state_.model;
     // The second alarm lamp exists only in the four- and three-channel layouts.
     const int lamps = model.noGroupB ? 4 : 3;
-    for (int c = 1; c <= model.channelCount; ++c) {
+    for (int c = 1; c <= channels_; ++c) {
         const Lamps& l = model.Channel(c).lamps.value;
         const bool lit[] = {l.output1, l.output2, l.alarm1, l.alarm2};
         const char* names[] = {"OUT1LED", "OUT2LED", "ALMLED", "ALM2LED"};
@@ -166,7 +167,7 @@ void LivePresenter::PaintProgramDisplays(BlockId id) {
         fields_.SetBackground(QStringLiteral("DEGC"), celsius ? colour::kBlue : colour::kGray);
         fields_.SetBackground(QStringLiteral("DEGF"), celsius ? colour::kGray : colour::kBlue);
     }
-    for (int c = 1; c <= model.channelCount; ++c) {
+    for (int c = 1; c <= channels_; ++c) {
         if (!state_.params.ProgramMode[c]) continue;
         if (const auto text = ProgramDisplayText(c)) fields_.SetText(ChannelField("SV", c), *text);
     }
@@ -265,6 +266,7 @@ void StatusDecoder::DecodeLiveStatus() {
         // Painted once, with the latest values; what any of its decodings found still counts.
         same->marks.layoutChecked |= marks.layoutChecked;
         same->marks.accessLevelChanged |= marks.accessLevelChanged;
+        same->marks.channels = std::max(same->marks.channels, marks.channels);
     }
     using namespace std::chrono;
     const auto now = steady_clock::now();

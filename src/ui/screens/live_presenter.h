@@ -25,13 +25,14 @@ public:
     LivePresenter(AppState& state, WindowFields& mainWindow, AccessView& accessView);
 
     // What the decoding of one block found beyond its values: the layout checked (measured values),
-    // the access level changed.
+    // the access level changed, and the channels the controller had then (the paint goes over those).
     struct BlockMarks {
         bool layoutChecked = false;
         bool accessLevelChanged = false;
+        int channels = 8;
     };
     static BlockMarks MarksOfLastBlock(const ControllerModel& model) {
-        return {model.layoutCheckedInLastBlock, model.accessLevelChanged};
+        return {model.layoutCheckedInLastBlock, model.accessLevelChanged, model.channelCount};
     }
     // Paints the block just decoded.
     void Paint(const PollBlock& block) { Paint(block, MarksOfLastBlock(state_.model)); }
@@ -59,6 +60,7 @@ private:
     AppState& state_;
     WindowFields& fields_;
     AccessView& accessView_;
+    int channels_ = 8;  // of the block being painted
 };
 
 // The poll schedule's hook for the live block: the decoder into the model, then the presenter.
