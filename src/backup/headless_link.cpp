@@ -8,6 +8,7 @@
 #include "model/calibration_decoder.h"
 #include "model/param_decoder.h"
 #include "model/password_decoder.h"
+#include "model/pattern_decoder.h"
 #include "model/status_decoder.h"
 
 namespace krv::backup {
@@ -75,6 +76,7 @@ void HeadlessLink::RefreshTune(int step, uint16_t value) {
 }
 
 void HeadlessLink::DecodeProgReply(int step) {
+    DecodePatternBlock(PollBlockAt(step, CurrentPass(state_)), state_);
     if (step == steps::kProgLast) state_.poll.bProgramRead = false;
 }
 

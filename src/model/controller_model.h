@@ -117,6 +117,16 @@ struct CalibrationValues {
     Stamped<uint16_t> commandState;     // above reg::kCalibCommandDone once a factory command has finished
 };
 
+// The pattern set as the controller last gave it (patterns 0..7, steps 0..7), one stamp per block read.
+struct PatternValues {
+    Stamped<std::array<int, 8>> maxSteps;    // last step of pattern 0..7
+    Stamped<std::array<int, 8>> execCounts;  // how often pattern 0..7 runs
+    Stamped<std::array<int, 8>> links;       // the pattern that follows pattern 0..7
+    std::array<Stamped<std::array<int, 8>>, 8>
+        setValues{};                                     // [pattern]: set value of step 0..7, tenths, signed
+    std::array<Stamped<std::array<int, 8>>, 8> times{};  // [pattern]: time of step 0..7, minutes
+};
+
 struct ModelClock {
     std::function<int64_t()> monotonicMs;  // empty: the steady clock
     std::function<int64_t()> utcMs;        // empty: the system clock
@@ -168,6 +178,7 @@ public:
     Stamped<int> channelOffMask;        // bit c - 1: channel c switched off
     PasswordValues password;            // the password block
     CalibrationValues calibration;      // the calibration block
+    PatternValues patterns;             // the pattern set of the last program read
 
     // Every word read, by register address (the live registers included): what a backup or a compare
     // needs. A register read in two blocks holds the later reading.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/pattern_decoder.h"
 #include "model/pattern_words.h"
 #include "patterns/pattern_grid.h"
 #include "patterns/pattern_texts.h"
@@ -86,35 +87,34 @@ void ProgramTransfer::DecodeProgReply(int step) {
     // Pattern blocks come in only for a read the operator asked for; a stray one would change the
     // tables behind the grid's back.
     if (step < kFirstStep || step > kLastStep || !state_.poll.bProgramRead) return;
+    const PollBlock& block = PollBlockAt(step, {});
+    if (!DecodePatternBlock(block, state_)) return;
     // A read the editor did not ask for (a controller backup) leaves the editor's tables alone: it
     // ends at its last block like the editor's own.
     if (!reading_) {
         if (step == kLastStep) state_.poll.bProgramRead = false;
         return;
     }
+    // The editor's tables take the block as the model now holds it.
     PatternState& ps = state_.patterns;
-    const auto& w = state_.poll.RegValues;
-    const PollBlock& block = PollBlockAt(step, {});
+    const PatternValues& model = state_.model.patterns;
     const auto pattern = static_cast<size_t>(block.index);
-    for (size_t i = 0; i < 8; ++i) {
-        const int word = w[i];
-        switch (block.id) {
-            case BlockId::ProgMaxSteps:
-                ps.ProgMaxStep[i] = word;
-                break;
-            case BlockId::ProgExecCounts:
-                ps.ProgExecCount[i] = word;
-                break;
-            case BlockId::ProgLinks:
-                ps.ProgLink[i] = word;
-                break;
-            case BlockId::ProgSetValues:
-                ps.ProgSV[pattern][i] = static_cast<int16_t>(w[i]);  // set values are signed words
-                break;
-            default:
-                ps.ProgTime[pattern][i] = word;
-                break;
-        }
+    switch (block.id) {
+        case BlockId::ProgMaxSteps:
+            ps.ProgMaxStep = model.maxSteps.value;
+            break;
+        case BlockId::ProgExecCounts:
+            ps.ProgExecCount = model.execCounts.value;
+            break;
+        case BlockId::ProgLinks:
+            ps.ProgLink = model.links.value;
+            break;
+        case BlockId::ProgSetValues:
+            ps.ProgSV[pattern] = model.setValues[pattern].value;
+            break;
+        default:
+            ps.ProgTime[pattern] = model.times[pattern].value;
+            break;
     }
     ps.ReadBlocksSeen[step - kFirstStep] = true;
     const int seen = BlocksSeen();
