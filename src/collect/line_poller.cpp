@@ -207,6 +207,8 @@ void LinePoller::PlanVisit(Station& s) {
     for (int step = steps::kLiveFirst; step <= kLiveLast; ++step)
         plan_.push_back(Item{ItemKind::Live, step, {}});
     if (!s.readingParams_ && s.state_.poll.bScanParams) {
+        qCDebug(lcCollect, "line %s station %d: parameters read again", qPrintable(config_.name),
+                s.Address());
         s.readingParams_ = true;
         s.state_.poll.bScanParams = false;
         s.paramStep_ = steps::kParamFirst;
