@@ -172,6 +172,14 @@ void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error) {
     if (error == QSerialPort::NoError || !port_.isOpen() || configuring_) return;
     // A setting the device cannot take is no lost port.
     if (error == QSerialPort::TimeoutError || error == QSerialPort::UnsupportedOperationError) return;
+    // The terminal said it had input, but it was discarded (before a request) before the port read
+    // it: the read finds nothing, which QSerialPort reports as a read error. A terminal that is still
+    // there is no lost port; it is read on (the port stops watching it on a resource error).
+    if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && StillThere()) {
+        port_.clearError();
+        port_.setReadBufferSize(port_.readBufferSize());
+        return;
+    }
     Fail(port_.errorString());
 }
 
@@ -187,6 +195,14 @@ bool QtSerialPortAdapter::HungUp() const {
     // line's own modem signals do not (the port ignores carrier).
     pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
     return p.fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
+bool QtSerialPortAdapter::StillThere() const {
+    // Nothing is waiting, and the terminal is neither hung up nor in error, and its device is there.
+    pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+    if (p.fd < 0 || ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+    if ((p.revents & POLLIN) != 0) return false;  // input there and still no read: a real read error
+    return QFileInfo::exists(DevicePath(line_.portNumber));
 }
 
 void QtSerialPortAdapter::Fail(const QString& reason) {

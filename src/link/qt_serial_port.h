@@ -48,6 +48,7 @@ private:
     void OnReadyRead();
     void OnError(QSerialPort::SerialPortError error);
     void Fail(const QString& reason);
+    bool StillThere() const;
     bool HungUp() const;
     void RequestLowLatency();
     void Report(PortProblem problem);

@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +261,63 @@ TEST_F(PtyAdapter, ShorterReArmTakesOverAndAStoppedTriggerStaysQuiet) {
     WaitExpiry(5000);
     ASSERT_EQ(expiries_.size(), 1u);
     EXPECT_GE(expiries_.front(), rearm + 3 * kTickMs);
+}
+
+}  // namespace
+}  // namespace krv::test
+
+namespace krv::test {
+namespace {
+
+// Input discarded between the moment the terminal said it had some and the moment the port reads it
+// (the input is discarded before every request) leaves the port nothing to read: that is no lost port,
+// and the next reply is still received.
+TEST(PtyAdapterDiscard, InputDiscardedBeforeThePortReadsItIsNoFailure) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    // Watched before the port opens, so that it is told first when input comes, and discards it.
+    bool discarded = false;
+    QSocketNotifier first(slave, QSocketNotifier::Read);
+    QObject::connect(&first, &QSocketNotifier::activated, [&] {
+        first.setEnabled(false);
+        ::tcflush(slave, TCIFLUSH);
+        discarded = true;
+    });
+    struct Events : SerialPortEvents {
+        void OnTrigger(TriggerKind kind, int, int count) override {
+            if (kind == TriggerKind::Data) received = count;
+        }
+        void OnPortClose() override {}
+        void OnPortFailure(const QString& reason) override { failures << reason; }
+        int received = 0;
+        QStringList failures;
+    } events;
+    PortAssignment ports;
+    ports.present[1] = true;
+    ports.paths[1] = QString::fromLatin1(name);
+    QtSerialPortAdapter adapter(ports);
+    adapter.SetEvents(&events);
+    LineSettings line;
+    line.portNumber = 1;
+    adapter.SetLine(line);
+    ASSERT_TRUE(adapter.Open());
+
+    ASSERT_EQ(::write(master, "x", 1), 1);
+    QElapsedTimer t;
+    t.start();
+    while (!discarded && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(discarded);
+    // Whatever the port made of the emptied terminal, it is still there and still reading.
+    ASSERT_EQ(::write(master, ":01", 3), 3);
+    t.restart();
+    while (events.received < 3 && events.failures.isEmpty() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(events.failures.isEmpty()) << events.failures.join("; ").toStdString();
+    EXPECT_EQ(events.received, 3);
+    ::close(master);
+    ::close(slave);
 }
 
 }  // namespace
