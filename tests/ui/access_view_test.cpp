@@ -1,9 +1,9 @@
-#include "model/access_view.h"
+#include "ui/screens/access_view.h"
 
 #include <gtest/gtest.h>
 
-#include "model/mode_panels.h"
 #include "support/record_fields.h"
+#include "ui/screens/mode_panels.h"
 #include "ui/screens/parameter_presenter.h"
 
 namespace krv {

@@ -9,9 +9,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "model/access_view.h"
 #include "model/register_map.h"
 #include "support/record_fields.h"
+#include "ui/screens/access_view.h"
 
 namespace krv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "model/channel_views.h"
+#include "ui/screens/channel_views.h"
 
 namespace krv {
 

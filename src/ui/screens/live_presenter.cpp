@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "model/access_view.h"
-#include "model/channel_views.h"
-#include "model/mode_panels.h"
 #include "model/register_map.h"
 #include "model/status_decoder.h"
+#include "ui/screens/access_view.h"
+#include "ui/screens/channel_views.h"
+#include "ui/screens/mode_panels.h"
 
 namespace krv {
 

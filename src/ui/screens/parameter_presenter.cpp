@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "model/channel_views.h"
-#include "model/mode_panels.h"
 #include "model/param_decoder.h"
 #include "model/register_map.h"
+#include "ui/screens/channel_views.h"
+#include "ui/screens/mode_panels.h"
 
 namespace krv {
 

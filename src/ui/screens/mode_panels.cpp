@@ -1,4 +1,4 @@
-#include "model/mode_panels.h"
+#include "ui/screens/mode_panels.h"
 
 namespace krv {
 

@@ -1,8 +1,8 @@
-#include "model/access_view.h"
+#include "ui/screens/access_view.h"
 
 #include <QCoreApplication>
 
-#include "model/channel_views.h"
+#include "ui/screens/channel_views.h"
 
 namespace krv {
 

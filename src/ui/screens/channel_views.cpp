@@ -1,4 +1,4 @@
-#include "model/channel_views.h"
+#include "ui/screens/channel_views.h"
 
 namespace krv {
 

@@ -1,5 +1,6 @@
-// Per-channel field names and the views that both decoders apply: which control sub-panels a control
-// method shows, whether the output-2 bar belongs on screen, and the group-B / second-alarm switch.
+// Per-channel field names and the views that the live and parameter presenters apply: which control
+// sub-panels a control method shows, whether the output-2 bar belongs on screen, and the group-B /
+// second-alarm switch.
 #pragma once
 
 #include <QString>
