@@ -113,10 +113,21 @@ void LinePoller::FailWrites(Station& s, const QString& why) {
     }
 }
 
+bool LinePoller::TryAgainLater(Station& s, SetRequest request) {
+    // A lost reply on a noisy line is no refusal: the write (setting the same value twice is harmless)
+    // or its read-back is tried again at the station's next visit, a few times, before it is answered
+    // as unanswered.
+    if (++request.unanswered >= kSetTries) return false;
+    s.writes_.push_front(std::move(request));
+    retriedThisVisit_ = true;
+    return true;
+}
+
 void LinePoller::FailPlannedWrites(const QString& why) {
-    // The writes of the visit under way, taken from the station's queue: each still gets its answer.
+    // The writes of the visit under way, taken from the station's queue: each still gets its answer
+    // (each request has one read-back in the plan, after its write when that is still to go).
     for (const Item& left : plan_)
-        if (left.kind == ItemKind::Write && visiting_) {
+        if (left.kind == ItemKind::ReadBack && visiting_) {
             SetResult res;
             res.request = left.set;
             res.error = why;
@@ -194,12 +205,13 @@ void LinePoller::NextVisit() {
 void LinePoller::PlanVisit(Station& s) {
     visiting_ = &s;
     plan_.clear();
+    retriedThisVisit_ = false;
     if (!s.online_) {
         plan_.push_back(Item{ItemKind::Probe, 0, {}});
         return;
     }
     while (!s.writes_.empty()) {
-        plan_.push_back(Item{ItemKind::Write, 0, s.writes_.front()});
+        if (!s.writes_.front().acknowledged) plan_.push_back(Item{ItemKind::Write, 0, s.writes_.front()});
         plan_.push_back(Item{ItemKind::ReadBack, 0, s.writes_.front()});
         s.writes_.pop_front();
     }
@@ -328,6 +340,11 @@ void LinePoller::ItemDone(const TransactionResult& r) {
             break;
         }
         case ItemKind::Write: {
+            if (!answered && r.outcome != modbus::ReplyOutcome::Cancelled && TryAgainLater(s, current_.set)) {
+                // Its read-back goes with it.
+                if (!plan_.empty() && plan_.front().kind == ItemKind::ReadBack) plan_.pop_front();
+                break;
+            }
             if (r.outcome == modbus::ReplyOutcome::Exception || !answered) {
                 SetResult res;
                 res.request = current_.set;
@@ -342,6 +359,11 @@ void LinePoller::ItemDone(const TransactionResult& r) {
             break;
         }
         case ItemKind::ReadBack: {
+            if (!answered && r.outcome != modbus::ReplyOutcome::Cancelled) {
+                SetRequest again = current_.set;
+                again.acknowledged = true;
+                if (TryAgainLater(s, again)) break;
+            }
             SetResult res;
             res.request = current_.set;
             if (accepted) {
@@ -368,7 +390,13 @@ void LinePoller::ItemDone(const TransactionResult& r) {
     }
     if (!answered) {
         // One time-out (or a broken reply) ends the visit: the rest of the line is not held back.
-        FailPlannedWrites(QStringLiteral("no answer from station %1").arg(s.Address()));
+        // The writes this visit did not come to wait for the next one, in their order.
+        std::deque<SetRequest> untried;
+        for (const Item& left : plan_)
+            if (left.kind == ItemKind::ReadBack) untried.push_back(left.set);  // one per request
+        plan_.clear();
+        s.writes_.insert(s.writes_.begin() + (retriedThisVisit_ && !s.writes_.empty() ? 1 : 0),
+                         untried.begin(), untried.end());
         EndVisit(false);
         return;
     }

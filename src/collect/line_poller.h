@@ -26,6 +26,10 @@ struct SetRequest {
     int channel = 1;
     uint16_t word = 0;  // the set value as the register holds it (1 decimal)
     QString id;         // the asker's own tag, given back with the result
+    // Tries so far that went unanswered, and whether the controller already acknowledged the write
+    // (then only the read-back is left to do).
+    int unanswered = 0;
+    bool acknowledged = false;
 };
 
 struct SetResult {
@@ -69,6 +73,7 @@ public:
     // Parameter steps read per visit: the parameter block is spread over several rounds, so a station
     // reading its parameters does not hold the others back for a whole block.
     static constexpr int kParamStepsPerVisit = 6;
+    static constexpr int kSetTries = 3;  // a write, or its read-back, unanswered this often fails
 
     explicit LinePoller(const LineConfig& config, QObject* parent = nullptr);
 
@@ -110,6 +115,9 @@ private:
     void PortLost(const QString& reason);
     void FailWrites(Station& s, const QString& why);
     void FailPlannedWrites(const QString& why);
+    // Puts a write whose try went unanswered back at the front of the station's queue, unless it has
+    // had its tries; true when it will be tried again.
+    bool TryAgainLater(Station& s, SetRequest request);
     int64_t Now() const;
 
     LineConfig config_;
@@ -117,6 +125,7 @@ private:
     std::vector<std::unique_ptr<Station>> stations_;
     size_t cursor_ = 0;
     Station* visiting_ = nullptr;
+    bool retriedThisVisit_ = false;  // a write of this visit went back into the station's queue
     std::deque<Item> plan_;
     Item current_;
     bool running_ = false;

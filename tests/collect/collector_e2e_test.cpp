@@ -185,6 +185,29 @@ TEST_F(CollectorE2E, APulledLineGoesOfflineAndIsOpenedAgainWhenItReturnsTheOther
     }
 }
 
+// A write whose echo is lost on the line is tried again at the station's next visit, and answered
+// once it is acknowledged and read back: a noisy line costs a moment, not a failed set value.
+TEST_F(CollectorE2E, ASetValueWhoseEchoIsLostIsWrittenAgainAndReadBack) {
+    b2_.Stop();
+    // Station B/2 answers its first write to channel 3's set value far too late for the line.
+    ASSERT_TRUE(
+        b2_.Start(dir_.path() + "/b2", {"--pace", "--settings", QString::number(kRtu115200), "--address", "2",
+                                        "--late", "3000", "--late-reg", "0x100A", "--late-times", "1"}));
+    StartCollector(true);
+    WaitAllLive();
+
+    probe_.Publish(Topic("B/2", "set"), R"({"channel": 3, "sv": "87.5", "id": "again"})");
+    const QJsonObject r = WaitResult("B/2", "again");
+    ASSERT_FALSE(r.isEmpty()) << "no answer on result";
+    EXPECT_TRUE(r.value("ok").toBool()) << r.value("error").toString().toStdString();
+    EXPECT_DOUBLE_EQ(r.value("value").toDouble(), 87.5);
+    // One answer only, the good one.
+    int answers = 0;
+    for (const QJsonObject& o : probe_.Json(Topic("B/2", "result")))
+        answers += o.value("id").toString() == "again";
+    EXPECT_EQ(answers, 1);
+}
+
 TEST_F(CollectorE2E, ASetValueOverMqttReachesTheControllerAndIsReadBackRefusalsAreAnswered) {
     StartCollector(true);
     WaitAllLive();
