@@ -1,6 +1,9 @@
 #include "backup/backup_diff.h"
 
+#include <QCoreApplication>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "backup/backup_texts.h"
 #include "model/pattern_words.h"
@@ -8,6 +11,47 @@
 namespace krv::backup {
 
 namespace {
+
+// What the operator calls a parameter: the main window's own words for the row it is set in.
+QString OperatorName(const char* key) {
+    static const std::map<std::string_view, const char*> names = {
+        {"temperature_unit", QT_TRANSLATE_NOOP("MainWindow", "温度单位")},
+        {"channel_switches", QT_TRANSLATE_NOOP("MainWindow", "通道开关")},
+        {"input_type", QT_TRANSLATE_NOOP("MainWindow", "输入种类")},
+        {"range_high", QT_TRANSLATE_NOOP("MainWindow", "输入上限值")},
+        {"range_low", QT_TRANSLATE_NOOP("MainWindow", "输入下限值")},
+        {"input_offset", QT_TRANSLATE_NOOP("MainWindow", "输入补偿")},
+        {"control_method", QT_TRANSLATE_NOOP("MainWindow", "控制方式")},
+        {"output1_mode", QT_TRANSLATE_NOOP("MainWindow", "输出模式(主)")},
+        {"output2_mode", QT_TRANSLATE_NOOP("MainWindow", "输出模式(副)")},
+        {"proportional_band", QT_TRANSLATE_NOOP("MainWindow", "比例带")},
+        {"integral_time", QT_TRANSLATE_NOOP("MainWindow", "积分时间")},
+        {"derivative_time", QT_TRANSLATE_NOOP("MainWindow", "微分时间")},
+        {"integral_default", QT_TRANSLATE_NOOP("MainWindow", "积分默认值")},
+        {"pd_offset", QT_TRANSLATE_NOOP("MainWindow", "PD 默认值")},
+        {"cycle_time1", QT_TRANSLATE_NOOP("MainWindow", "输出一控制周期")},
+        {"cycle_time2", QT_TRANSLATE_NOOP("MainWindow", "输出二控制周期")},
+        {"output_limit_low", QT_TRANSLATE_NOOP("MainWindow", "输出下限")},
+        {"output_limit_high", QT_TRANSLATE_NOOP("MainWindow", "输出上限")},
+        {"dead_band", QT_TRANSLATE_NOOP("MainWindow", "不动带")},
+        {"p_coefficient", QT_TRANSLATE_NOOP("MainWindow", "P 系数")},
+        {"hysteresis1", QT_TRANSLATE_NOOP("MainWindow", "迟滞一")},
+        {"hysteresis2", QT_TRANSLATE_NOOP("MainWindow", "迟滞二")},
+        {"analog_adjust_high", QT_TRANSLATE_NOOP("MainWindow", "模拟调整上限")},
+        {"analog_adjust_low", QT_TRANSLATE_NOOP("MainWindow", "模拟调整下限")},
+        {"ratio", QT_TRANSLATE_NOOP("MainWindow", "比率")},
+        {"event_setting", QT_TRANSLATE_NOOP("MainWindow", "Evt 设定")},
+        {"alarm_mode", QT_TRANSLATE_NOOP("MainWindow", "警报模式")},
+        {"alarm_high", QT_TRANSLATE_NOOP("MainWindow", "警报上限")},
+        {"alarm_low", QT_TRANSLATE_NOOP("MainWindow", "警报下限")},
+        {"alarm_delay", QT_TRANSLATE_NOOP("MainWindow", "警报延迟")},
+        {"set_value", QT_TRANSLATE_NOOP("MainWindow", "设定值")},
+        {"start_pattern", QT_TRANSLATE_NOOP("MainWindow", "开始程序")},
+        {"start_step", QT_TRANSLATE_NOOP("MainWindow", "开始步骤")},
+    };
+    const auto it = names.find(key);
+    return it == names.end() ? QString() : QCoreApplication::translate("MainWindow", it->second);
+}
 
 QString PatternWordText(int pos) {
     if (pos < 8) return Text("PatternLastStep").arg(pos);
@@ -74,7 +118,10 @@ QString CheckChannelMap(const ChannelMap& map, int fileChannels, int controllerC
 
 QString Difference::What() const {
     if (!spec) return PatternWordText(patternPos);
-    QString text = QLatin1String(spec->name);
+    // The operator's word, with the file's key to find it in the file.
+    const QString word = OperatorName(spec->name);
+    QString text = word.isEmpty() ? QLatin1String(spec->name)
+                                  : QStringLiteral("%1 (%2)").arg(word, QLatin1String(spec->name));
     if (channel) text += Text("OfChannel").arg(channel);
     if (alarm) text += Text("OfAlarm").arg(alarm);
     return text;

@@ -38,7 +38,7 @@ struct Difference {
     std::optional<uint16_t> controllerWord;  // empty: not read from the controller
     bool writable = true;                    // false: the controller has no such channel or alarm
 
-    QString What() const;  // "range_high, channel 2" or "pattern 1 step 3 time"
+    QString What() const;  // "输入上限值 (range_high),通道 2" or "pattern 1 step 3 time"
     QString FileText() const;
     QString ControllerText() const;
 };

@@ -275,7 +275,7 @@ TEST(BackupE2E, CommandsWithoutADisplayBackUpRestoreAndCompare) {
     // Nothing went in: every changed setting still differs, and only those.
     r = Krvset(QStringList{QStringLiteral("compare")} + atB + QStringList{fileA}, work.path());
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.count(QLatin1String("integral_time, channel")), 6) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1String("(integral_time), channel")), 6) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("6 differences"))) << r.out.toStdString();
 
     r = Krvset(QStringList{QStringLiteral("restore")} + atB + QStringList{QStringLiteral("--force"), fileA},
