@@ -56,6 +56,7 @@ cmd  mbpoll                    mbpoll
 cmd  socat                     socat
 cmd  ser2net                   ser2net
 cmd  mosquitto                 mosquitto
+cmd  mosquitto_passwd          mosquitto
 cmd  mosquitto_sub             mosquitto-clients
 cmd  mosquitto_pub             mosquitto-clients
 cmd  dpkg-deb                  dpkg

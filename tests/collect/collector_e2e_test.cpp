@@ -320,6 +320,61 @@ TEST_F(CollectorE2E, SigtermFlushesTheDatabasesSaysEveryStationOfflineAndExitsWi
     }
 }
 
+// A broker that takes only a known user: the collector logs in with the password from a file of its
+// owner's, and a wrong password is told as the broker's refusal, never with the password itself.
+TEST(CollectorLogin, AUserWithThePasswordFromAFileIsTakenAWrongOneIsToldWithoutIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = dir.path();
+    Broker broker;
+    ASSERT_TRUE(broker.Start(d, "plant", "s3cret-Word"));
+    MqttProbe probe;
+    ASSERT_TRUE(probe.Start(broker.Port(), 5000, "plant", "s3cret-Word"));
+    Station s5;
+    ASSERT_TRUE(s5.Start(d + "/s5", {"--pace", "--address", "5"}));
+
+    const auto run = [&](const QString& password, QProcess& collector) {
+        QFile secret(d + "/mqtt.pass");
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        secret.write(password.toUtf8() + "\n");
+        secret.close();
+        ASSERT_TRUE(secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile plant(d + "/plant.ini");
+        ASSERT_TRUE(plant.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        plant.write(
+            QStringLiteral("[mqtt]\nHost=127.0.0.1\nPort=%1\nUser=plant\nPasswordFile=%2/mqtt.pass\n\n"
+                           "[line L]\nPort=%2/s5\nSettings=453\nTimeout=150\nStations=5\n")
+                .arg(broker.Port())
+                .arg(d)
+                .toUtf8());
+        plant.close();
+        collector.start(BuildDir() + "/src/krvset", {"collect", "--config", d + "/plant.ini"});
+        ASSERT_TRUE(collector.waitForStarted(5000));
+    };
+
+    QProcess good;
+    run("s3cret-Word", good);
+    EXPECT_TRUE(WaitUntil([&] { return probe.Last("krv/L/5/online") == "online"; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return probe.Count("krv/L/5/live") > 0; }, 10000));
+    Terminate(good);
+    const QString goodSaid = QString::fromLocal8Bit(good.readAllStandardError());
+    EXPECT_FALSE(goodSaid.contains("s3cret")) << goodSaid;
+
+    QProcess wrong;
+    run("not-the-Word", wrong);
+    QString said;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            said += QString::fromLocal8Bit(wrong.readAllStandardError());
+            return said.contains("refused");
+        },
+        10000))
+        << said;
+    Terminate(wrong);
+    said += QString::fromLocal8Bit(wrong.readAllStandardError());
+    EXPECT_FALSE(said.contains("not-the-Word")) << said;
+}
+
 TEST(Scan, FindsExactlyTheAddressesOnTheLine) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -2,6 +2,7 @@
 
 #include <mosquitto.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -82,14 +83,26 @@ void PtyBus::Stop() {
     process_.reset();
 }
 
-bool Broker::Start(const QString& folder) {
+bool Broker::Start(const QString& folder, const QString& user, const QString& password) {
     port_ = FreeTcpPort();
     const QString conf = folder + QStringLiteral("/mosquitto.conf");
     QFile f(conf);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n")
-                .arg(port_)
-                .toUtf8());
+    QString text = QStringLiteral("listener %1 127.0.0.1\npersistence false\n").arg(port_);
+    if (user.isEmpty()) {
+        text += QStringLiteral("allow_anonymous true\n");
+    } else {
+        const QString passwords = folder + QStringLiteral("/mosquitto.passwd");
+        QProcess make;
+        make.start(QStringLiteral("mosquitto_passwd"),
+                   {QStringLiteral("-c"), QStringLiteral("-b"), passwords, user, password});
+        if (!make.waitForFinished(10000) || make.exitCode() != 0) return false;
+        text += QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords);
+        // Started as root, the broker would read the file as the mosquitto user, who may not enter
+        // this test's private folder.
+        if (::geteuid() == 0) text += QStringLiteral("user root\n");
+    }
+    f.write(text.toUtf8());
     f.close();
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
@@ -111,10 +124,12 @@ MqttProbe::~MqttProbe() {
     }
 }
 
-bool MqttProbe::Start(quint16 port, int timeoutMs) {
+bool MqttProbe::Start(quint16 port, int timeoutMs, const QString& user, const QString& password) {
     mosquitto_lib_init();
     mosq_ = mosquitto_new(nullptr, true, this);
     if (!mosq_) return false;
+    if (!user.isEmpty())
+        mosquitto_username_pw_set(mosq_, user.toUtf8().constData(), password.toUtf8().constData());
     mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
         static_cast<MqttProbe*>(self)->OnMessage(m->topic, m->payload, m->payloadlen, m->retain);
     });

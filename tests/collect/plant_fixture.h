@@ -60,7 +60,8 @@ private:
 class Broker {
 public:
     ~Broker() { Stop(); }
-    bool Start(const QString& folder);
+    // With a user, the broker takes only that user with that password (no anonymous clients).
+    bool Start(const QString& folder, const QString& user = {}, const QString& password = {});
     void Stop();
     quint16 Port() const { return port_; }
 
@@ -79,7 +80,7 @@ class MqttProbe {
 public:
     ~MqttProbe();
     // Connects and subscribes to krv/#; false when the broker does not take it within timeoutMs.
-    bool Start(quint16 port, int timeoutMs);
+    bool Start(quint16 port, int timeoutMs, const QString& user = {}, const QString& password = {});
     void Publish(const QString& topic, const QByteArray& payload);
 
     std::vector<Received> Messages() const;
