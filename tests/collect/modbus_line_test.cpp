@@ -144,8 +144,10 @@ TEST(ModbusLine, AnRtuRequestLeavesTheBusSilentFor1point75MsAfterTheLastReply) {
             if (::poll(&p, 1, 2000) <= 0) return;
             got += far.Read();
         }
-        far.Write(RtuReply(5, 1, 2));
+        // Timed from before the write: a watcher held up after it would otherwise see a gap shorter
+        // than the line kept.
         const auto replied = std::chrono::steady_clock::now();
+        far.Write(RtuReply(5, 1, 2));
         pollfd p{far.Fd(), POLLIN, 0};
         if (::poll(&p, 1, 2000) <= 0) return;
         gapNs =

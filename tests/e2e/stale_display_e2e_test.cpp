@@ -9,6 +9,7 @@
 #include "app_fixture.h"
 #include "link/serial_link.h"
 #include "model/pv_log_listener.h"
+#include "ui/screens/live_presenter.h"
 #include "ui/screens/main_window.h"
 #include "ui/screens/status_line.h"
 
@@ -63,6 +64,9 @@ TEST(ModelListeners, APvLogTakesOneLineOfWiringAndAgreesWithTheWindow) {
     AppFixture f;
     ASSERT_TRUE(f.Start(kRtuFast));
     f.SetLinkBar(6, 1, 0, 0, false, 1);
+    // Painted as each block comes, so that the window can be read at the end of every pass (paced, the
+    // window may still show the pass before for up to 50 ms).
+    f.app->LiveDisplay().SetPaintInterval(0);
     QStringList lines;
     QStringList window;
     PvLogListener log([&](const QString& line) {
