@@ -51,6 +51,7 @@ file /usr/bin/python3          python3
 py   pymodbus                  python3-pymodbus
 py   serial                    python3-serial
 py   serial_asyncio            python3-serial-asyncio
+py   sqlite3                   libpython3.11-stdlib
 pc   libmodbus                 libmodbus-dev
 cmd  mbpoll                    mbpoll
 cmd  socat                     socat
