@@ -113,14 +113,11 @@ void LinePoller::FailWrites(Station& s, const QString& why) {
     }
 }
 
-bool LinePoller::TryAgainLater(Station& s, SetRequest request) {
+bool LinePoller::TryAgainLater(SetRequest& request) {
     // A lost reply on a noisy line is no refusal: the write (setting the same value twice is harmless)
     // or its read-back is tried again at the station's next visit, a few times, before it is answered
     // as unanswered.
-    if (++request.unanswered >= kSetTries) return false;
-    s.writes_.push_front(std::move(request));
-    retriedThisVisit_ = true;
-    return true;
+    return ++request.unanswered < kSetTries;
 }
 
 void LinePoller::FailPlannedWrites(const QString& why) {
@@ -205,7 +202,6 @@ void LinePoller::NextVisit() {
 void LinePoller::PlanVisit(Station& s) {
     visiting_ = &s;
     plan_.clear();
-    retriedThisVisit_ = false;
     if (!s.online_) {
         plan_.push_back(Item{ItemKind::Probe, 0, {}});
         return;
@@ -291,6 +287,7 @@ void LinePoller::ItemDone(const TransactionResult& r) {
         st.model.ReplyAccepted();
     }
     const bool accepted = r.outcome == modbus::ReplyOutcome::Accepted;
+    std::optional<SetRequest> retry;  // tried again at the next visit, ahead of the writes not come to
     switch (current_.kind) {
         case ItemKind::Probe:
             // The station is back (or there for the first time): its visit goes on next round.
@@ -340,7 +337,8 @@ void LinePoller::ItemDone(const TransactionResult& r) {
             break;
         }
         case ItemKind::Write: {
-            if (!answered && r.outcome != modbus::ReplyOutcome::Cancelled && TryAgainLater(s, current_.set)) {
+            if (!answered && r.outcome != modbus::ReplyOutcome::Cancelled) retry = current_.set;
+            if (retry && TryAgainLater(*retry)) {
                 // Its read-back goes with it.
                 if (!plan_.empty() && plan_.front().kind == ItemKind::ReadBack) plan_.pop_front();
                 break;
@@ -360,9 +358,9 @@ void LinePoller::ItemDone(const TransactionResult& r) {
         }
         case ItemKind::ReadBack: {
             if (!answered && r.outcome != modbus::ReplyOutcome::Cancelled) {
-                SetRequest again = current_.set;
-                again.acknowledged = true;
-                if (TryAgainLater(s, again)) break;
+                retry = current_.set;
+                retry->acknowledged = true;
+                if (TryAgainLater(*retry)) break;
             }
             SetResult res;
             res.request = current_.set;
@@ -392,11 +390,11 @@ void LinePoller::ItemDone(const TransactionResult& r) {
         // One time-out (or a broken reply) ends the visit: the rest of the line is not held back.
         // The writes this visit did not come to wait for the next one, in their order.
         std::deque<SetRequest> untried;
+        if (retry && retry->unanswered < kSetTries) untried.push_back(*retry);
         for (const Item& left : plan_)
             if (left.kind == ItemKind::ReadBack) untried.push_back(left.set);  // one per request
         plan_.clear();
-        s.writes_.insert(s.writes_.begin() + (retriedThisVisit_ && !s.writes_.empty() ? 1 : 0),
-                         untried.begin(), untried.end());
+        s.writes_.insert(s.writes_.begin(), untried.begin(), untried.end());
         EndVisit(false);
         return;
     }

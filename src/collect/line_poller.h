@@ -115,9 +115,8 @@ private:
     void PortLost(const QString& reason);
     void FailWrites(Station& s, const QString& why);
     void FailPlannedWrites(const QString& why);
-    // Puts a write whose try went unanswered back at the front of the station's queue, unless it has
-    // had its tries; true when it will be tried again.
-    bool TryAgainLater(Station& s, SetRequest request);
+    // Counts an unanswered try of a write or its read-back; true while it has tries left.
+    static bool TryAgainLater(SetRequest& request);
     int64_t Now() const;
 
     LineConfig config_;
@@ -125,7 +124,6 @@ private:
     std::vector<std::unique_ptr<Station>> stations_;
     size_t cursor_ = 0;
     Station* visiting_ = nullptr;
-    bool retriedThisVisit_ = false;  // a write of this visit went back into the station's queue
     std::deque<Item> plan_;
     Item current_;
     bool running_ = false;
