@@ -36,6 +36,7 @@ public:
     int InBufferCount() const override { return inner_.InBufferCount(); }
     int GetChar() override;
     void FlushInBuffer() override { inner_.FlushInBuffer(); }
+    void AwaitReply(int chars) override { inner_.AwaitReply(chars); }
     QString LastError() const override { return inner_.LastError(); }
 
     // One entry per request put, in order; the reply fields belong to that request.

@@ -1,5 +1,6 @@
 #include "link/modbus_frame.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace krv::modbus {
@@ -195,6 +196,45 @@ ReplyCheck CheckReply(std::string_view collected, bool ascii, int address, const
     check.accepted = true;
     check.outcome = ReplyOutcome::Accepted;
     return check;
+}
+
+}  // namespace krv::modbus
+
+namespace krv::modbus {
+
+namespace {
+constexpr int kAsciiHeader = 7;  // ":" + address, function and byte count pairs
+constexpr int kRtuHeader = 3;
+
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+}  // namespace
+
+int ReplyLength(const ExpectedReply& expected, bool ascii) {
+    // Pairs (or bytes) after the address and function: a read's count byte and registers, or a
+    // write's echoed register and value.
+    const int body = expected.function == 3 ? 1 + 2 * expected.word : 4;
+    return ascii ? 1 + 2 * (2 + body) + 2 + 2 : 2 + body + 2;
+}
+
+int ReplyCharsDue(std::string_view collected, bool ascii, const ExpectedReply& expected) {
+    const int have = static_cast<int>(collected.size());
+    int whole = ReplyLength(expected, ascii);
+    if (ascii && have >= kAsciiHeader && collected[0] == ':' && IsHex(collected[3]) && IsHex(collected[4])) {
+        const int function = HexToByte(collected[3], collected[4]);
+        if (function & 0x80)
+            whole = 11;
+        else if (function == 3 && IsHex(collected[5]) && IsHex(collected[6]))
+            whole = 11 + 2 * HexToByte(collected[5], collected[6]);
+    } else if (!ascii && have >= kRtuHeader) {
+        const int function = static_cast<unsigned char>(collected[1]);
+        if (function & 0x80)
+            whole = 5;
+        else if (function == 3)
+            whole = static_cast<unsigned char>(collected[2]) + 5;
+    }
+    return std::max(1, whole - have);
 }
 
 }  // namespace krv::modbus

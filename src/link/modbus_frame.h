@@ -73,3 +73,15 @@ ReplyCheck CheckReply(std::string_view collected, bool ascii, int address, const
                       std::array<uint16_t, kMaxRegValues>& regValues);
 
 }  // namespace krv::modbus
+
+namespace krv::modbus {
+
+// Length of the whole answer to a request (the normal reply, not an exception), in the framing's
+// characters: ASCII ":" + pairs + LRC + CR LF, RTU bytes with the CRC.
+int ReplyLength(const ExpectedReply& expected, bool ascii);
+// How many more characters the reply collected so far needs before it can be whole: from its own
+// header once that is in (an exception, or a read's byte count), from the request before. At least 1:
+// a reply already as long as expected, or longer, is waited for a character at a time.
+int ReplyCharsDue(std::string_view collected, bool ascii, const ExpectedReply& expected);
+
+}  // namespace krv::modbus

@@ -32,6 +32,7 @@ public:
     int InBufferCount() const override { return current_->InBufferCount(); }
     int GetChar() override { return current_->GetChar(); }
     void FlushInBuffer() override { current_->FlushInBuffer(); }
+    void AwaitReply(int chars) override { current_->AwaitReply(chars); }
 
     // Why the last open failed, in the words of the port that tried.
     QString LastError() const override;

@@ -1,6 +1,10 @@
 #include "link/qt_serial_port.h"
 
+#include <errno.h>
 #include <poll.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -24,6 +28,9 @@ QtSerialPortAdapter::QtSerialPortAdapter(PortAssignment ports, QObject* parent)
     replyTimer_.setSingleShot(true);
     replyTimer_.setTimerType(Qt::PreciseTimer);
     connect(&replyTimer_, &QTimer::timeout, this, &QtSerialPortAdapter::OnReplyTimer);
+    lookTimer_.setSingleShot(true);
+    lookTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&lookTimer_, &QTimer::timeout, this, &QtSerialPortAdapter::OnLookTimer);
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialPortAdapter::OnReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPortAdapter::OnError);
 }
@@ -71,7 +78,48 @@ bool QtSerialPortAdapter::Open() {
     port_.clear(QSerialPort::AllDirections);
     buffer_.Clear();
     RequestLowLatency();
+    pacing_.SetCharTime(ReplyPacing::CharTime(line_.baud, line_.dataBits, line_.parity != Parity::None,
+                                              line_.stopBits));
+    pacing_.Reset();
+    TakeOverReading();
     return true;
+}
+
+void QtSerialPortAdapter::TakeOverReading() {
+#ifdef __linux__
+    // QSerialPort watches the terminal with a read notifier of its own and reads whatever comes, one
+    // wake-up per piece. It is switched off (it is QSerialPort's only read watch; with any other
+    // number of them the port is left to QSerialPort) and the terminal read here instead.
+    QSocketNotifier* qtRead = nullptr;
+    int readWatches = 0;
+    for (QSocketNotifier* watch : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+        if (watch->type() == QSocketNotifier::Read) {
+            qtRead = watch;
+            ++readWatches;
+        }
+    const int fd = static_cast<int>(port_.handle());
+    if (readWatches != 1 || fd < 0 || ::tcgetattr(fd, &tio_) != 0) return;
+    qtRead->setEnabled(false);
+    qtReadWatch_ = qtRead;
+    // Non-canonical reads with no inter-character timer: VMIN alone says when the terminal is readable.
+    tio_.c_cc[VMIN] = 1;
+    tio_.c_cc[VTIME] = 0;
+    (void)::tcsetattr(fd, TCSANOW, &tio_);
+    minimum_ = 1;
+    readWatch_ = new QSocketNotifier(port_.handle(), QSocketNotifier::Read, this);
+    connect(readWatch_, &QSocketNotifier::activated, this, &QtSerialPortAdapter::OnReadable);
+    justSent_ = false;
+    firstLook_ = false;
+#endif
+}
+
+void QtSerialPortAdapter::StopReading() {
+    lookTimer_.stop();
+    delete readWatch_;  // before the descriptor closes
+    readWatch_ = nullptr;
+    qtReadWatch_ = nullptr;
+    justSent_ = false;
+    firstLook_ = false;
 }
 
 void QtSerialPortAdapter::RequestLowLatency() {
@@ -88,6 +136,7 @@ void QtSerialPortAdapter::RequestLowLatency() {
 
 void QtSerialPortAdapter::Close() {
     replyTimer_.stop();
+    StopReading();
     const bool wasOpen = port_.isOpen();
     if (wasOpen) port_.close();
     buffer_.Clear();
@@ -127,11 +176,131 @@ void QtSerialPortAdapter::OnReplyTimer() {
         ArmReplyTimer(now);  // bytes came since it was started: the quiet time counts from the last
         return;
     }
-    if (events_) events_->OnTrigger(TriggerKind::Timer, 1, 0);
+    if (readWatch_) {
+        // Bytes the terminal held back were not silence: they are told first, and the link decides
+        // again from there.
+        const int got = Drain();
+        if (got < 0) return;
+        if (got > 0) {
+            lookTimer_.stop();
+            Deliver(TriggerKind::Data, 0, InBufferCount());
+            return;
+        }
+    }
+    Deliver(TriggerKind::Timer, 1, 0);
+}
+
+void QtSerialPortAdapter::Deliver(TriggerKind kind, int handle, int count) {
+    const unsigned awaitsBefore = awaits_;
+    if (events_) events_->OnTrigger(kind, handle, count);
+    // Nothing awaited any more (the reply ended, the line is waited on to be quiet, a pause): every
+    // byte is told at once again.
+    if (awaits_ == awaitsBefore && readWatch_ && port_.isOpen()) {
+        lookTimer_.stop();
+        WatchFor(1);
+    }
+}
+
+void QtSerialPortAdapter::AwaitReply(int chars) {
+    ++awaits_;
+    if (!readWatch_ || !port_.isOpen()) return;
+    chars = std::max(chars, 1);
+    due_ = chars;
+    const auto now = std::chrono::steady_clock::now();
+    if (justSent_) {
+        // The reply cannot be whole before it is carried: nothing is watched until shortly before.
+        justSent_ = false;
+        firstLook_ = true;
+        replyChars_ = chars;
+        readWatch_->setEnabled(false);
+        LookAt(pacing_.FirstLook(sentAt_, sentChars_, chars));
+        return;
+    }
+    WatchFor(chars);
+    LookAt(pacing_.LookAgain(now, chars));
+}
+
+void QtSerialPortAdapter::WatchFor(int chars) {
+#ifdef __linux__
+    // The terminal is readable only once this many characters are there (VMIN, VTIME 0).
+    const int minimum = std::clamp(chars, 1, 255);
+    if (minimum != minimum_) {
+        tio_.c_cc[VMIN] = static_cast<cc_t>(minimum);
+        if (::tcsetattr(static_cast<int>(port_.handle()), TCSANOW, &tio_) == 0)
+            minimum_ = minimum;
+        else
+            tio_.c_cc[VMIN] = static_cast<cc_t>(minimum_);  // then every piece wakes us, as before
+    }
+#else
+    (void)chars;
+#endif
+    if (readWatch_) readWatch_->setEnabled(true);
+}
+
+void QtSerialPortAdapter::LookAt(std::chrono::steady_clock::time_point when) {
+    using namespace std::chrono;
+    // Rounded down: a look a little early costs a wake-up, one late holds the next request back.
+    const auto wait = floor<milliseconds>(when - steady_clock::now());
+    lookTimer_.start(static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0)));
+}
+
+void QtSerialPortAdapter::OnLookTimer() {
+    if (!readWatch_) return;
+    const int got = Drain();
+    if (got < 0) return;
+    if (firstLook_) {
+        firstLook_ = false;
+        pacing_.FirstLookFound(sentAt_, sentChars_, std::chrono::steady_clock::now(), got, replyChars_);
+    }
+    if (got > 0) {
+        Deliver(TriggerKind::Data, 0, InBufferCount());
+        return;
+    }
+    // Nothing yet: the terminal waits for all of it, and it is looked at again when it is due.
+    WatchFor(due_);
+    LookAt(pacing_.LookAgain(std::chrono::steady_clock::now(), due_));
+}
+
+void QtSerialPortAdapter::OnReadable() {
+    // QSerialPort starts its own read watch again when its read functions are called; none are.
+    if (qtReadWatch_ && qtReadWatch_->isEnabled()) qtReadWatch_->setEnabled(false);
+    const int got = Drain();
+    if (got <= 0) return;
+    lookTimer_.stop();
+    firstLook_ = false;
+    Deliver(TriggerKind::Data, 0, InBufferCount());
+}
+
+int QtSerialPortAdapter::Drain() {
+    const int fd = static_cast<int>(port_.handle());
+    int total = 0;
+    char chunk[512];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            buffer_.Append(QByteArray(chunk, static_cast<qsizetype>(n)));
+            total += static_cast<int>(n);
+            if (static_cast<std::size_t>(n) < sizeof chunk) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // End of file or an error: a terminal hung up or gone (a pulled adapter, the far end of a
+        // pseudo-terminal closed). An emptied one that is still there is read on.
+        const QString reason = n == 0 ? QStringLiteral("end of file") : QString::fromLocal8Bit(std::strerror(errno));
+        if (!HungUp() && StillThere()) break;
+        Fail(reason);
+        return -1;
+    }
+    return total;
 }
 
 bool QtSerialPortAdapter::PutString(const std::string& bytes) {
     if (!port_.isOpen()) return false;
+    sentAt_ = std::chrono::steady_clock::now();
+    sentChars_ = static_cast<int>(bytes.size());
+    justSent_ = true;
+    firstLook_ = false;
     const char* data = bytes.data();
     qint64 size = static_cast<qint64>(bytes.size());
 #ifdef __linux__
@@ -162,6 +331,7 @@ void QtSerialPortAdapter::FlushInBuffer() {
 }
 
 void QtSerialPortAdapter::OnReadyRead() {
+    if (readWatch_) return;  // read here, not by QSerialPort
     const QByteArray data = port_.readAll();
     if (data.isEmpty()) return;
     buffer_.Append(data);
@@ -177,7 +347,8 @@ void QtSerialPortAdapter::OnError(QSerialPort::SerialPortError error) {
     // there is no lost port; it is read on (the port stops watching it on a resource error).
     if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && StillThere()) {
         port_.clearError();
-        port_.setReadBufferSize(port_.readBufferSize());
+        // Re-arms QSerialPort's read watch: only when it, not the adapter, reads the terminal.
+        if (!readWatch_) port_.setReadBufferSize(port_.readBufferSize());
         return;
     }
     Fail(port_.errorString());
@@ -209,6 +380,7 @@ void QtSerialPortAdapter::Fail(const QString& reason) {
     lastError_ = reason;
     replyTimer_.stop();
     const bool hungUp = HungUp();
+    StopReading();
     port_.close();
     // Closed first: a device still there is then told apart from one that went away.
     Report(ExplainLoss(DevicePath(line_.portNumber), reason, hungUp));

@@ -1,21 +1,32 @@
 // The serial port seam on QSerialPort, with a precise single-shot QTimer as the port's timer trigger.
-// Received bytes are taken into our own buffer as they arrive and announced as one data event each time;
-// the link takes them with GetChar. The timer trigger is re-armed per data event by moving its deadline;
-// the QTimer is started again only when it expires before that deadline. The first real error while open
-// closes the port at once (a closed pseudo-terminal otherwise raises errors without pause) and is reported as
-// a port failure.
+// QSerialPort opens, sets the line and closes; on Linux the adapter reads the terminal itself. Received
+// bytes are taken into our own buffer and announced as one data event each time; the link takes them
+// with GetChar. While a reply of known length is awaited, the terminal is not watched until shortly
+// before the reply can be whole, and then its minimum count (VMIN) holds the rest back until it is all
+// there, so a reply costs a wake-up or two, not one per piece; a look timer still tells whatever came
+// short. The timer trigger is re-armed per data event by moving its deadline; the QTimer is started
+// again only when it expires before that deadline. The first real error while open closes the port at
+// once (a closed pseudo-terminal otherwise raises errors without pause) and is reported as a port
+// failure.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
 #include <functional>
 
+#ifdef __linux__
+#include <termios.h>
+#endif
+
 #include "link/input_buffer.h"
 #include "link/port_list.h"
 #include "link/port_reason.h"
+#include "link/reply_pacing.h"
 #include "link/serial_port.h"
 
 namespace krv {
@@ -37,7 +48,11 @@ public:
     int InBufferCount() const override { return buffer_.Count(); }
     int GetChar() override;
     void FlushInBuffer() override;
+    void AwaitReply(int chars) override;
 
+    // The terminal is read by the adapter itself (and a reply's pieces may be held back), not by
+    // QSerialPort: true on Linux while open.
+    bool ReadsItself() const { return readWatch_ != nullptr; }
     QString DevicePath(int number) const;
     QString LastError() const override { return lastError_; }
     // Why the last open failed or the port was lost, with the system's facts; also told to onProblem.
@@ -54,6 +69,16 @@ private:
     void Report(PortProblem problem);
     void ArmReplyTimer(std::chrono::steady_clock::time_point now);
     void OnReplyTimer();
+    void TakeOverReading();
+    void StopReading();
+    void OnReadable();
+    void OnLookTimer();
+    // Reads everything the terminal holds into the buffer: the count, or -1 when the port failed.
+    int Drain();
+    // Tells the link; afterwards every byte is told at once again unless it awaited a reply meanwhile.
+    void Deliver(TriggerKind kind, int handle, int count);
+    void WatchFor(int chars);
+    void LookAt(std::chrono::steady_clock::time_point when);
 
     PortAssignment ports_;
     LineSettings line_;
@@ -65,6 +90,22 @@ private:
     std::chrono::steady_clock::time_point replyDeadline_{};
     std::chrono::steady_clock::time_point replyTimerDue_{};
     InputBuffer buffer_;
+    // Reading the terminal ourselves: QSerialPort's own read watch is kept off.
+    QSocketNotifier* readWatch_ = nullptr;
+    QPointer<QSocketNotifier> qtReadWatch_;
+    QTimer lookTimer_;
+    ReplyPacing pacing_;
+    int minimum_ = 1;  // the terminal's VMIN as last set
+#ifdef __linux__
+    termios tio_{};  // the terminal's settings as applied, for changing VMIN with one call
+#endif
+    std::chrono::steady_clock::time_point sentAt_{};
+    int sentChars_ = 0;
+    bool justSent_ = false;   // a request went out and its reply is not awaited yet
+    bool firstLook_ = false;  // the next look is the first for this reply: it teaches the pacing
+    int replyChars_ = 0;      // the whole reply, as awaited after the request
+    int due_ = 0;             // characters still awaited
+    unsigned awaits_ = 0;     // AwaitReply calls, to tell whether one came during a delivery
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
     PortProblem problem_;

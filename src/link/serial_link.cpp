@@ -302,6 +302,7 @@ void SerialLink::Transmit(const std::string& frame, const modbus::ExpectedReply&
     const int baudIndex = config_.baudIndex;
     l.iTimeoutTicks = ascii ? kAsciiTimeoutTicks : (baudIndex == 0 || baudIndex == 1 ? 2 : 1);
     port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, true);
+    port_.AwaitReply(modbus::ReplyLength(expected_, ascii));
 }
 
 modbus::ReplyCheck SerialLink::CheckCollected(std::array<uint16_t, modbus::kMaxRegValues>& regValues) {
@@ -394,12 +395,16 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
                 port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, false);
                 qCDebug(lcLink).noquote() << "rx" << MaskedReplyText(l.TxFrame, l.RxBuffer, true);
                 if (schedule_) schedule_->ProcessReply();
+                return;
             }
         } else if (l.iRxCount == l.iRxExpected) {
             port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, false);
             qCDebug(lcLink).noquote() << "rx" << MaskedReplyText(l.TxFrame, l.RxBuffer, false);
             if (schedule_) schedule_->ProcessReply();
+            return;
         }
+        // Not whole yet: the port may wait for the rest of it.
+        port_.AwaitReply(modbus::ReplyCharsDue(l.RxBuffer, ascii, expected_));
         return;
     }
 

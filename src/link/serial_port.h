@@ -55,6 +55,12 @@ public:
     // Next received byte in arrival order, -1 when none is waiting.
     virtual int GetChar() = 0;
     virtual void FlushInBuffer() = 0;
+    // The reply to the request just put, or what is left of one, is whole after `chars` more
+    // characters. The port may hold data events back until then, as long as whatever comes (a reply
+    // cut short, a broken one) is still told soon after those characters were due, and always before
+    // the timer trigger expires. After any event the port tells every byte at once again unless this is
+    // said anew. Ports that cannot wait so ignore it.
+    virtual void AwaitReply(int chars) { (void)chars; }
     // Why the last open failed or the port failed, for the diagnostics; empty when unknown.
     virtual QString LastError() const { return {}; }
 };

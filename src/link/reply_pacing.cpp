@@ -1,0 +1,64 @@
+#include "link/reply_pacing.h"
+
+#include <algorithm>
+
+namespace krv {
+
+namespace {
+using std::chrono::nanoseconds;
+// Room for the terminal handing bytes on in pieces (a USB adapter: every millisecond) and for the
+// learnt turnaround being a little off.
+constexpr nanoseconds kPieceTime = std::chrono::milliseconds(1);
+// The longest turnaround worth waiting for before looking: a controller slower than this is looked at
+// early and then waited for by the terminal.
+constexpr nanoseconds kLongestTurnaround = std::chrono::milliseconds(100);
+}  // namespace
+
+nanoseconds ReplyPacing::CharTime(int baud, int dataBits, bool parity, int stopBits) {
+    const int bits = 1 + dataBits + (parity ? 1 : 0) + stopBits;
+    return nanoseconds(1'000'000'000LL * bits / std::max(baud, 1));
+}
+
+nanoseconds ReplyPacing::Margin() const {
+    return kPieceTime + 2 * charTime_;
+}
+
+nanoseconds ReplyPacing::Turnaround() const {
+    if (count_ == 0) return nanoseconds(0);
+    return *std::min_element(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(count_));
+}
+
+ReplyPacing::Clock::time_point ReplyPacing::FirstLook(Clock::time_point sent, int requestChars,
+                                                      int replyChars) const {
+    const nanoseconds carried = charTime_ * (requestChars + replyChars) + Turnaround();
+    return sent + std::max(nanoseconds(0), carried - Margin());
+}
+
+ReplyPacing::Clock::time_point ReplyPacing::LookAgain(Clock::time_point now, int due) const {
+    return now + charTime_ * due + Margin();
+}
+
+void ReplyPacing::FirstLookFound(Clock::time_point sent, int requestChars, Clock::time_point now, int have,
+                                 int replyChars) {
+    const Clock::time_point requestCarried = sent + charTime_ * requestChars;
+    nanoseconds turnaround;
+    if (have <= 0) {
+        turnaround = now - requestCarried;  // at least this long: the look came early
+    } else if (have < replyChars) {
+        turnaround = now - charTime_ * have - requestCarried;  // when the first character came
+    } else {
+        // All there already: the look came late by an unknown amount; look a margin earlier next time.
+        turnaround = now - charTime_ * replyChars - requestCarried - Margin();
+    }
+    turnaround = std::clamp(turnaround, nanoseconds(0), kLongestTurnaround);
+    seen_[next_] = turnaround;
+    next_ = (next_ + 1) % kWindow;
+    count_ = std::min(count_ + 1, kWindow);
+}
+
+void ReplyPacing::Reset() {
+    count_ = 0;
+    next_ = 0;
+}
+
+}  // namespace krv

@@ -1,0 +1,43 @@
+// When the port looks for a reply, so that it is not woken for every piece of it: a reply of known
+// length cannot be whole before the request has been carried, the controller has turned round and the
+// reply has been carried, so the port first looks a little before that moment and then lets the
+// terminal hold the rest back until it is all there. The controller's turnaround is learnt from what
+// the first looks find: the smallest of the last few, so that a slow answer or a dead line never makes
+// the port look late. Pure: times in, times out.
+#pragma once
+
+#include <array>
+#include <chrono>
+
+namespace krv {
+
+class ReplyPacing {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The time one character takes on the line at these settings (start bit, data, parity, stop).
+    static std::chrono::nanoseconds CharTime(int baud, int dataBits, bool parity, int stopBits);
+
+    void SetCharTime(std::chrono::nanoseconds charTime) { charTime_ = charTime; }
+    std::chrono::nanoseconds Turnaround() const;
+    // The first look for a reply of replyChars to a request of requestChars written at `sent`.
+    Clock::time_point FirstLook(Clock::time_point sent, int requestChars, int replyChars) const;
+    // The latest time to look again when `due` more characters are awaited from `now`: the terminal
+    // may hand them on in one piece, but a reply that comes short must still be seen soon after.
+    Clock::time_point LookAgain(Clock::time_point now, int due) const;
+    // What the first look at `now` found of the reply: `have` characters of replyChars.
+    void FirstLookFound(Clock::time_point sent, int requestChars, Clock::time_point now, int have, int replyChars);
+    // A new connection: its controller may answer at another pace.
+    void Reset();
+
+private:
+    std::chrono::nanoseconds Margin() const;
+
+    std::chrono::nanoseconds charTime_{std::chrono::microseconds(260)};
+    static constexpr std::size_t kWindow = 8;
+    std::array<std::chrono::nanoseconds, kWindow> seen_{};
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+};
+
+}  // namespace krv
