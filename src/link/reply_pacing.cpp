@@ -43,8 +43,11 @@ void ReplyPacing::FirstLookFound(Clock::time_point sent, int requestChars, Clock
     const Clock::time_point requestCarried = sent + charTime_ * requestChars;
     nanoseconds turnaround;
     if (have <= 0) {
-        turnaround = now - requestCarried;  // at least this long: the look came early
-    } else if (have < replyChars) {
+        // Early, which is as meant; it tells nothing, since a terminal may hand a reply on in one piece
+        // only once it is whole.
+        return;
+    }
+    if (have < replyChars) {
         turnaround = now - charTime_ * have - requestCarried;  // when the first character came
     } else {
         // All there already: the look came late by an unknown amount; look a margin earlier next time.

@@ -298,3 +298,53 @@ TEST(ModbusFrame, LrcDetectsOnlyChangesOfTheByteSum) {
 
 }  // namespace
 }  // namespace krv::modbus
+
+namespace krv::modbus {
+namespace {
+
+// How many characters a reply still needs, as the port is told while it waits: never fewer than the
+// reply really lacks once its header is in (or the port would wait past its end), exact from then on.
+TEST(ModbusFrame, CharsStillDueFollowTheReplysOwnHeader) {
+    const ExpectedReply read8{3, 0x4630, 8};
+    struct Case {
+        const char* what;
+        ExpectedReply request;
+        std::vector<int> reply;
+        bool normal;  // the reply the request asks for, whose length is known before its header
+    };
+    std::vector<int> eight = {1, 3, 16};
+    for (int i = 0; i < 16; ++i)
+        eight.push_back(i * 7);
+    const std::vector<Case> cases = {
+        {"read of 8", read8, eight, true},
+        {"read of 1", kRead1, {1, 3, 2, 0x01, 0x90}, true},
+        {"write echo", kWrite, {1, 6, 0x48, 0x20, 0x01, 0xC5}, true},
+        {"exception to a read", read8, {1, 0x83, 2}, false},
+        {"shorter read than asked", read8, {1, 3, 2, 0, 1}, false},
+    };
+    for (const bool ascii : {true, false}) {
+        const int header = ascii ? 7 : 3;
+        for (const Case& c : cases) {
+            const std::string frame = Framed(c.reply, ascii);
+            const int size = static_cast<int>(frame.size());
+            if (c.normal) {
+                EXPECT_EQ(ReplyLength(c.request, ascii), size) << c.what << (ascii ? " ascii" : " rtu");
+            }
+            for (int have = 0; have < size; ++have) {
+                const int due = ReplyCharsDue(std::string_view(frame).substr(0, have), ascii, c.request);
+                SCOPED_TRACE(std::string(c.what) + (ascii ? " ascii" : " rtu") + ", have " + std::to_string(have));
+                if (have >= header || c.normal) {
+                    EXPECT_EQ(due, size - have);
+                } else {
+                    EXPECT_EQ(due, ReplyLength(c.request, ascii) - have);  // the request's, until told otherwise
+                }
+            }
+        }
+    }
+    // Past what was expected, or not a frame at all: a character at a time.
+    EXPECT_EQ(ReplyCharsDue(Framed({1, 3, 2, 0, 1}, true) + "xx", true, kRead1), 1);
+    EXPECT_EQ(ReplyCharsDue(":01G3ZZ", true, kRead1), ReplyLength(kRead1, true) - 7);
+}
+
+}  // namespace
+}  // namespace krv::modbus
