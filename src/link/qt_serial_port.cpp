@@ -98,13 +98,13 @@ void QtSerialPortAdapter::TakeOverReading() {
             ++readWatches;
         }
     const int fd = static_cast<int>(port_.handle());
-    if (readWatches != 1 || fd < 0 || ::tcgetattr(fd, &tio_) != 0) return;
+    if (readWatches != 1 || fd < 0 || ::ioctl(fd, TCGETS, &tio_) != 0) return;
     qtRead->setEnabled(false);
     qtReadWatch_ = qtRead;
     // Non-canonical reads with no inter-character timer: VMIN alone says when the terminal is readable.
     tio_.c_cc[VMIN] = 1;
     tio_.c_cc[VTIME] = 0;
-    (void)::tcsetattr(fd, TCSANOW, &tio_);
+    (void)::ioctl(fd, TCSETS, &tio_);
     minimum_ = 1;
     readWatch_ = new QSocketNotifier(port_.handle(), QSocketNotifier::Read, this);
     connect(readWatch_, &QSocketNotifier::activated, this, &QtSerialPortAdapter::OnReadable);
@@ -120,6 +120,7 @@ void QtSerialPortAdapter::StopReading() {
     qtReadWatch_ = nullptr;
     justSent_ = false;
     firstLook_ = false;
+    unseen_ = false;
 }
 
 void QtSerialPortAdapter::RequestLowLatency() {
@@ -183,6 +184,7 @@ void QtSerialPortAdapter::OnReplyTimer() {
         if (got < 0) return;
         if (got > 0) {
             lookTimer_.stop();
+            Seen(got, false);
             Deliver(TriggerKind::Data, 0, InBufferCount());
             return;
         }
@@ -211,6 +213,7 @@ void QtSerialPortAdapter::AwaitReply(int chars) {
         // The reply cannot be whole before it is carried: nothing is watched until shortly before.
         justSent_ = false;
         firstLook_ = true;
+        unseen_ = true;
         replyChars_ = chars;
         readWatch_->setEnabled(false);
         LookAt(pacing_.FirstLook(sentAt_, sentChars_, chars));
@@ -225,8 +228,9 @@ void QtSerialPortAdapter::WatchFor(int chars) {
     // The terminal is readable only once this many characters are there (VMIN, VTIME 0).
     const int minimum = std::clamp(chars, 1, 255);
     if (minimum != minimum_) {
+        // The kernel's own settings record, kept from the take-over: one call, no read-back.
         tio_.c_cc[VMIN] = static_cast<cc_t>(minimum);
-        if (::tcsetattr(static_cast<int>(port_.handle()), TCSANOW, &tio_) == 0)
+        if (::ioctl(static_cast<int>(port_.handle()), TCSETS, &tio_) == 0)
             minimum_ = minimum;
         else
             tio_.c_cc[VMIN] = static_cast<cc_t>(minimum_);  // then every piece wakes us, as before
@@ -248,10 +252,8 @@ void QtSerialPortAdapter::OnLookTimer() {
     if (!readWatch_) return;
     const int got = Drain();
     if (got < 0) return;
-    if (firstLook_) {
-        firstLook_ = false;
-        pacing_.FirstLookFound(sentAt_, sentChars_, std::chrono::steady_clock::now(), got, replyChars_);
-    }
+    Seen(got, firstLook_);
+    firstLook_ = false;
     if (got > 0) {
         Deliver(TriggerKind::Data, 0, InBufferCount());
         return;
@@ -267,8 +269,15 @@ void QtSerialPortAdapter::OnReadable() {
     const int got = Drain();
     if (got <= 0) return;
     lookTimer_.stop();
+    Seen(got, false);
     firstLook_ = false;
     Deliver(TriggerKind::Data, 0, InBufferCount());
+}
+
+void QtSerialPortAdapter::Seen(int got, bool atFirstLook) {
+    if (!unseen_ || got <= 0) return;
+    unseen_ = false;
+    pacing_.ReplySeen(sentAt_, sentChars_, std::chrono::steady_clock::now(), got, replyChars_, atFirstLook);
 }
 
 int QtSerialPortAdapter::Drain() {
@@ -301,6 +310,7 @@ bool QtSerialPortAdapter::PutString(const std::string& bytes) {
     sentChars_ = static_cast<int>(bytes.size());
     justSent_ = true;
     firstLook_ = false;
+    unseen_ = false;
     const char* data = bytes.data();
     qint64 size = static_cast<qint64>(bytes.size());
 #ifdef __linux__

@@ -23,6 +23,22 @@
 #include <termios.h>
 #endif
 
+namespace krv {
+#ifdef __linux__
+// The terminal settings as the kernel's TCGETS and TCSETS take them (C library's termios is another
+// layout, which its tcsetattr converts, and reads back, at every call).
+struct KernelTermios {
+    tcflag_t c_iflag;
+    tcflag_t c_oflag;
+    tcflag_t c_cflag;
+    tcflag_t c_lflag;
+    cc_t c_line;
+    cc_t c_cc[19];
+};
+static_assert(VMIN < 19 && VTIME < 19);
+#endif
+}  // namespace krv
+
 #include "link/input_buffer.h"
 #include "link/port_list.h"
 #include "link/port_reason.h"
@@ -79,6 +95,7 @@ private:
     void Deliver(TriggerKind kind, int handle, int count);
     void WatchFor(int chars);
     void LookAt(std::chrono::steady_clock::time_point when);
+    void Seen(int got, bool atFirstLook);
 
     PortAssignment ports_;
     LineSettings line_;
@@ -97,12 +114,13 @@ private:
     ReplyPacing pacing_;
     int minimum_ = 1;  // the terminal's VMIN as last set
 #ifdef __linux__
-    termios tio_{};  // the terminal's settings as applied, for changing VMIN with one call
+    KernelTermios tio_{};  // the terminal's settings as applied, for changing VMIN with one call
 #endif
     std::chrono::steady_clock::time_point sentAt_{};
     int sentChars_ = 0;
     bool justSent_ = false;   // a request went out and its reply is not awaited yet
-    bool firstLook_ = false;  // the next look is the first for this reply: it teaches the pacing
+    bool firstLook_ = false;  // the next look is the first for this reply
+    bool unseen_ = false;     // nothing of the reply seen yet: its first characters teach the pacing
     int replyChars_ = 0;      // the whole reply, as awaited after the request
     int due_ = 0;             // characters still awaited
     unsigned awaits_ = 0;     // AwaitReply calls, to tell whether one came during a delivery

@@ -38,21 +38,13 @@ ReplyPacing::Clock::time_point ReplyPacing::LookAgain(Clock::time_point now, int
     return now + charTime_ * due + Margin();
 }
 
-void ReplyPacing::FirstLookFound(Clock::time_point sent, int requestChars, Clock::time_point now, int have,
-                                 int replyChars) {
+void ReplyPacing::ReplySeen(Clock::time_point sent, int requestChars, Clock::time_point now, int have,
+                           int replyChars, bool atFirstLook) {
+    if (have <= 0) return;
     const Clock::time_point requestCarried = sent + charTime_ * requestChars;
-    nanoseconds turnaround;
-    if (have <= 0) {
-        // Early, which is as meant; it tells nothing, since a terminal may hand a reply on in one piece
-        // only once it is whole.
-        return;
-    }
-    if (have < replyChars) {
-        turnaround = now - charTime_ * have - requestCarried;  // when the first character came
-    } else {
-        // All there already: the look came late by an unknown amount; look a margin earlier next time.
-        turnaround = now - charTime_ * replyChars - requestCarried - Margin();
-    }
+    nanoseconds turnaround = now - charTime_ * have - requestCarried;
+    // All there at the first look: it came late by an unknown amount; look a margin earlier next time.
+    if (atFirstLook && have >= replyChars) turnaround -= Margin();
     turnaround = std::clamp(turnaround, nanoseconds(0), kLongestTurnaround);
     seen_[next_] = turnaround;
     next_ = (next_ + 1) % kWindow;

@@ -25,8 +25,11 @@ public:
     // The latest time to look again when `due` more characters are awaited from `now`: the terminal
     // may hand them on in one piece, but a reply that comes short must still be seen soon after.
     Clock::time_point LookAgain(Clock::time_point now, int due) const;
-    // What the first look at `now` found of the reply: `have` characters of replyChars.
-    void FirstLookFound(Clock::time_point sent, int requestChars, Clock::time_point now, int have, int replyChars);
+    // The first characters of a reply were seen at `now`: `have` of replyChars, at the first look or
+    // later. They tell when the reply began: `have` characters before (or, handed on in one piece once
+    // whole, the turnaround exactly). All of it at the first look means that look came late.
+    void ReplySeen(Clock::time_point sent, int requestChars, Clock::time_point now, int have, int replyChars,
+                   bool atFirstLook);
     // A new connection: its controller may answer at another pace.
     void Reset();
 

@@ -170,6 +170,59 @@ TEST_F(PtyLink, RtuReplyCutShortEndsByTheSilenceAfterItsLastByte) {
     EXPECT_TRUE(main_.Text("Version").isEmpty());
 }
 
+// Replies that are not the one asked for end as they always did, although the port waits for the
+// reply's whole length before it looks: a broken one on its LF, an exception on its own length.
+struct ShortReply {
+    const char* what;
+    bool ascii;
+    std::string reply;
+    modbus::ReplyOutcome outcome;
+};
+void PrintTo(const ShortReply& c, std::ostream* os) {
+    *os << c.what;
+}
+class PtyLinkShortReply : public PtyLink, public ::testing::WithParamInterface<ShortReply> {};
+
+TEST_P(PtyLinkShortReply, EndsOnItsOwnEndNotAtTheTimeOut) {
+    const ShortReply& c = GetParam();
+    main_["ComProtocol"].checked = c.ascii;
+    link_->StartBtClick();
+    ASSERT_TRUE(state_.link.bConnected);
+    const auto readFrame = [this, &c] {
+        std::string got;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && (c.ascii ? (got.empty() || got.back() != '\n') : got.size() < 8)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            char buf[256];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    ASSERT_EQ(ParseRequest(readFrame(), c.ascii).reg, 0x47F1);
+    // In ASCII the reply comes after the port's first look, while the terminal holds back all but a
+    // whole reply; the RTU time-out (55 ms) leaves no room for that here.
+    if (c.ascii) RunFor(50);
+    QElapsedTimer sinceReply;
+    ASSERT_EQ(::write(master_, c.reply.data(), c.reply.size()), static_cast<ssize_t>(c.reply.size()));
+    sinceReply.start();
+    ASSERT_FALSE(readFrame().empty());
+    // An ASCII reply that ended at the time-out would take 2 s, and count as one.
+    EXPECT_LT(sinceReply.elapsed(), 1000);
+    EXPECT_EQ(state_.link.iTimeouts, 0);
+    const long ofKind = state_.link.iRefusedByKind[static_cast<std::size_t>(c.outcome)];
+    EXPECT_EQ(c.outcome == modbus::ReplyOutcome::Exception ? state_.link.iRepliesAccepted : ofKind, 1);
+    EXPECT_TRUE(main_.Text("Version").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PtyLinkShortReply,
+    ::testing::Values(ShortReply{"AsciiBroken", true, ":0103\r\n", modbus::ReplyOutcome::Checksum},
+                      ShortReply{"AsciiException", true, AsciiFrame({1, 0x83, 2}), modbus::ReplyOutcome::Exception},
+                      ShortReply{"RtuException", false, RtuFrame({1, 0x83, 2}), modbus::ReplyOutcome::Exception}),
+    [](const ::testing::TestParamInfo<ShortReply>& info) { return std::string(info.param.what); });
+
 // The adapter alone on a pseudo-terminal: what the link relies on from it.
 class PtyAdapter : public ::testing::Test, public SerialPortEvents {
 protected:
@@ -192,8 +245,17 @@ protected:
         ::close(master_);
         ::close(slave_);
     }
-    void OnTrigger(TriggerKind kind, int, int) override {
-        if (kind == TriggerKind::Timer) expiries_.push_back(clock_.elapsed());
+    void OnTrigger(TriggerKind kind, int, int count) override {
+        if (kind == TriggerKind::Timer) {
+            expiries_.push_back(clock_.elapsed());
+            events_.push_back("timer");
+            return;
+        }
+        std::string got;
+        for (int i = 0; i < count; ++i)
+            got += static_cast<char>(adapter_->GetChar());
+        events_.push_back("data " + got);
+        if (rearmOnData_) adapter_->SetTimerTrigger(1, rearmOnData_, true);  // as the link does
     }
     void OnPortClose() override {}
     void OnPortFailure(const QString&) override {}
@@ -216,6 +278,8 @@ protected:
     std::unique_ptr<QtSerialPortAdapter> adapter_;
     QElapsedTimer clock_;
     std::vector<qint64> expiries_;
+    std::vector<std::string> events_;
+    int rearmOnData_ = 0;
 };
 
 TEST_F(PtyAdapter, RequestIsOnTheLineWhenPutStringReturnsWithoutAPassOfTheEventLoop) {
@@ -226,6 +290,35 @@ TEST_F(PtyAdapter, RequestIsOnTheLineWhenPutStringReturnsWithoutAPassOfTheEventL
     const ssize_t n = ::read(master_, buf, sizeof buf);
     ASSERT_GT(n, 0) << "the request waited for the event loop";
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), request);
+}
+
+// While a long reply is awaited the terminal holds its pieces back; a reply that stops short is still
+// told before the time-out is, so that silence never ends a frame whose bytes sit in the terminal.
+TEST_F(PtyAdapter, BytesHeldBackForAnAwaitedReplyAreToldBeforeTheTimeOut) {
+    LineSettings slow;
+    slow.portNumber = 1;
+    slow.baud = 2400;  // 40 characters take 167 ms: the port waits long before it looks
+    adapter_->Close();
+    adapter_->SetLine(slow);
+    ASSERT_TRUE(adapter_->Open());
+    ASSERT_TRUE(adapter_->ReadsItself());
+    rearmOnData_ = 1;
+    clock_.start();
+    ASSERT_TRUE(adapter_->PutString(":010347000008AD\r\n"));
+    adapter_->SetTimerTrigger(1, 1, true);
+    adapter_->AwaitReply(40);
+    char request[64];
+    ASSERT_GT(::read(master_, request, sizeof request), 0);
+    ASSERT_EQ(::write(master_, ":0103", 5), 5);
+    WaitExpiry(5000);
+    ASSERT_EQ(events_, (std::vector<std::string>{"data :0103", "timer"}));
+    // And when nothing more is awaited, every byte is told as it comes.
+    events_.clear();
+    expiries_.clear();
+    rearmOnData_ = 0;
+    ASSERT_EQ(::write(master_, "x", 1), 1);
+    RunFor(100);
+    EXPECT_EQ(events_, (std::vector<std::string>{"data x"}));
 }
 
 TEST_F(PtyAdapter, TimerTriggerReArmedByEachDataEventExpiresOnceAfterTheLast) {
