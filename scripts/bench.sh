@@ -35,7 +35,7 @@ done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
 cmake --build "$build" -j 4 --target krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus \
-    krv_bench_monitor >/dev/null
+    krv_bench_monitor krv_bench_pty_floor >/dev/null
 
 sim="$build/sim/krvsim"
 poll="$build/bench/krv_bench_poll"
@@ -235,6 +235,8 @@ stop_sim
 # The real program against the line's limit: krvsim paces every byte to the microsecond and waits the
 # RTU silence; the measured values change at every pass (--flicker), so the window repaints as it would
 # with a live plant. Three ways of delivering the reply: a byte at a time, in 1 ms pieces, whole.
+# The machine's own floor under the pty gap: two idle processes passing one byte there and back.
+run pty_floor "$build/bench/krv_bench_pty_floor" 2000
 for setup in "453 7e1 1000" "327 8e1 1400" "355 115k 2800"; do
     set -- $setup
     printf '%s\r\n' "$1" >"$appdir/SETHVX.\$\$\$"
@@ -330,6 +332,9 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
                 "$(value $k wakeups_per_tx)" "$(value $k pty_gap_median_us)" "$(value $k pty_gap_p99_us)"
         done
     done
+    printf '  the floor on this machine: a byte there and back through a pty between two idle processes,\n'
+    printf '  median %s us, p99 %s us (the pty gap contains the same two wake-ups)\n' \
+        "$(value pty_floor median_us)" "$(value pty_floor p99_us)"
     echo "The program (xvfb-run):"
     startups=$(grep "^RESULT tag=startup " "$results" | tr ' ' '\n' | sed -n 's/^launch_paint_ms=//p' | sort -n | tr '\n' ' ')
     echo "  start-up to the main window painted, 5 runs, ms [< 300]: $startups"

@@ -90,14 +90,14 @@ void QtSerialPortAdapter::TakeOverReading() {
     // QSerialPort watches the terminal with a read notifier of its own and reads whatever comes, one
     // wake-up per piece. It is switched off (it is QSerialPort's only read watch; with any other
     // number of them the port is left to QSerialPort) and the terminal read here instead.
+    const int fd = static_cast<int>(port_.handle());
     QSocketNotifier* qtRead = nullptr;
     int readWatches = 0;
     for (QSocketNotifier* watch : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-        if (watch->type() == QSocketNotifier::Read) {
+        if (watch->type() == QSocketNotifier::Read && watch->socket() == fd) {
             qtRead = watch;
             ++readWatches;
         }
-    const int fd = static_cast<int>(port_.handle());
     if (readWatches != 1 || fd < 0 || ::ioctl(fd, TCGETS, &tio_) != 0) return;
     qtRead->setEnabled(false);
     qtReadWatch_ = qtRead;
@@ -212,11 +212,18 @@ void QtSerialPortAdapter::AwaitReply(int chars) {
     if (justSent_) {
         // The reply cannot be whole before it is carried: nothing is watched until shortly before.
         justSent_ = false;
-        firstLook_ = true;
         unseen_ = true;
         replyChars_ = chars;
-        readWatch_->setEnabled(false);
-        LookAt(pacing_.FirstLook(sentAt_, sentChars_, chars));
+        const auto firstLook = pacing_.FirstLook(sentAt_, sentChars_, chars);
+        firstLook_ = pacing_.LookFirst(chars);
+        if (firstLook_) {
+            readWatch_->setEnabled(false);
+            LookAt(firstLook);
+        } else {
+            // Too short to come in many pieces: waited for whole, and looked at after it was due.
+            WatchFor(chars);
+            LookAt(pacing_.LookAgain(firstLook, chars));
+        }
         return;
     }
     WatchFor(chars);

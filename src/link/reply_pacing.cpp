@@ -23,6 +23,10 @@ nanoseconds ReplyPacing::Margin() const {
     return kPieceTime + 2 * charTime_;
 }
 
+bool ReplyPacing::LookFirst(int replyChars) const {
+    return charTime_ * replyChars > 2 * kPieceTime;
+}
+
 nanoseconds ReplyPacing::Turnaround() const {
     if (count_ == 0) return nanoseconds(0);
     return *std::min_element(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(count_));

@@ -20,6 +20,9 @@ public:
 
     void SetCharTime(std::chrono::nanoseconds charTime) { charTime_ = charTime; }
     std::chrono::nanoseconds Turnaround() const;
+    // Whether a first look is worth its wake-up: only when the reply takes long enough on the line to
+    // come in several pieces. A shorter one is simply waited for whole.
+    bool LookFirst(int replyChars) const;
     // The first look for a reply of replyChars to a request of requestChars written at `sent`.
     Clock::time_point FirstLook(Clock::time_point sent, int requestChars, int replyChars) const;
     // The latest time to look again when `due` more characters are awaited from `now`: the terminal

@@ -70,6 +70,15 @@ TEST(ReplyPacing, ALateLookMovesTheNextEarlierAndOneSlowAnswerDoesNotMoveItLater
     EXPECT_EQ(pacing.Turnaround(), 0ns);
 }
 
+TEST(ReplyPacing, OnlyARepliesLongOnTheLineIsLookedForBeforeItIsWhole) {
+    ReplyPacing pacing;
+    pacing.SetCharTime(ReplyPacing::CharTime(38400, 8, true, 1));
+    EXPECT_TRUE(pacing.LookFirst(21));   // 6 ms: several pieces of a USB adapter
+    EXPECT_FALSE(pacing.LookFirst(7));   // 2 ms
+    pacing.SetCharTime(ReplyPacing::CharTime(115200, 8, false, 1));
+    EXPECT_FALSE(pacing.LookFirst(21));  // 1.8 ms
+}
+
 TEST(ReplyPacing, LooksAgainSoonAfterTheRestIsDue) {
     ReplyPacing pacing;
     pacing.SetCharTime(1ms);
