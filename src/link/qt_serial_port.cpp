@@ -78,8 +78,8 @@ bool QtSerialPortAdapter::Open() {
     port_.clear(QSerialPort::AllDirections);
     buffer_.Clear();
     RequestLowLatency();
-    pacing_.SetCharTime(ReplyPacing::CharTime(line_.baud, line_.dataBits, line_.parity != Parity::None,
-                                              line_.stopBits));
+    pacing_.SetCharTime(
+        ReplyPacing::CharTime(line_.baud, line_.dataBits, line_.parity != Parity::None, line_.stopBits));
     pacing_.Reset();
     TakeOverReading();
     return true;
@@ -303,7 +303,8 @@ int QtSerialPortAdapter::Drain() {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // End of file or an error: a terminal hung up or gone (a pulled adapter, the far end of a
         // pseudo-terminal closed). An emptied one that is still there is read on.
-        const QString reason = n == 0 ? QStringLiteral("end of file") : QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason =
+            n == 0 ? QStringLiteral("end of file") : QString::fromLocal8Bit(std::strerror(errno));
         if (!HungUp() && StillThere()) break;
         Fail(reason);
         return -1;

@@ -24,7 +24,7 @@ nanoseconds ReplyPacing::Margin() const {
 }
 
 bool ReplyPacing::LookFirst(int replyChars) const {
-    return charTime_ * replyChars > 2 * kPieceTime;
+    return charTime_ * replyChars > 3 * kPieceTime;
 }
 
 nanoseconds ReplyPacing::Turnaround() const {
@@ -43,7 +43,7 @@ ReplyPacing::Clock::time_point ReplyPacing::LookAgain(Clock::time_point now, int
 }
 
 void ReplyPacing::ReplySeen(Clock::time_point sent, int requestChars, Clock::time_point now, int have,
-                           int replyChars, bool atFirstLook) {
+                            int replyChars, bool atFirstLook) {
     if (have <= 0) return;
     const Clock::time_point requestCarried = sent + charTime_ * requestChars;
     nanoseconds turnaround = now - charTime_ * have - requestCarried;

@@ -332,11 +332,13 @@ TEST(ModbusFrame, CharsStillDueFollowTheReplysOwnHeader) {
             }
             for (int have = 0; have < size; ++have) {
                 const int due = ReplyCharsDue(std::string_view(frame).substr(0, have), ascii, c.request);
-                SCOPED_TRACE(std::string(c.what) + (ascii ? " ascii" : " rtu") + ", have " + std::to_string(have));
+                SCOPED_TRACE(std::string(c.what) + (ascii ? " ascii" : " rtu") + ", have " +
+                             std::to_string(have));
                 if (have >= header || c.normal) {
                     EXPECT_EQ(due, size - have);
                 } else {
-                    EXPECT_EQ(due, ReplyLength(c.request, ascii) - have);  // the request's, until told otherwise
+                    EXPECT_EQ(due,
+                              ReplyLength(c.request, ascii) - have);  // the request's, until told otherwise
                 }
             }
         }

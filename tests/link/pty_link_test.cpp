@@ -218,9 +218,10 @@ TEST_P(PtyLinkShortReply, EndsOnItsOwnEndNotAtTheTimeOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, PtyLinkShortReply,
-    ::testing::Values(ShortReply{"AsciiBroken", true, ":0103\r\n", modbus::ReplyOutcome::Checksum},
-                      ShortReply{"AsciiException", true, AsciiFrame({1, 0x83, 2}), modbus::ReplyOutcome::Exception},
-                      ShortReply{"RtuException", false, RtuFrame({1, 0x83, 2}), modbus::ReplyOutcome::Exception}),
+    ::testing::Values(
+        ShortReply{"AsciiBroken", true, ":0103\r\n", modbus::ReplyOutcome::Checksum},
+        ShortReply{"AsciiException", true, AsciiFrame({1, 0x83, 2}), modbus::ReplyOutcome::Exception},
+        ShortReply{"RtuException", false, RtuFrame({1, 0x83, 2}), modbus::ReplyOutcome::Exception}),
     [](const ::testing::TestParamInfo<ShortReply>& info) { return std::string(info.param.what); });
 
 // The adapter alone on a pseudo-terminal: what the link relies on from it.

@@ -73,8 +73,10 @@ TEST(ReplyPacing, ALateLookMovesTheNextEarlierAndOneSlowAnswerDoesNotMoveItLater
 TEST(ReplyPacing, OnlyARepliesLongOnTheLineIsLookedForBeforeItIsWhole) {
     ReplyPacing pacing;
     pacing.SetCharTime(ReplyPacing::CharTime(38400, 8, true, 1));
-    EXPECT_TRUE(pacing.LookFirst(21));   // 6 ms: several pieces of a USB adapter
-    EXPECT_FALSE(pacing.LookFirst(7));   // 2 ms
+    EXPECT_TRUE(pacing.LookFirst(21));  // 6 ms: several pieces of a USB adapter
+    EXPECT_FALSE(pacing.LookFirst(7));  // 2 ms
+    pacing.SetCharTime(ReplyPacing::CharTime(38400, 7, true, 1));
+    EXPECT_TRUE(pacing.LookFirst(15));  // an ASCII reply of one register, 3.9 ms
     pacing.SetCharTime(ReplyPacing::CharTime(115200, 8, false, 1));
     EXPECT_FALSE(pacing.LookFirst(21));  // 1.8 ms
 }
