@@ -2,12 +2,13 @@
 // QSerialPort opens, sets the line and closes; on Linux the adapter reads the terminal itself. Received
 // bytes are taken into our own buffer and announced as one data event each time; the link takes them
 // with GetChar. While a reply of known length is awaited, the terminal is not watched until shortly
-// before the reply can be whole, and then its minimum count (VMIN) holds the rest back until it is all
-// there, so a reply costs a wake-up or two, not one per piece; a look timer still tells whatever came
-// short. The timer trigger is re-armed per data event by moving its deadline; the QTimer is started
-// again only when it expires before that deadline. The first real error while open closes the port at
-// once (a closed pseudo-terminal otherwise raises errors without pause) and is reported as a port
-// failure.
+// before the reply can be whole (when it is long enough on the line to come in several pieces), and
+// then its minimum count (VMIN) holds the rest back until it is all there, so a reply costs a wake-up
+// or two, not one per piece; a look timer still tells whatever came short, and bytes held back are
+// told before the timer trigger's expiry is.
+// The timer trigger is re-armed per data event by moving its deadline; the QTimer is started again
+// only when it expires before that deadline. The first real error while open closes the port at once
+// (a closed pseudo-terminal otherwise raises errors without pause) and is reported as a port failure.
 #pragma once
 
 #include <QByteArray>
