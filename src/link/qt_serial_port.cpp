@@ -215,12 +215,13 @@ void QtSerialPortAdapter::AwaitReply(int chars) {
         unseen_ = true;
         replyChars_ = chars;
         const auto firstLook = pacing_.FirstLook(sentAt_, sentChars_, chars);
-        firstLook_ = pacing_.LookFirst(chars);
+        firstLook_ = pacing_.LookFirst(chars, firstLook, now);
         if (firstLook_) {
             readWatch_->setEnabled(false);
             LookAt(firstLook);
         } else {
-            // Too short to come in many pieces: waited for whole, and looked at after it was due.
+            // Too short to come in many pieces, or due at once: waited for whole, and looked at
+            // after it was due.
             WatchFor(chars);
             LookAt(pacing_.LookAgain(firstLook, chars));
         }

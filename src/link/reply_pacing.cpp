@@ -10,7 +10,8 @@ using std::chrono::nanoseconds;
 // learnt turnaround being a little off.
 constexpr nanoseconds kPieceTime = std::chrono::milliseconds(1);
 // The longest turnaround worth waiting for before looking: a controller slower than this is looked at
-// early and then waited for by the terminal.
+// early and then waited for by the terminal. A far end faster than the line (no line at all) is
+// bounded likewise.
 constexpr nanoseconds kLongestTurnaround = std::chrono::milliseconds(100);
 }  // namespace
 
@@ -23,8 +24,8 @@ nanoseconds ReplyPacing::Margin() const {
     return kPieceTime + 2 * charTime_;
 }
 
-bool ReplyPacing::LookFirst(int replyChars) const {
-    return charTime_ * replyChars > 3 * kPieceTime;
+bool ReplyPacing::LookFirst(int replyChars, Clock::time_point look, Clock::time_point now) const {
+    return charTime_ * replyChars > 3 * kPieceTime && look - now > kPieceTime;
 }
 
 nanoseconds ReplyPacing::Turnaround() const {
@@ -49,7 +50,7 @@ void ReplyPacing::ReplySeen(Clock::time_point sent, int requestChars, Clock::tim
     nanoseconds turnaround = now - charTime_ * have - requestCarried;
     // All there at the first look: it came late by an unknown amount; look a margin earlier next time.
     if (atFirstLook && have >= replyChars) turnaround -= Margin();
-    turnaround = std::clamp(turnaround, nanoseconds(0), kLongestTurnaround);
+    turnaround = std::clamp(turnaround, -kLongestTurnaround, kLongestTurnaround);
     seen_[next_] = turnaround;
     next_ = (next_ + 1) % kWindow;
     count_ = std::min(count_ + 1, kWindow);

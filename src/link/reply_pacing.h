@@ -19,10 +19,13 @@ public:
     static std::chrono::nanoseconds CharTime(int baud, int dataBits, bool parity, int stopBits);
 
     void SetCharTime(std::chrono::nanoseconds charTime) { charTime_ = charTime; }
+    // How long after the request was carried the reply begins; below zero for a far end that answers
+    // sooner than the line could carry the request.
     std::chrono::nanoseconds Turnaround() const;
-    // Whether a first look is worth its wake-up: only when the reply takes long enough on the line to
-    // come in several pieces. A shorter one is simply waited for whole.
-    bool LookFirst(int replyChars) const;
+    // Whether a first look at `look` is worth its wake-up: only when the reply takes long enough on the
+    // line to come in several pieces, and the look is not due at once anyway (a far end faster than
+    // the line, such as a program behind a pseudo-terminal). Otherwise the reply is waited for whole.
+    bool LookFirst(int replyChars, Clock::time_point look, Clock::time_point now) const;
     // The first look for a reply of replyChars to a request of requestChars written at `sent`.
     Clock::time_point FirstLook(Clock::time_point sent, int requestChars, int replyChars) const;
     // The latest time to look again when `due` more characters are awaited from `now`: the terminal

@@ -65,20 +65,42 @@ TEST(ReplyPacing, ALateLookMovesTheNextEarlierAndOneSlowAnswerDoesNotMoveItLater
     slow.SetCharTime(c);
     slow.ReplySeen(sent, 8, sent + 5s, 3, 21, false);
     EXPECT_LE(slow.Turnaround(), 100ms);
+    slow.ReplySeen(sent, 8, sent + 1ms, 3, 21, false);
+    EXPECT_GE(slow.Turnaround(), -100ms);
     // A new connection starts afresh.
     pacing.Reset();
     EXPECT_EQ(pacing.Turnaround(), 0ns);
 }
 
-TEST(ReplyPacing, OnlyARepliesLongOnTheLineIsLookedForBeforeItIsWhole) {
+TEST(ReplyPacing, OnlyAReplyLongOnTheLineAndNotDueAtOnceIsLookedForBeforeItIsWhole) {
     ReplyPacing pacing;
+    const Clock::time_point now{};
+    const auto later = now + 5ms;
     pacing.SetCharTime(ReplyPacing::CharTime(38400, 8, true, 1));
-    EXPECT_TRUE(pacing.LookFirst(21));  // 6 ms: several pieces of a USB adapter
-    EXPECT_FALSE(pacing.LookFirst(7));  // 2 ms
+    EXPECT_TRUE(pacing.LookFirst(21, later, now));         // 6 ms: several pieces of a USB adapter
+    EXPECT_FALSE(pacing.LookFirst(7, later, now));         // 2 ms
+    EXPECT_FALSE(pacing.LookFirst(21, now + 500us, now));  // due at once: no look
     pacing.SetCharTime(ReplyPacing::CharTime(38400, 7, true, 1));
-    EXPECT_TRUE(pacing.LookFirst(15));  // an ASCII reply of one register, 3.9 ms
+    EXPECT_TRUE(pacing.LookFirst(15, later, now));  // an ASCII reply of one register, 3.9 ms
     pacing.SetCharTime(ReplyPacing::CharTime(115200, 8, false, 1));
-    EXPECT_FALSE(pacing.LookFirst(21));  // 1.8 ms
+    EXPECT_FALSE(pacing.LookFirst(21, later, now));  // 1.8 ms
+}
+
+// A program behind a pseudo-terminal answers long before a line could have carried the reply: the
+// port learns that and no longer sleeps for the line's time.
+TEST(ReplyPacing, AFarEndFasterThanTheLineIsWaitedForAtOnce) {
+    ReplyPacing pacing;
+    const auto c = 260us;
+    pacing.SetCharTime(c);
+    const Clock::time_point sent{};
+    const int request = 17, reply = 43;
+    EXPECT_GT(pacing.FirstLook(sent, request, reply), sent + 10ms);
+    // The whole reply was there 100 us after the request went out.
+    pacing.ReplySeen(sent, request, sent + 100us, reply, reply, false);
+    EXPECT_LT(pacing.Turnaround(), 0ns);
+    const auto look = pacing.FirstLook(sent, request, reply);
+    EXPECT_LT(look, sent + 1ms);
+    EXPECT_FALSE(pacing.LookFirst(reply, look, sent));
 }
 
 TEST(ReplyPacing, LooksAgainSoonAfterTheRestIsDue) {
