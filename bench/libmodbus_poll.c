@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
         modbus_free(ctx);
         return 1;
     }
+    /* A reply the last master on this terminal left unread would otherwise answer our first request,
+     * and every reply after it would be one request behind, as krvset's own master avoids by clearing
+     * the input when it opens the port. */
+    modbus_flush(ctx);
 
     long errors = 0;
     for (int i = 0; i < warmupPasses * kPassLength; ++i)
