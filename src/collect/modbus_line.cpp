@@ -12,10 +12,6 @@ namespace {
 constexpr int kMaxCollected = 600;  // far beyond any reply we ask for: a babbling line is cut off
 constexpr int kPortNumber = 1;      // the line's own port assignment holds just this one
 
-int BitsPerChar(const LineSettings& s) {
-    return 1 + s.dataBits + (s.parity == Parity::None ? 0 : 1) + s.stopBits;
-}
-
 }  // namespace
 
 ModbusLine::ModbusLine(const QString& port, const LineSettings& settings, bool ascii, int timeoutMs,

@@ -78,8 +78,7 @@ bool QtSerialPortAdapter::Open() {
     port_.clear(QSerialPort::AllDirections);
     buffer_.Clear();
     RequestLowLatency();
-    pacing_.SetCharTime(
-        ReplyPacing::CharTime(line_.baud, line_.dataBits, line_.parity != Parity::None, line_.stopBits));
+    pacing_.SetCharTime(ReplyPacing::CharTime(line_));
     pacing_.Reset();
     TakeOverReading();
     return true;

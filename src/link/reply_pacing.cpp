@@ -15,9 +15,8 @@ constexpr nanoseconds kPieceTime = std::chrono::milliseconds(1);
 constexpr nanoseconds kLongestTurnaround = std::chrono::milliseconds(100);
 }  // namespace
 
-nanoseconds ReplyPacing::CharTime(int baud, int dataBits, bool parity, int stopBits) {
-    const int bits = 1 + dataBits + (parity ? 1 : 0) + stopBits;
-    return nanoseconds(1'000'000'000LL * bits / std::max(baud, 1));
+nanoseconds ReplyPacing::CharTime(const LineSettings& line) {
+    return nanoseconds(1'000'000'000LL * BitsPerChar(line) / std::max(line.baud, 1));
 }
 
 nanoseconds ReplyPacing::Margin() const {

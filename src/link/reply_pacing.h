@@ -9,14 +9,16 @@
 #include <array>
 #include <chrono>
 
+#include "link/serial_port.h"
+
 namespace krv {
 
 class ReplyPacing {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The time one character takes on the line at these settings (start bit, data, parity, stop).
-    static std::chrono::nanoseconds CharTime(int baud, int dataBits, bool parity, int stopBits);
+    // The time one character takes on the line at these settings.
+    static std::chrono::nanoseconds CharTime(const LineSettings& line);
 
     void SetCharTime(std::chrono::nanoseconds charTime) { charTime_ = charTime; }
     // How long after the request was carried the reply begins; below zero for a far end that answers

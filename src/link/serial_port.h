@@ -23,6 +23,11 @@ struct LineSettings {
     int stopBits = 1;
 };
 
+// Bits one character takes on the line: start bit, data, parity, stop bits.
+inline int BitsPerChar(const LineSettings& line) {
+    return 1 + line.dataBits + (line.parity == Parity::None ? 0 : 1) + line.stopBits;
+}
+
 class SerialPortEvents {
 public:
     virtual ~SerialPortEvents() = default;

@@ -8,11 +8,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = ReplyPacing::Clock;
 
+LineSettings Line(int baud, int dataBits, Parity parity, int stopBits) {
+    LineSettings line;
+    line.baud = baud;
+    line.dataBits = dataBits;
+    line.parity = parity;
+    line.stopBits = stopBits;
+    return line;
+}
+
 TEST(ReplyPacing, CharTimeCountsStartParityAndStopBits) {
-    EXPECT_EQ(ReplyPacing::CharTime(38400, 7, true, 1), 260416ns);  // 10 bits
-    EXPECT_EQ(ReplyPacing::CharTime(38400, 8, true, 1), 286458ns);  // 11 bits
-    EXPECT_EQ(ReplyPacing::CharTime(115200, 8, false, 1), 86805ns);
-    EXPECT_EQ(ReplyPacing::CharTime(9600, 8, false, 2), 1145833ns);
+    EXPECT_EQ(ReplyPacing::CharTime(Line(38400, 7, Parity::Even, 1)), 260416ns);  // 10 bits
+    EXPECT_EQ(ReplyPacing::CharTime(Line(38400, 8, Parity::Even, 1)), 286458ns);  // 11 bits
+    EXPECT_EQ(ReplyPacing::CharTime(Line(115200, 8, Parity::None, 1)), 86805ns);
+    EXPECT_EQ(ReplyPacing::CharTime(Line(9600, 8, Parity::None, 2)), 1145833ns);
 }
 
 // A controller that turns round in 5 ms; the terminal hands on what came as it comes, or the whole
@@ -76,13 +85,13 @@ TEST(ReplyPacing, OnlyAReplyLongOnTheLineAndNotDueAtOnceIsLookedForBeforeItIsWho
     ReplyPacing pacing;
     const Clock::time_point now{};
     const auto later = now + 5ms;
-    pacing.SetCharTime(ReplyPacing::CharTime(38400, 8, true, 1));
+    pacing.SetCharTime(ReplyPacing::CharTime(Line(38400, 8, Parity::Even, 1)));
     EXPECT_TRUE(pacing.LookFirst(21, later, now));         // 6 ms: several pieces of a USB adapter
     EXPECT_FALSE(pacing.LookFirst(7, later, now));         // 2 ms
     EXPECT_FALSE(pacing.LookFirst(21, now + 500us, now));  // due at once: no look
-    pacing.SetCharTime(ReplyPacing::CharTime(38400, 7, true, 1));
+    pacing.SetCharTime(ReplyPacing::CharTime(Line(38400, 7, Parity::Even, 1)));
     EXPECT_TRUE(pacing.LookFirst(15, later, now));  // an ASCII reply of one register, 3.9 ms
-    pacing.SetCharTime(ReplyPacing::CharTime(115200, 8, false, 1));
+    pacing.SetCharTime(ReplyPacing::CharTime(Line(115200, 8, Parity::None, 1)));
     EXPECT_FALSE(pacing.LookFirst(21, later, now));  // 1.8 ms
 }
 
