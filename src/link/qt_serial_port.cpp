@@ -182,9 +182,7 @@ void QtSerialPortAdapter::OnReplyTimer() {
         const int got = Drain();
         if (got < 0) return;
         if (got > 0) {
-            lookTimer_.stop();
-            Seen(got, false);
-            Deliver(TriggerKind::Data, 0, InBufferCount());
+            HandOn(got, false);
             return;
         }
     }
@@ -259,12 +257,11 @@ void QtSerialPortAdapter::OnLookTimer() {
     if (!readWatch_) return;
     const int got = Drain();
     if (got < 0) return;
-    Seen(got, firstLook_);
-    firstLook_ = false;
     if (got > 0) {
-        Deliver(TriggerKind::Data, 0, InBufferCount());
+        HandOn(got, firstLook_);
         return;
     }
+    firstLook_ = false;
     // Nothing yet: the terminal waits for all of it, and it is looked at again when it is due.
     WatchFor(due_);
     LookAt(pacing_.LookAgain(std::chrono::steady_clock::now(), due_));
@@ -274,17 +271,19 @@ void QtSerialPortAdapter::OnReadable() {
     // QSerialPort starts its own read watch again when its read functions are called; none are.
     if (qtReadWatch_ && qtReadWatch_->isEnabled()) qtReadWatch_->setEnabled(false);
     const int got = Drain();
-    if (got <= 0) return;
-    lookTimer_.stop();
-    Seen(got, false);
-    firstLook_ = false;
-    Deliver(TriggerKind::Data, 0, InBufferCount());
+    if (got > 0) HandOn(got, false);
 }
 
-void QtSerialPortAdapter::Seen(int got, bool atFirstLook) {
-    if (!unseen_ || got <= 0) return;
-    unseen_ = false;
-    pacing_.ReplySeen(sentAt_, sentChars_, std::chrono::steady_clock::now(), got, replyChars_, atFirstLook);
+void QtSerialPortAdapter::HandOn(int got, bool atFirstLook) {
+    lookTimer_.stop();
+    firstLook_ = false;
+    // The first characters of a reply tell the pacing when it began.
+    if (unseen_) {
+        unseen_ = false;
+        pacing_.ReplySeen(sentAt_, sentChars_, std::chrono::steady_clock::now(), got, replyChars_,
+                          atFirstLook);
+    }
+    Deliver(TriggerKind::Data, 0, InBufferCount());
 }
 
 int QtSerialPortAdapter::Drain() {

@@ -96,7 +96,8 @@ private:
     void Deliver(TriggerKind kind, int handle, int count);
     void WatchFor(int chars);
     void LookAt(std::chrono::steady_clock::time_point when);
-    void Seen(int got, bool atFirstLook);
+    // Hands on the `got` characters just read (at the reply's first look or otherwise) as a data event.
+    void HandOn(int got, bool atFirstLook);
 
     PortAssignment ports_;
     LineSettings line_;
