@@ -102,7 +102,16 @@ void SimProcess::Stop() {
 }
 
 QString SimProcess::Output() const {
-    if (process_) err_ += QString::fromLocal8Bit(process_->readAllStandardError());
+    if (process_) {
+        // What the simulator has written so far, not only what the event loop has taken in: it logs a
+        // request before it answers, so a test that has seen the answer must find the request logged,
+        // whichever of the two descriptors the event loop served first.
+        const QProcess::ProcessChannel channel = process_->readChannel();
+        process_->setReadChannel(QProcess::StandardError);
+        process_->waitForReadyRead(0);
+        process_->setReadChannel(channel);
+        err_ += QString::fromLocal8Bit(process_->readAllStandardError());
+    }
     return err_;
 }
 
