@@ -136,6 +136,9 @@ public:
             paintBootNs = ClockNs(CLOCK_BOOTTIME);
             paintRealNs = ClockNs(CLOCK_REALTIME);
             if (onPainted) QTimer::singleShot(0, this, onPainted);
+            // Seen: from here on every event of the program would pass through this filter, which
+            // krvset itself does not have, and the polling figures would count it.
+            qApp->removeEventFilter(this);
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,6 +1,7 @@
 #include "link/poll_schedule.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "link/modbus_frame.h"
 #include "link/schedule_hooks.h"
@@ -12,6 +13,19 @@
 namespace krv {
 
 namespace {
+
+// The diagnostic line's text for each step, made once: it is written at every request.
+QString StepText(int step) {
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> t;
+        for (int i = 0; i <= PollSchedule::iScanLast; ++i)
+            t.push_back(QStringLiteral("Read iScanStep = %1").arg(i));
+        return t;
+    }();
+    if (step >= 0 && step < static_cast<int>(texts.size())) return texts[static_cast<size_t>(step)];
+    return QStringLiteral("Read iScanStep = %1").arg(step);
+}
+
 const int kLevel3Params = StepOf(BlockId::SetValueEdits);
 const int kLevel2Params = StepOf(BlockId::AutoTuning);
 }  // namespace
@@ -189,7 +203,7 @@ void PollSchedule::NextRead() {
         if (rereadCalib_) p.bScanCalib = true;
         rereadParams_ = rereadPassword_ = rereadCalib_ = false;
     }
-    main_.SetText(QStringLiteral("ErrMessage"), QStringLiteral("Read iScanStep = %1").arg(p.iScanStep));
+    main_.SetText(QStringLiteral("ErrMessage"), StepText(p.iScanStep));
     SendStepRead();
 }
 

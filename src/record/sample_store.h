@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "record/live_sample.h"
@@ -103,6 +105,9 @@ private:
     QString connectionName_;
     QString path_;
     QSqlDatabase db_;
+    // The two statements of every batch, compiled once per open: the recorder appends twice a second.
+    std::unique_ptr<QSqlQuery> insert_;
+    std::unique_ptr<QSqlQuery> merge_;
 };
 
 // The database file under the application's data folder (XDG_DATA_HOME moves it).

@@ -93,10 +93,13 @@ void WidgetFields::SetText(const QString& name, const QString& text) {
         case ControlKind::Form:
             w->setWindowTitle(text);
             break;
-        case ControlKind::Label:
-            static_cast<QLabel*>(w)->setText(text);
+        case ControlKind::Label: {
+            auto* label = static_cast<QLabel*>(w);
+            if (label->text() == text) break;  // measuring the same text again would find the same fit
+            label->setText(text);
             FitControl(w);  // a new text may be wider than the first
             break;
+        }
         case ControlKind::ClickPanel:
         case ControlKind::Panel:
             static_cast<ClickPanel*>(w)->SetCaption(text);
