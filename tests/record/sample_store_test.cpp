@@ -202,6 +202,32 @@ TEST_F(SampleStoreTest, PruneDropsOldRowsAndTheirSummariesOnly) {
     EXPECT_EQ(Count(store_, "SELECT count(*) FROM connection"), 1) << "the connection of kept rows stays";
 }
 
+TEST_F(SampleStoreTest, BatchesGoToTheFileOpenNowAndGoOnAfterAFailedOne) {
+    ASSERT_FALSE(store_.Append(conn_, {Pass(1000, 10, 2), Pass(2000, 11, 2)}));
+    // Another file: the batches that follow land there, none in the first.
+    const QString other = dir_.filePath(QStringLiteral("other.sqlite"));
+    ASSERT_FALSE(store_.Open(other));
+    int64_t conn = 0;
+    ASSERT_FALSE(store_.BeginConnection({}, 0, &conn));
+    ASSERT_FALSE(store_.Append(conn, {Pass(3000, 12, 2)}));
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample WHERE t_ms = 3000"), 2);
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample WHERE t_ms < 3000"), 0);
+    ASSERT_FALSE(store_.Open(path_));
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample"), 4);
+
+    // A batch refused part-way (here by a trigger, which also changes the schema under the kept
+    // statements) leaves nothing behind, and the next one is written.
+    QSqlQuery refuse(store_.Database());
+    ASSERT_TRUE(
+        refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sample WHEN NEW.channel = 2"
+                                   " AND NEW.t_ms = 4000 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    EXPECT_TRUE(store_.Append(conn_, {Pass(4000, 13, 2)}));
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample WHERE t_ms = 4000"), 0);
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM summary WHERE t_ms = 4000"), 0);
+    ASSERT_FALSE(store_.Append(conn_, {Pass(5000, 14, 2)}));
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample WHERE t_ms = 5000"), 2);
+}
+
 TEST(SampleStoreFaults, FullDiskAndUnwritableFolderAreToldApart) {
     QTemporaryDir dir;
     // The file's own page limit stands in for a full disk: SQLite gives the same answer.
