@@ -60,6 +60,7 @@ cmd  mosquitto                 mosquitto
 cmd  mosquitto_passwd          mosquitto
 cmd  mosquitto_sub             mosquitto-clients
 cmd  mosquitto_pub             mosquitto-clients
+cmd  openssl                   openssl
 cmd  dpkg-deb                  dpkg
 cmd  dpkg-buildpackage         dpkg-dev
 cmd  dpkg-shlibdeps            dpkg-dev

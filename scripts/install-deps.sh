@@ -23,7 +23,7 @@ if [ "$what" = test ]; then
     packages+=(libgtest-dev libgmock-dev googletest clang-14 libclang-rt-14-dev clang-format)
     # Peers and tools the tests, benchmarks and scripts run.
     packages+=(python3 python3-pymodbus python3-serial python3-serial-asyncio libmodbus-dev mbpoll
-        socat xvfb xauth ser2net mosquitto mosquitto-clients)
+        socat xvfb xauth ser2net mosquitto mosquitto-clients openssl)
     # Packaging and desktop-file checks.
     packages+=(dpkg-dev lintian appstream desktop-file-utils man-db help2man file)
 fi

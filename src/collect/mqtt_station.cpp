@@ -90,6 +90,8 @@ bool MqttStation::Start(QString* why) {
     mosquitto_message_callback_set(
         mosq_, [](mosquitto*, void* u, const mosquitto_message* m) { Self(u)->OnMessage(m); });
     mosquitto_publish_callback_set(mosq_, [](mosquitto*, void* u, int mid) { Self(u)->OnPublish(mid); });
+    mosquitto_log_callback_set(
+        mosq_, [](mosquitto*, void* u, int level, const char* text) { Self(u)->OnLibraryLog(level, text); });
     mosquitto_reconnect_delay_set(mosq_, 1, 30, true);
     const QByteArray host = config_.host.toUtf8();
     int rc = mosquitto_connect_async(mosq_, host.constData(), config_.port, config_.keepAliveSeconds);
@@ -127,6 +129,10 @@ void MqttStation::OnConnect(int rc) {
         return;
     }
     connected_ = true;
+    {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        lastLibraryError_.clear();
+    }
     const char* state = online_ ? "online" : "offline";
     mosquitto_publish(mosq_, nullptr, onlineTopic_.constData(), static_cast<int>(strlen(state)), state,
                       kQosStatus, true);
@@ -141,6 +147,18 @@ void MqttStation::OnDisconnect(int rc) {
         lastConnectRc_ = -2;
         Log(QStringLiteral("MQTT connection to %1:%2 lost; retrying").arg(config_.host).arg(config_.port));
     }
+}
+
+void MqttStation::OnLibraryLog(int level, const char* text) {
+    if (level != MOSQ_LOG_ERR || !text) return;
+    const QString error = QString::fromUtf8(text);
+    {
+        // The library tries again and again: the same error is told once.
+        std::lock_guard<std::mutex> lock(logMutex_);
+        if (error == lastLibraryError_) return;
+        lastLibraryError_ = error;
+    }
+    Log(QStringLiteral("MQTT broker %1:%2: %3").arg(config_.host).arg(config_.port).arg(error));
 }
 
 void MqttStation::OnMessage(const mosquitto_message* message) {

@@ -57,6 +57,8 @@ public:
     void OnDisconnect(int rc);
     void OnMessage(const mosquitto_message* message);
     void OnPublish(int mid);
+    // The library's own errors (a TLS handshake refused, say), which no callback above tells.
+    void OnLibraryLog(int level, const char* text);
 
 private:
     void Log(const QString& message);
@@ -71,6 +73,8 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<int> lastConnectRc_{-1};
     std::mutex mutex_;
+    std::mutex logMutex_;
+    QString lastLibraryError_;  // told once until the broker is connected again
     std::condition_variable acked_;
     int stopMid_ = -1;
     bool stopAcked_ = false;

@@ -375,6 +375,55 @@ TEST(CollectorLogin, AUserWithThePasswordFromAFileIsTakenAWrongOneIsToldWithoutI
     EXPECT_FALSE(said.contains("not-the-Word")) << said;
 }
 
+// A broker that speaks TLS: with the authority that signed the broker's certificate the collector
+// publishes; with another one it does not, and says why.
+TEST(CollectorTls, TheBrokerIsTakenOnlyWithTheAuthorityThatSignedItsCertificate) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = dir.path();
+    ASSERT_TRUE(MakeCertificates(d, "plant"));
+    ASSERT_TRUE(MakeCertificates(d, "stranger"));
+    Broker broker;
+    ASSERT_TRUE(broker.StartWithTls(d, "plant"));
+    MqttProbe probe;  // on the plain listener: it sees what the collector publishes over TLS
+    ASSERT_TRUE(probe.Start(broker.Port(), 5000));
+    Station s5;
+    ASSERT_TRUE(s5.Start(d + "/s5", {"--pace", "--address", "5"}));
+
+    const auto run = [&](const QString& authority, QProcess& collector) {
+        QFile plant(d + "/plant.ini");
+        ASSERT_TRUE(plant.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        plant.write(QStringLiteral("[mqtt]\nHost=localhost\nPort=%1\nCaFile=%2/%3-ca.pem\n\n"
+                                   "[line L]\nPort=%2/s5\nSettings=453\nTimeout=150\nStations=5\n")
+                        .arg(broker.TlsPort())
+                        .arg(d, authority)
+                        .toUtf8());
+        plant.close();
+        collector.start(BuildDir() + "/src/krvset", {"collect", "--config", d + "/plant.ini"});
+        ASSERT_TRUE(collector.waitForStarted(5000));
+    };
+
+    QProcess stranger;
+    run("stranger", stranger);
+    QString said;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            said += QString::fromLocal8Bit(stranger.readAllStandardError());
+            return said.contains("certificate");
+        },
+        10000))
+        << said;
+    EXPECT_EQ(probe.Count("krv/L/5/live"), 0) << said;
+    Terminate(stranger);
+
+    QProcess trusted;
+    run("plant", trusted);
+    EXPECT_TRUE(WaitUntil([&] { return probe.Last("krv/L/5/online") == "online"; }, 10000))
+        << QString::fromLocal8Bit(trusted.readAllStandardError());
+    EXPECT_TRUE(WaitUntil([&] { return probe.Count("krv/L/5/live") > 0; }, 10000));
+    Terminate(trusted);
+}
+
 TEST(Scan, FindsExactlyTheAddressesOnTheLine) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -83,12 +83,53 @@ void PtyBus::Stop() {
     process_.reset();
 }
 
+bool MakeCertificates(const QString& folder, const QString& name) {
+    const QString base = folder + QLatin1Char('/') + name;
+    const auto openssl = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const QString ext = base + QStringLiteral("-server.ext");
+    QFile f(ext);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write("subjectAltName = DNS:localhost, IP:127.0.0.1\nbasicConstraints = CA:FALSE\n");
+    f.close();
+    return openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                    "/CN=" + name + " test CA", "-keyout", base + "-ca.key", "-out", base + "-ca.pem"}) &&
+           openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
+                    base + "-server.key", "-out", base + "-server.csr"}) &&
+           openssl({"x509", "-req", "-in", base + "-server.csr", "-CA", base + "-ca.pem", "-CAkey",
+                    base + "-ca.key", "-CAcreateserial", "-days", "2", "-extfile", ext, "-out",
+                    base + "-server.pem"});
+}
+
 bool Broker::Start(const QString& folder, const QString& user, const QString& password) {
+    return Run(folder, user, password, {});
+}
+
+bool Broker::StartWithTls(const QString& folder, const QString& name) {
+    return Run(folder, {}, {}, name);
+}
+
+bool Broker::Run(const QString& folder, const QString& user, const QString& password,
+                 const QString& tlsName) {
     port_ = FreeTcpPort();
     const QString conf = folder + QStringLiteral("/mosquitto.conf");
     QFile f(conf);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    QString text = QStringLiteral("listener %1 127.0.0.1\npersistence false\n").arg(port_);
+    // Every listener has its own settings: what follows holds for all of them.
+    QString text = QStringLiteral("per_listener_settings false\npersistence false\n");
+    text += QStringLiteral("listener %1 127.0.0.1\n").arg(port_);
+    if (!tlsName.isEmpty()) {
+        tlsPort_ = FreeTcpPort();
+        const QString base = folder + QLatin1Char('/') + tlsName;
+        text += QStringLiteral(
+                    "listener %1 127.0.0.1\ncafile %2-ca.pem\ncertfile %2-server.pem\n"
+                    "keyfile %2-server.key\n")
+                    .arg(tlsPort_)
+                    .arg(base);
+    }
     if (user.isEmpty()) {
         text += QStringLiteral("allow_anonymous true\n");
     } else {
@@ -98,10 +139,10 @@ bool Broker::Start(const QString& folder, const QString& user, const QString& pa
                    {QStringLiteral("-c"), QStringLiteral("-b"), passwords, user, password});
         if (!make.waitForFinished(10000) || make.exitCode() != 0) return false;
         text += QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(passwords);
-        // Started as root, the broker would read the file as the mosquitto user, who may not enter
-        // this test's private folder.
-        if (::geteuid() == 0) text += QStringLiteral("user root\n");
     }
+    // Started as root, the broker would read its password and key files as the mosquitto user, who
+    // may not enter this test's private folder.
+    if (::geteuid() == 0 && (!user.isEmpty() || !tlsName.isEmpty())) text += QStringLiteral("user root\n");
     f.write(text.toUtf8());
     f.close();
     process_ = std::make_unique<QProcess>();

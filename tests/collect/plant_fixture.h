@@ -57,17 +57,27 @@ private:
     std::unique_ptr<QProcess> process_;
 };
 
+// Files of a small certificate authority made with openssl in folder: <name>-ca.pem, and a server
+// certificate it signed for localhost and 127.0.0.1 (<name>-server.pem, its key <name>-server.key).
+bool MakeCertificates(const QString& folder, const QString& name);
+
 class Broker {
 public:
     ~Broker() { Stop(); }
     // With a user, the broker takes only that user with that password (no anonymous clients).
     bool Start(const QString& folder, const QString& user = {}, const QString& password = {});
+    // As Start, with a second listener at TlsPort() that speaks TLS only, with the server
+    // certificate of MakeCertificates(folder, name).
+    bool StartWithTls(const QString& folder, const QString& name);
     void Stop();
     quint16 Port() const { return port_; }
+    quint16 TlsPort() const { return tlsPort_; }
 
 private:
+    bool Run(const QString& folder, const QString& user, const QString& password, const QString& tlsName);
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    quint16 tlsPort_ = 0;
 };
 
 struct Received {
