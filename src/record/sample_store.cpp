@@ -53,6 +53,25 @@ std::optional<int> FreshValue(const ChannelSample& c, int k) {
     }
 }
 
+const char* const kInsertSample =
+    "INSERT OR REPLACE INTO sample(channel, t_ms, conn, pv, pv_status, sv, out1, out2,"
+    " lamps, run_state, method, pattern, step, remain_s, fresh)"
+    " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+// A batch's summaries merged into those the file holds.
+const char* const kMergeSummary =
+    "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo,"
+    " out2_hi) VALUES(?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(level, channel, slot) DO UPDATE SET"
+    " t_ms = min(t_ms, excluded.t_ms),"
+    " pv_lo = coalesce(min(pv_lo, excluded.pv_lo), pv_lo, excluded.pv_lo),"
+    " pv_hi = coalesce(max(pv_hi, excluded.pv_hi), pv_hi, excluded.pv_hi),"
+    " sv_lo = coalesce(min(sv_lo, excluded.sv_lo), sv_lo, excluded.sv_lo),"
+    " sv_hi = coalesce(max(sv_hi, excluded.sv_hi), sv_hi, excluded.sv_hi),"
+    " out1_lo = coalesce(min(out1_lo, excluded.out1_lo), out1_lo, excluded.out1_lo),"
+    " out1_hi = coalesce(max(out1_hi, excluded.out1_hi), out1_hi, excluded.out1_hi),"
+    " out2_lo = coalesce(min(out2_lo, excluded.out2_lo), out2_lo, excluded.out2_lo),"
+    " out2_hi = coalesce(max(out2_hi, excluded.out2_hi), out2_hi, excluded.out2_hi)";
+
 struct Span {
     std::optional<int> lo, hi;
     void Take(std::optional<int> v) {
@@ -190,6 +209,18 @@ StoreError SampleStore::SetFirmware(int64_t connection, int firmware) {
     return {};
 }
 
+QSqlQuery* SampleStore::Kept(std::unique_ptr<QSqlQuery>& slot, const char* sql, QSqlError* error) {
+    if (!slot) {
+        auto q = std::make_unique<QSqlQuery>(db_);
+        if (!q->prepare(QString::fromLatin1(sql))) {
+            *error = q->lastError();
+            return nullptr;
+        }
+        slot = std::move(q);
+    }
+    return slot.get();
+}
+
 StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>& samples) {
     if (samples.empty()) return {};
     if (!db_.transaction()) return Fail(db_.lastError());
@@ -198,16 +229,10 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
         db_.rollback();
         return err;
     };
-    if (!insert_) {
-        auto q = std::make_unique<QSqlQuery>(db_);
-        if (!q->prepare(QStringLiteral(
-                "INSERT OR REPLACE INTO sample(channel, t_ms, conn, pv, pv_status, sv, out1, out2,"
-                " lamps, run_state, method, pattern, step, remain_s, fresh)"
-                " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
-            return rollback(q->lastError());
-        insert_ = std::move(q);
-    }
-    QSqlQuery& insert = *insert_;
+    QSqlError prepareError;
+    QSqlQuery* insertKept = Kept(insert_, kInsertSample, &prepareError);
+    if (!insertKept) return rollback(prepareError);
+    QSqlQuery& insert = *insertKept;
     // Summaries of this batch first, then merged into what the file holds.
     using Key = std::tuple<int, int, int64_t>;  // level, channel, slot
     std::map<Key, std::pair<int64_t, std::array<Span, kRecordedValueCount>>> spans;
@@ -242,26 +267,9 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
             }
         }
     }
-    if (!merge_) {
-        auto q = std::make_unique<QSqlQuery>(db_);
-        if (!q->prepare(QStringLiteral(
-                "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, "
-                "out1_hi, "
-                "out2_lo,"
-                " out2_hi) VALUES(?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(level, channel, slot) DO UPDATE SET"
-                " t_ms = min(t_ms, excluded.t_ms),"
-                " pv_lo = coalesce(min(pv_lo, excluded.pv_lo), pv_lo, excluded.pv_lo),"
-                " pv_hi = coalesce(max(pv_hi, excluded.pv_hi), pv_hi, excluded.pv_hi),"
-                " sv_lo = coalesce(min(sv_lo, excluded.sv_lo), sv_lo, excluded.sv_lo),"
-                " sv_hi = coalesce(max(sv_hi, excluded.sv_hi), sv_hi, excluded.sv_hi),"
-                " out1_lo = coalesce(min(out1_lo, excluded.out1_lo), out1_lo, excluded.out1_lo),"
-                " out1_hi = coalesce(max(out1_hi, excluded.out1_hi), out1_hi, excluded.out1_hi),"
-                " out2_lo = coalesce(min(out2_lo, excluded.out2_lo), out2_lo, excluded.out2_lo),"
-                " out2_hi = coalesce(max(out2_hi, excluded.out2_hi), out2_hi, excluded.out2_hi)")))
-            return rollback(q->lastError());
-        merge_ = std::move(q);
-    }
-    QSqlQuery& merge = *merge_;
+    QSqlQuery* mergeKept = Kept(merge_, kMergeSummary, &prepareError);
+    if (!mergeKept) return rollback(prepareError);
+    QSqlQuery& merge = *mergeKept;
     for (const auto& [key, entry] : spans) {
         merge.bindValue(0, std::get<0>(key));
         merge.bindValue(1, std::get<1>(key));

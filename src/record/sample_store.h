@@ -101,6 +101,8 @@ public:
 private:
     StoreError Exec(const QString& sql);
     StoreError Fail(const QSqlError& error) const;
+    // The statement kept in slot, compiled from sql on first use; null with the error when it fails.
+    QSqlQuery* Kept(std::unique_ptr<QSqlQuery>& slot, const char* sql, QSqlError* error);
 
     QString connectionName_;
     QString path_;
