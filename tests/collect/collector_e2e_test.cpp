@@ -320,6 +320,16 @@ TEST_F(CollectorE2E, SigtermFlushesTheDatabasesSaysEveryStationOfflineAndExitsWi
     }
 }
 
+// Waits until what process has written to stderr so far, gathered in said, contains text.
+bool SaysWithin(QProcess& process, QString& said, const char* text, int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            said += QString::fromLocal8Bit(process.readAllStandardError());
+            return said.contains(QLatin1String(text));
+        },
+        timeoutMs);
+}
+
 // A broker that takes only a known user: the collector logs in with the password from a file of its
 // owner's, and a wrong password is told as the broker's refusal, never with the password itself.
 TEST(CollectorLogin, AUserWithThePasswordFromAFileIsTakenAWrongOneIsToldWithoutIt) {
@@ -363,13 +373,7 @@ TEST(CollectorLogin, AUserWithThePasswordFromAFileIsTakenAWrongOneIsToldWithoutI
     QProcess wrong;
     run("not-the-Word", wrong);
     QString said;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            said += QString::fromLocal8Bit(wrong.readAllStandardError());
-            return said.contains("refused");
-        },
-        10000))
-        << said;
+    EXPECT_TRUE(SaysWithin(wrong, said, "refused", 10000)) << said;
     Terminate(wrong);
     said += QString::fromLocal8Bit(wrong.readAllStandardError());
     EXPECT_FALSE(said.contains("not-the-Word")) << said;
@@ -406,13 +410,7 @@ TEST(CollectorTls, TheBrokerIsTakenOnlyWithTheAuthorityThatSignedItsCertificate)
     QProcess stranger;
     run("stranger", stranger);
     QString said;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            said += QString::fromLocal8Bit(stranger.readAllStandardError());
-            return said.contains("certificate");
-        },
-        10000))
-        << said;
+    EXPECT_TRUE(SaysWithin(stranger, said, "certificate", 10000)) << said;
     EXPECT_EQ(probe.Count("krv/L/5/live"), 0) << said;
     Terminate(stranger);
 
