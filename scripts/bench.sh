@@ -208,13 +208,15 @@ for pace in paced unpaced; do
 done
 
 # 4. The program itself, under xvfb-run, in a working directory of its own whose settings file gives
-# the link bar the same settings word as krvsim's.
+# the link bar the same settings word as krvsim's. Its recorder logs to a fresh database of the run:
+# the simulator's values stay out of the user's own log, and a long log there does not weigh on the
+# figures.
 say ""
 say "== 4. The program under xvfb-run"
 appdir="$work/app"
-mkdir -p "$appdir/config"
+mkdir -p "$appdir/config" "$appdir/data"
 printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
-export XDG_CONFIG_HOME="$appdir/config" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$appdir/config" XDG_DATA_HOME="$appdir/data" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 start_sim 453 --pace --turnaround "$turnaround"
 # Start-up: five fresh processes in one X server; the first one finds the caches cold.
