@@ -204,7 +204,6 @@ void QtSerialPortAdapter::AwaitReply(int chars) {
     ++awaits_;
     if (!readWatch_ || !port_.isOpen()) return;
     chars = std::max(chars, 1);
-    due_ = chars;
     const auto now = std::chrono::steady_clock::now();
     if (justSent_) {
         // The reply cannot be whole before it is carried: nothing is watched until shortly before.
@@ -262,9 +261,10 @@ void QtSerialPortAdapter::OnLookTimer() {
         return;
     }
     firstLook_ = false;
-    // Nothing yet: the terminal waits for all of it, and it is looked at again when it is due.
-    WatchFor(due_);
-    LookAt(pacing_.LookAgain(std::chrono::steady_clock::now(), due_));
+    // Nothing came since: the reply is late or has stopped (a slow or silent controller, a pulled
+    // cable). The terminal tells the next character at once and the port stops looking until then, so
+    // a silent line costs no wake-ups until the timer trigger expires.
+    WatchFor(1);
 }
 
 void QtSerialPortAdapter::OnReadable() {

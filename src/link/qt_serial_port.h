@@ -5,7 +5,8 @@
 // before the reply can be whole (when it is long enough on the line to come in several pieces), and
 // then its minimum count (VMIN) holds the rest back until it is all there, so a reply costs a wake-up
 // or two, not one per piece; a look timer still tells whatever came short, and bytes held back are
-// told before the timer trigger's expiry is.
+// told before the timer trigger's expiry is. A look that finds nothing new leaves the terminal telling
+// every byte at once, with no more looks: a silent line is not polled.
 // The timer trigger is re-armed per data event by moving its deadline; the QTimer is started again
 // only when it expires before that deadline. The first real error while open closes the port at once
 // (a closed pseudo-terminal otherwise raises errors without pause) and is reported as a port failure.
@@ -124,7 +125,6 @@ private:
     bool firstLook_ = false;  // the next look is the first for this reply
     bool unseen_ = false;     // nothing of the reply seen yet: its first characters teach the pacing
     int replyChars_ = 0;      // the whole reply, as awaited after the request
-    int due_ = 0;             // characters still awaited
     unsigned awaits_ = 0;     // AwaitReply calls, to tell whether one came during a delivery
     SerialPortEvents* events_ = nullptr;
     QString lastError_;

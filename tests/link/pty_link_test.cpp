@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,8 +204,8 @@ TEST_P(PtyLinkShortReply, EndsOnItsOwnEndNotAtTheTimeOut) {
         return got;
     };
     ASSERT_EQ(ParseRequest(readFrame(), c.ascii).reg, 0x47F1);
-    // In ASCII the reply comes after the port's first look, while the terminal holds back all but a
-    // whole reply; the RTU time-out (55 ms) leaves no room for that here.
+    // In ASCII the reply comes after the port's first look has found nothing; the RTU time-out (55 ms)
+    // leaves no room for that here.
     if (c.ascii) RunFor(50);
     QElapsedTimer sinceReply;
     ASSERT_EQ(::write(master_, c.reply.data(), c.reply.size()), static_cast<ssize_t>(c.reply.size()));
@@ -320,6 +323,41 @@ TEST_F(PtyAdapter, BytesHeldBackForAnAwaitedReplyAreToldBeforeTheTimeOut) {
     ASSERT_EQ(::write(master_, "x", 1), 1);
     RunFor(100);
     EXPECT_EQ(events_, (std::vector<std::string>{"data x"}));
+}
+
+// Times this thread went to sleep and was woken since it started.
+long VoluntarySwitches() {
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+    return -1;
+}
+
+// A controller that does not answer (switched off, the cable pulled) is not looked for again and
+// again while the port waits: the thread sleeps until something comes, and what comes late is told.
+TEST_F(PtyAdapter, AReplyThatDoesNotComeIsNotLookedForAgainAndAgain) {
+    ASSERT_TRUE(adapter_->ReadsItself());
+    ASSERT_TRUE(adapter_->PutString(":010347000008AD\r\n"));
+    adapter_->SetTimerTrigger(1, 36, true);  // about 2 s
+    adapter_->AwaitReply(43);                // due some 16 ms after the request at 38400 7E1
+    char request[64];
+    ASSERT_GT(::read(master_, request, sizeof request), 0);
+    const long before = VoluntarySwitches();
+    ASSERT_GE(before, 0);
+    QEventLoop wait;
+    QTimer::singleShot(400, &wait, &QEventLoop::quit);
+    wait.exec();
+    // Looked for until the time-out, the reply would wake the thread every reply's length (13 ms).
+    EXPECT_LT(VoluntarySwitches() - before, 10);
+    EXPECT_TRUE(events_.empty());
+    const std::string reply = ":0103020190";
+    ASSERT_EQ(::write(master_, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    QElapsedTimer t;
+    t.start();
+    while (events_.empty() && t.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(events_, (std::vector<std::string>{"data " + reply}));
 }
 
 TEST_F(PtyAdapter, TimerTriggerReArmedByEachDataEventExpiresOnceAfterTheLast) {
