@@ -95,14 +95,17 @@ bool MqttStation::Start(QString* why) {
     mosquitto_reconnect_delay_set(mosq_, 1, 30, true);
     const QByteArray host = config_.host.toUtf8();
     int rc = mosquitto_connect_async(mosq_, host.constData(), config_.port, config_.keepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO) {
+    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_TLS) {
         *why = QStringLiteral("MQTT broker %1:%2: %3")
                    .arg(config_.host)
                    .arg(config_.port)
                    .arg(QString::fromUtf8(mosquitto_strerror(rc)));
         return false;
     }
-    // A broker not up yet is no reason to stop: the loop keeps trying.
+    // A broker not up yet is no reason to stop: the loop keeps trying. Nor is a TLS handshake refused
+    // here already (a quick broker answers before the call returns; otherwise the loop meets the same
+    // refusal): either way the collector goes on recording, and the library's own error, told
+    // through its log, says why.
     if (rc == MOSQ_ERR_ERRNO)
         Log(QStringLiteral("MQTT broker %1:%2 not reachable yet; retrying")
                 .arg(config_.host)
