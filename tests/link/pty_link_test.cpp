@@ -329,8 +329,9 @@ TEST_F(PtyAdapter, BytesHeldBackForAnAwaitedReplyAreToldBeforeTheTimeOut) {
 long VoluntarySwitches() {
     QFile status(QStringLiteral("/proc/thread-self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray key = "voluntary_ctxt_switches:";
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().toLong();
     return -1;
 }
 
