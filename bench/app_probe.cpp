@@ -261,18 +261,20 @@ int main(int argc, char** argv) {
         const double procCpuMs = static_cast<double>(procCpu1 - procCpu0) / 1e6;
         const double wallMs = static_cast<double>(wall1 - wall0) / 1e6;
         const auto& l = program.State().link;
+        // The share of a core is taken from the process clock (nanoseconds): /proc/self/stat counts in
+        // ticks of 10 ms, a step of 5 % in a run of some 200 ms of CPU. The ticks are printed beside it.
         std::printf(
-            "polling: %.0f transactions in %.0f ms (%.1f per second); CPU %.0f ms from /proc/self/stat "
-            "(%.1f ms by the process clock)\n",
-            done, wallMs, 1000.0 * done / wallMs, cpuMs, procCpuMs);
+            "polling: %.0f transactions in %.0f ms (%.1f per second); CPU %.1f ms by the process clock "
+            "(%.0f ms from /proc/self/stat)\n",
+            done, wallMs, 1000.0 * done / wallMs, procCpuMs, cpuMs);
         std::printf(
             "  CPU per 1,000 transactions %.1f ms; share of one core %.2f %%; refused %ld, time-outs %ld\n",
-            1000.0 * cpuMs / done, 100.0 * cpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
+            1000.0 * procCpuMs / done, 100.0 * procCpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
         std::printf(
             "RESULT label=app_poll transactions=%.0f wall_ms=%.1f tps=%.2f cpu_ms=%.1f proc_cpu_ms=%.2f "
-            "cpu_per_1000_ms=%.2f core_share_pct=%.3f refused=%ld timeouts=%ld\n",
-            done, wallMs, 1000.0 * done / wallMs, cpuMs, procCpuMs, 1000.0 * cpuMs / done,
-            100.0 * cpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
+            "cpu_per_1000_ms=%.2f core_share_pct=%.3f stat_core_share_pct=%.3f refused=%ld timeouts=%ld\n",
+            done, wallMs, 1000.0 * done / wallMs, cpuMs, procCpuMs, 1000.0 * procCpuMs / done,
+            100.0 * procCpuMs / wallMs, 100.0 * cpuMs / wallMs, l.iRepliesRefused, l.iTimeouts);
         if (tally && tally->ended > 0) {
             const double tps = 1000.0 * done / wallMs;
             const double limitTps = 1000.0 * static_cast<double>(tally->ended) / tally->lineMs;
