@@ -223,7 +223,9 @@ int main(int argc, char** argv) {
         if (t.lastByteNs > 0) {
             gapsUs.push_back((log[i + 1].putNs - t.lastByteNs) / 1e3);
             farEndMs += (t.lastByteNs - t.putNs) / 1e6;
-            farEndLineMs += c.wireMs + c.turnaroundMs;
+            // In RTU the controller answers only after the request's 3.5-character silence: line time
+            // too, not the far end's.
+            farEndLineMs += c.TotalMs();
         }
     }
     if (!args.dump.isEmpty()) {
@@ -273,8 +275,8 @@ int main(int argc, char** argv) {
     const double answered = static_cast<double>(std::max<std::size_t>(gapsUs.size(), 1));
     if (paced)
         std::printf(
-            "  request put -> last reply byte taken: mean %.3f ms, of which characters and turnaround %.3f ms"
-            " (far end and pty %.3f ms more)\n",
+            "  request put -> last reply byte taken: mean %.3f ms, of which characters, turnaround and (RTU)"
+            " silence %.3f ms (far end and pty %.3f ms more)\n",
             farEndMs / answered, farEndLineMs / answered, (farEndMs - farEndLineMs) / answered);
     else
         std::printf("  request put -> last reply byte taken: mean %.3f ms\n", farEndMs / answered);
