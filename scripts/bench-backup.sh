@@ -4,8 +4,8 @@
 # setting and all 152 pattern words differ, and the restore back. Goal: under 10 s each.
 # Usage: scripts/bench-backup.sh [--rounds N] [--out FILE]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/bench-common.sh"
 rounds=3
 out="$build/bench-backup-results.txt"
 while [ $# -gt 0 ]; do
@@ -16,23 +16,13 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
-cmake --build "$build" -j 4 --target krvsim krv_bench_backup >/dev/null
-work=$(mktemp -d)
-sim_pid=
-cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-"$build/sim/krvsim" --settings 453 --pace --turnaround 5 --quiet --link "$work/tty" >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+bench_build 4 krvsim krv_bench_backup
+bench_work
+start_sim 453 --pace --turnaround 5
 mkdir -p "$(dirname "$out")"
 {
     echo "krvset backup and restore, $(date -u '+%Y-%m-%d %H:%M UTC'), 38400 7E1 ASCII, paced, turnaround 5 ms"
-    "$build/bench/krv_bench_backup" --port "$work/tty" --settings 453 --rounds "$rounds"
+    "$build/bench/krv_bench_backup" --port "$tty" --settings 453 --rounds "$rounds"
 } | tee "$out"
 median() { grep "label=$1 " "$out" | sed -E 's/.*seconds=([0-9.]+).*/\1/' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo ""

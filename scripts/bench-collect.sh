@@ -7,8 +7,8 @@
 # Usage: scripts/bench-collect.sh [--seconds S] [--out FILE]    (about six minutes at the default 15 s)
 # Builds in build-bench (Release), as scripts/bench.sh does. Needs mosquitto and mosquitto-clients.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/bench-common.sh"
 seconds=15
 out="$build/bench-collect-results.txt"
 while [ $# -gt 0 ]; do
@@ -19,9 +19,7 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
-cmake --build "$build" -j 4 --target krvset krvsim >/dev/null
+bench_build 4 krvset krvsim
 mkdir -p "$(dirname "$out")"
 {
     echo "krvset collect benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"

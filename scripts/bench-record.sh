@@ -6,8 +6,8 @@
 # Builds in build-bench (Release), as scripts/bench.sh does. The week's log takes about a minute to fill
 # and some 200 MB in a temporary folder.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/bench-common.sh"
 days=7
 out="$build/bench-record-results.txt"
 while [ $# -gt 0 ]; do
@@ -18,11 +18,8 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target krv_bench_record >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_build "$(nproc)" krv_bench_record
+bench_work
 mkdir -p "$(dirname "$out")"
 {
     echo "krvset recorder benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"

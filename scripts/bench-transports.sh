@@ -9,8 +9,8 @@
 #   - unpaced: what the server adds to each transaction when the line costs nothing.
 # Usage: scripts/bench-transports.sh [--long] [--out FILE]   (builds in build-bench, Release)
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/bench-common.sh"
 scale=1
 out="$build/bench-transports.txt"
 turnaround=5
@@ -24,46 +24,23 @@ while [ $# -gt 0 ]; do
 done
 command -v ser2net >/dev/null || { echo "ser2net is missing: scripts/install-deps.sh test" >&2; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
-cmake --build "$build" -j 4 --target krvsim krv_bench_poll >/dev/null
-sim="$build/sim/krvsim"
+bench_build 4 krvsim krv_bench_poll
 poll="$build/bench/krv_bench_poll"
 
-work=$(mktemp -d)
-tty="$work/tty"
+bench_work
 results="$work/results"
 : >"$results"
 mkdir -p "$(dirname "$out")"
 : >"$out"
-sim_pid=
 server_pid=
-cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-say() { echo "$@" | tee -a "$out"; }
+# ser2net goes before krvsim, whose pty it holds open.
+trap '[ -n "$server_pid" ] && stop_server; bench_cleanup' EXIT
 
 free_port() { /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 raw_port=$(free_port)
 rfc_port=$(free_port)
 def_port=$(free_port)
 
-start_sim() {
-    rm -f "$tty"
-    "$sim" --link "$tty" --quiet "$@" >"$work/sim.out" 2>"$work/sim.err" &
-    sim_pid=$!
-    for _ in $(seq 100); do [ -L "$tty" ] && return 0; sleep 0.05; done
-    echo "krvsim did not start: $(cat "$work/sim.err")" >&2
-    exit 1
-}
-stop_sim() {
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-    sim_pid=
-}
 # start_server LINESPEC: ser2net in front of the pty, three connections.
 start_server() {
     cat >"$work/ser2net.yaml" <<EOF
@@ -111,12 +88,6 @@ run() {
     [ $rc -eq 0 ] || say "  $tag: exit status $rc"
     sleep 0.3  # the far end sees the port closed before the next master opens it
 }
-value() {
-    local v
-    v=$(grep "^RESULT tag=$1 " "$results" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -g |
-        awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
-    echo "${v:--}"
-}
 of() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.1f %%", 100 * a / b }'; }
 
 say "krvset over a serial device server, $(date -u '+%Y-%m-%d %H:%M UTC'); $(ser2net -v 2>&1 | head -1)"
@@ -126,17 +97,18 @@ say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2
 setups=("453 38400e71 $((500 * scale)) paced ascii_paced" "327 38400e81 $((1000 * scale)) paced rtu_paced"
     "323 38400n81 $((5000 * scale)) unpaced rtu_unpaced")
 for setup in "${setups[@]}"; do
+    # shellcheck disable=SC2086  # a setup's words are its fields
     set -- $setup
     word=$1 spec=$2 n=$3 pace=$4 name=$5
-    simargs=(--settings "$word")
+    simargs=()
     ta=0
     if [ "$pace" = paced ]; then
         simargs+=(--pace --turnaround "$turnaround")
         ta=$turnaround
     fi
-    start_sim "${simargs[@]}"
+    start_sim "$word" "${simargs[@]}"
     start_server "$spec"
-    for round in 1 2 3; do
+    for _ in 1 2 3; do
         run "${name}_direct" "$poll" --port "$tty" --settings "$word" --transactions "$n" --turnaround "$ta"
         run "${name}_tcp" "$poll" --port "tcp://127.0.0.1:$raw_port" --settings "$word" --transactions "$n" --turnaround "$ta"
         run "${name}_rfc2217" "$poll" --port "rfc2217://127.0.0.1:$rfc_port" --settings "$word" --transactions "$n" --turnaround "$ta"
@@ -151,6 +123,7 @@ done
     echo "== Poll cycle over each transport, medians of 3 runs [>= 95 % of direct]"
     printf '  %-20s %-36s %9s %10s %10s %11s %8s\n' setup transport "tx/s" "of direct" "reply ms" "beyond line" refused
     for setup in "${setups[@]}"; do
+        # shellcheck disable=SC2086  # a setup's words are its fields
         set -- $setup
         name=$5
         direct=$(value "${name}_direct" tps)

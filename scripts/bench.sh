@@ -15,8 +15,8 @@
 #   --out           where the full log goes (build-bench/bench-results.txt)
 # Builds in build-bench (Release). Needs krvsim's and the peers' packages: scripts/install-deps.sh test.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/bench-common.sh"
 scale=1
 turnaround=5
 out="$build/bench-results.txt"
@@ -30,14 +30,8 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-# GCC 12 at -O3 reports a false -Wrestrict in std::string appends, which -Werror turns into a failed
-# build; -O2 is what the release build uses here.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DKRV_TESTS=OFF -DKRV_BENCH=ON >/dev/null
-cmake --build "$build" -j 4 --target krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus \
-    krv_bench_monitor krv_bench_pty_floor >/dev/null
+bench_build 4 krvsim krv_bench_poll krv_bench_app krv_bench_libmodbus krv_bench_monitor krv_bench_pty_floor
 
-sim="$build/sim/krvsim"
 poll="$build/bench/krv_bench_poll"
 app="$build/bench/krv_bench_app"
 monitor="$build/bench/krv_bench_monitor"
@@ -45,40 +39,19 @@ libmodbus="$build/bench/krv_bench_libmodbus"
 pymodbus="$root/bench/pymodbus_poll.py"
 mbpoll_rate="$root/bench/mbpoll_rate.py"
 
-work=$(mktemp -d)
-tty="$work/tty"
+bench_work
 results="$work/results"
 : >"$results"
 mkdir -p "$(dirname "$out")"
 : >"$out"
-sim_pid=
-cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-say() { echo "$@" | tee -a "$out"; }
-
-# start_sim WORD [krvsim options...]: krvsim on a fresh pseudo-terminal linked at $tty.
-start_sim() {
-    local word=$1
-    shift
-    rm -f "$tty"
-    "$sim" --settings "$word" --link "$tty" --quiet "$@" >"$work/sim.out" 2>"$work/sim.err" &
-    sim_pid=$!
-    for _ in $(seq 100); do [ -L "$tty" ] && return 0; sleep 0.05; done
-    echo "krvsim did not start: $(cat "$work/sim.err")" >&2
-    exit 1
-}
-stop_sim() {
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-    sim_pid=
+# stop_sim_log: stop_sim, then krvsim's closing lines (its counts, the master's turnaround) into the log.
+stop_sim_log() {
+    stop_sim
     grep -h "stopped\|master turnaround" "$work/sim.err" >>"$out" || true
 }
 # sim_gap TAG: krvsim's own measure of the master's turnaround at the pty (the last reply byte it wrote
-# to the first request byte it read), kept under TAG; after stop_sim.
+# to the first request byte it read), kept under TAG; after stop_sim_log.
 sim_gap() {
     local line
     line=$(grep -h "master turnaround" "$work/sim.err" | tail -1)
@@ -99,14 +72,6 @@ run() {
     sleep 0.3  # the far end sees the port closed before the next master opens it
 }
 
-# value TAG KEY: a figure of the results kept under TAG, the median when the run was repeated, "-" when
-# there is none.
-value() {
-    local v
-    v=$(grep "^RESULT tag=$1 " "$results" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -g |
-        awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
-    echo "${v:--}"
-}
 # errors TAG: " (N errors)" when the runs under TAG had failed reads, else nothing.
 errors() {
     local n
@@ -125,20 +90,22 @@ say ""
 # its own settings word, so the line's timing is that of the word.
 say "== 1. Poll cycle against the line's limit (krvsim --pace --turnaround $turnaround)"
 for setup in "453 700 7e1" "327 1400 8e1" "355 2800 115k"; do
+    # shellcheck disable=SC2086  # a setup's words are its fields
     set -- $setup
     start_sim "$1" --pace --turnaround "$turnaround"
     run "wire_$3" "$poll" --port "$tty" --settings "$1" --transactions $(($2 * scale)) --turnaround "$turnaround"
-    stop_sim
+    stop_sim_log
 done
 
 # 2. Master overhead, unpaced; with the live and parameter decoders writing to a record window.
 say ""
 say "== 2. Master overhead, unpaced (krvsim at full speed)"
 for setup in "453 ascii" "323 rtu"; do
+    # shellcheck disable=SC2086  # a setup's words are its fields
     set -- $setup
     start_sim "$1"
     run "over_$2" "$poll" --port "$tty" --settings "$1" --transactions $((10000 * scale)) --decoders on
-    stop_sim
+    stop_sim_log
 done
 
 # 2b. The same gap at the system-call level: QSerialPort writes a request on its next pass through the
@@ -149,7 +116,7 @@ if perf trace -e write -o /dev/null -- true >/dev/null 2>&1; then
     start_sim 453 --pace --turnaround "$turnaround"
     run trace_poll perf trace -e read,write -o "$work/trace.log" -- "$poll" --port "$tty" --settings 453 \
         --transactions $((350 * scale)) --turnaround "$turnaround"
-    stop_sim
+    stop_sim_log
     run trace_gap /usr/bin/python3 "$root/bench/syscall_gap.py" "$work/trace.log"
 else
     say "-- perf trace is not available: the system-call gap is not measured"
@@ -199,12 +166,12 @@ for pace in paced unpaced; do
     done
     run "peer_rtu_${pace}_pymodbus" /usr/bin/python3 "$pymodbus" "$tty" 38400 N rtu "$pyn"
     mbpoll_peer $pace
-    stop_sim
+    stop_sim_log
     start_sim 321 "${simargs[@]}"
     say "-- ASCII, $pace"
     run "peer_ascii_${pace}_ours" "$poll" --port "$tty" --settings 321 --transactions "$n" --turnaround "$ta"
     run "peer_ascii_${pace}_pymodbus" /usr/bin/python3 "$pymodbus" "$tty" 38400 N ascii "$pyn"
-    stop_sim
+    stop_sim_log
 done
 
 # 4. The program itself, under xvfb-run, in a working directory of its own whose settings file gives
@@ -227,19 +194,20 @@ echo "$text" | grep '^RESULT label=app_startup' | sed "s/^RESULT /RESULT tag=sta
 say "-- polling 38400 7E1 ASCII paced"
 (cd "$appdir" && run app_ascii_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150 \
     --turnaround "$turnaround")
-stop_sim
+stop_sim_log
 printf '327\r\n' >"$appdir/SETHVX.\$\$\$"
 start_sim 327 --pace --turnaround "$turnaround"
 say "-- polling 38400 8E1 RTU paced"
 (cd "$appdir" && run app_rtu_paced xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150 \
     --turnaround "$turnaround")
-stop_sim
+stop_sim_log
 # The real program against the line's limit: krvsim paces every byte to the microsecond and waits the
 # RTU silence; the measured values change at every pass (--flicker), so the window repaints as it would
 # with a live plant. Three ways of delivering the reply: a byte at a time, in 1 ms pieces, whole.
 # The machine's own floor under the pty gap: two idle processes passing one byte there and back.
 run pty_floor "$build/bench/krv_bench_pty_floor" 2000
 for setup in "453 7e1 1000" "327 8e1 1400" "355 115k 2800"; do
+    # shellcheck disable=SC2086  # a setup's words are its fields
     set -- $setup
     printf '%s\r\n' "$1" >"$appdir/SETHVX.\$\$\$"
     for deliver in byte ms whole; do
@@ -247,7 +215,7 @@ for setup in "453 7e1 1000" "327 8e1 1400" "355 115k 2800"; do
         say "-- the program, $(printf '%s' "$2" | sed 's/7e1/38400 7E1 ASCII/;s/8e1/38400 8E1 RTU/;s/115k/115200 8N1 RTU/'), replies delivered: $deliver"
         (cd "$appdir" && run "line_$2_$deliver" xvfb-run -a "$app" --port "$tty" --transactions $(($3 * scale)) \
             --warmup 150 --turnaround "$turnaround")
-        stop_sim
+        stop_sim_log
         sim_gap "line_$2_$deliver"
         grep -h "master turnaround" "$work/sim.err" | tee -a "$out" >/dev/null || true
     done
@@ -256,7 +224,7 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
 start_sim 453
 say "-- polling 38400 7E1 ASCII unpaced"
 (cd "$appdir" && run app_ascii_unpaced xvfb-run -a "$app" --port "$tty" --transactions $((10000 * scale)) --warmup 500)
-stop_sim
+stop_sim_log
 
 # 5. The traffic monitor. Its own work per transaction, apart from any line; then the program polling
 # at 38400 paced with the monitor window open and closed in turns (three rounds each), and the CPU time
@@ -266,6 +234,7 @@ say "== 5. The traffic monitor"
 run monitor_cost_closed "$monitor" --window closed --transactions $((200000 * scale)) --rate 76
 run monitor_cost_open "$monitor" --window open --transactions $((200000 * scale)) --rate 76
 for setup in "453 ascii 7E1" "327 rtu 8E1"; do
+    # shellcheck disable=SC2086  # a setup's words are its fields
     set -- $setup
     printf '%s\r\n' "$1" >"$appdir/SETHVX.\$\$\$"
     start_sim "$1" --pace --turnaround "$turnaround"
@@ -276,7 +245,7 @@ for setup in "453 ascii 7E1" "327 rtu 8E1"; do
         (cd "$appdir" && run "mon_$2_open" xvfb-run -a "$app" --port "$tty" --transactions $((700 * scale)) --warmup 150 \
             --monitor 1 --turnaround "$turnaround")
     done
-    stop_sim
+    stop_sim_log
 done
 printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
 
@@ -291,9 +260,9 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
         "master gap" "far end+pty" "link CPU"
     for t in 7e1:"38400 7E1 ASCII" 8e1:"38400 8E1 RTU" 115k:"115200 8N1 RTU"; do
         k=wire_${t%%:*}
-        printf '  %-16s %8s %8s %9s %11s %8s us %8s ms %8s %%\n' "${t#*:}" "$(value $k tps)" "$(value $k limit_tps)" \
-            "$(pct "$(value $k ratio)")" "$(pct "$(value $k ratio_nosilence)")" "$(value $k gap_median_us)" \
-            "$(value $k far_end_excess_ms)" "$(value $k core_share_pct)"
+        printf '  %-16s %8s %8s %9s %11s %8s us %8s ms %8s %%\n' "${t#*:}" "$(value "$k" tps)" "$(value "$k" limit_tps)" \
+            "$(pct "$(value "$k" ratio)")" "$(pct "$(value "$k" ratio_nosilence)")" "$(value "$k" gap_median_us)" \
+            "$(value "$k" far_end_excess_ms)" "$(value "$k" core_share_pct)"
     done
     echo "Master overhead, last reply byte -> next request, unpaced [median < 500 us]:"
     for m in ascii rtu; do
@@ -304,21 +273,21 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
         "$(value trace_poll gap_median_us)" "$(value trace_gap gap_median_us)"
     echo "Peers on the same reads, 38400 8N1, transactions per second (ours / peer) [ours ahead of every peer]:"
     for pace in paced unpaced; do
-        ours_rtu=$(value peer_rtu_${pace}_ours tps)
-        ours_ascii=$(value peer_ascii_${pace}_ours tps)
+        ours_rtu_tps=$(value peer_rtu_${pace}_ours tps)
+        ours_ascii_tps=$(value peer_ascii_${pace}_ours tps)
         printf '  %-8s RTU   ours %9s  libmodbus %9s (x%s)%s  pymodbus %9s (x%s)%s\n' \
-            $pace "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)" \
-            "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_libmodbus tps)")" "$(errors peer_rtu_${pace}_libmodbus)" \
-            "$(value peer_rtu_${pace}_pymodbus tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_pymodbus tps)")" \
+            $pace "$ours_rtu_tps" "$(value peer_rtu_${pace}_libmodbus tps)" \
+            "$(ratio "$ours_rtu_tps" "$(value peer_rtu_${pace}_libmodbus tps)")" "$(errors peer_rtu_${pace}_libmodbus)" \
+            "$(value peer_rtu_${pace}_pymodbus tps)" "$(ratio "$ours_rtu_tps" "$(value peer_rtu_${pace}_pymodbus tps)")" \
             "$(errors peer_rtu_${pace}_pymodbus)"
         printf '  %-8s RTU   mbpoll one block %7s (x%s)%s  mbpoll live pass, a process per read %6s (x%s)%s\n' \
-            $pace "$(value peer_rtu_${pace}_mbblock tps)" "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbblock tps)")" \
+            $pace "$(value peer_rtu_${pace}_mbblock tps)" "$(ratio "$ours_rtu_tps" "$(value peer_rtu_${pace}_mbblock tps)")" \
             "$(errors peer_rtu_${pace}_mbblock)" "$(value peer_rtu_${pace}_mbseq tps)" \
-            "$(ratio "$ours_rtu" "$(value peer_rtu_${pace}_mbseq tps)")" "$(errors peer_rtu_${pace}_mbseq)"
+            "$(ratio "$ours_rtu_tps" "$(value peer_rtu_${pace}_mbseq tps)")" "$(errors peer_rtu_${pace}_mbseq)"
         printf '  %-8s RTU   ours with QT_NO_GLIB=1 %9s (x%s of libmodbus)\n' $pace "$(value peer_rtu_${pace}_noglib tps)" \
             "$(ratio "$(value peer_rtu_${pace}_noglib tps)" "$(value peer_rtu_${pace}_libmodbus tps)")"
-        printf '  %-8s ASCII ours %9s  pymodbus %9s (x%s)%s\n' $pace "$ours_ascii" \
-            "$(value peer_ascii_${pace}_pymodbus tps)" "$(ratio "$ours_ascii" "$(value peer_ascii_${pace}_pymodbus tps)")" \
+        printf '  %-8s ASCII ours %9s  pymodbus %9s (x%s)%s\n' $pace "$ours_ascii_tps" \
+            "$(value peer_ascii_${pace}_pymodbus tps)" "$(ratio "$ours_ascii_tps" "$(value peer_ascii_${pace}_pymodbus tps)")" \
             "$(errors peer_ascii_${pace}_pymodbus)"
     done
     echo "The program against the line's limit (xvfb-run, krvsim paced to the microsecond with the RTU silence,"
@@ -329,9 +298,9 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
     for t in 7e1:"38400 7E1 ASCII" 8e1:"38400 8E1 RTU" 115k:"115200 8N1 RTU"; do
         for deliver in byte ms whole; do
             k=line_${t%%:*}_$deliver
-            printf '  %-16s %-6s %8s %8s %9s %8s %% %9s %9s us %9s us\n' "${t#*:}" $deliver "$(value $k tps)" \
-                "$(value $k limit_tps)" "$(pct "$(value $k ratio)")" "$(value $k core_share_pct)" \
-                "$(value $k wakeups_per_tx)" "$(value $k pty_gap_median_us)" "$(value $k pty_gap_p99_us)"
+            printf '  %-16s %-6s %8s %8s %9s %8s %% %9s %9s us %9s us\n' "${t#*:}" $deliver "$(value "$k" tps)" \
+                "$(value "$k" limit_tps)" "$(pct "$(value "$k" ratio)")" "$(value "$k" core_share_pct)" \
+                "$(value "$k" wakeups_per_tx)" "$(value "$k" pty_gap_median_us)" "$(value "$k" pty_gap_p99_us)"
         done
     done
     printf '  the floor on this machine: a byte there and back through a pty between two idle processes,\n'
@@ -343,7 +312,7 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
     for k in app_ascii_paced:"38400 7E1 ASCII paced" app_rtu_paced:"38400 8E1 RTU paced" app_ascii_unpaced:"38400 7E1 ASCII unpaced"; do
         t=${k%%:*}
         printf '  %-22s %8s tx/s  CPU per 1,000 tx %8s ms  core share %7s %% [< 3 %% paced]\n' "${k#*:}" \
-            "$(value $t tps)" "$(value $t cpu_per_1000_ms)" "$(value $t core_share_pct)"
+            "$(value "$t" tps)" "$(value "$t" cpu_per_1000_ms)" "$(value "$t" core_share_pct)"
     done
     echo "The traffic monitor [under 1 % of a core open at 38400, nothing closed]:"
     printf '  own work per transaction: closed %s ns, open %s ns (ring, model, visible rows as text)\n' \
