@@ -51,6 +51,9 @@ commit=$(git -C "$src" rev-parse --verify "$ref^{commit}")
 
 [ -n "$dir" ] || dir=$(mktemp -d /var/tmp/krvset-fresh.XXXXXX)
 mkdir -p "$dir"
+# The root's / as a machine has it: mktemp makes it 0700, and then no user but root (nobody, the
+# mosquitto broker once it has dropped to its own user) could reach anything inside.
+chmod 0755 "$dir"
 dir=$(cd "$dir" && pwd)
 log="$dir.log"
 : >"$log"
@@ -121,6 +124,10 @@ mount_in "$dir/dev" --bind /dev
 mount_in "$dir/dev/pts" -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts
 mount_in "$dir/dev/ptmx" --bind "$dir/dev/pts/ptmx"
 mount_in "$dir/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev tmpfs
+# /run as a booted machine has it: a tmpfs with /run/lock, where /var/lock points and where serial
+# ports take their lock files. Without it the lock directory is missing, which no installed machine is.
+mount_in "$dir/run" -t tmpfs -o mode=0755,nosuid,nodev tmpfs
+install -d -m 1777 "$dir/run/lock"
 
 if [ "$as_user" = 1 ]; then
     # An ordinary user whom the administrator let use sudo.
