@@ -397,7 +397,10 @@ TEST(CollectorTls, TheBrokerIsTakenOnlyWithTheAuthorityThatSignedItsCertificate)
     const auto run = [&](const QString& authority, QProcess& collector) {
         QFile plant(d + "/plant.ini");
         ASSERT_TRUE(plant.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        plant.write(QStringLiteral("[mqtt]\nHost=localhost\nPort=%1\nCaFile=%2/%3-ca.pem\n\n"
+        // The broker listens on 127.0.0.1 only. Where "localhost" names ::1 too (as Debian's own hosts
+        // file has it), the resolver gives ::1 first, and the library's connection in the background
+        // tries only the first address. The certificate names both.
+        plant.write(QStringLiteral("[mqtt]\nHost=127.0.0.1\nPort=%1\nCaFile=%2/%3-ca.pem\n\n"
                                    "[line L]\nPort=%2/s5\nSettings=453\nTimeout=150\nStations=5\n")
                         .arg(broker.TlsPort())
                         .arg(d, authority)
