@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/qt_warnings.h"
+#include "support/wait_until.h"
 #include "ui/forms/bar_gauge.h"
 #include "ui/forms/click_panel.h"
 #include "ui/forms/form_builder.h"
@@ -341,6 +342,61 @@ TEST_F(FormBuilderTest, GaugeClampsToItsRange) {
         EXPECT_EQ(gauge->Position(), c.shown) << c.position;
         EXPECT_EQ(gauge->PercentText(), c.text) << c.position;
     }
+}
+
+using test::WaitUntil;
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// An output moves in 0.1 % steps; the bar is repainted only when its filled width or its percentage
+// changes. The bar's inside is 200 px wide (a 1 px border each side), five positions to a pixel.
+TEST(BarGaugeRepaint, AStepThatMovesNeitherTheBarNorItsTextIsNotRepainted) {
+    BarGauge gauge;
+    gauge.SetMaximum(1000);
+    gauge.SetPosition(500);
+    gauge.resize(202, 20);
+    gauge.show();
+    PaintCounter counter;
+    gauge.installEventFilter(&counter);
+    ASSERT_TRUE(WaitUntil([&] { return counter.paints > 0; }, 2000)) << "never painted";
+    counter.paints = 0;
+
+    const struct {
+        int position;
+        bool repainted;
+    } steps[] = {
+        {501, false},   // same pixel, same 50 %
+        {504, false},   // still the same pixel
+        {505, true},    // one pixel more, still 50 %
+        {509, false},   // same pixel, same 50 %
+        {510, true},    // 51 %, and a pixel more
+        {510, false},   // the same position again
+        {499, true},    // back below 50 %
+        {1200, true},   // clamped to the full bar
+        {1300, false},  // still clamped
+    };
+    int expected = 0;
+    for (const auto& s : steps) {
+        gauge.SetPosition(s.position);
+        if (s.repainted) {
+            ++expected;
+            EXPECT_TRUE(WaitUntil([&] { return counter.paints >= expected; }, 2000)) << s.position;
+        } else {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(counter.paints, expected) << "after " << s.position;
+    }
+    EXPECT_EQ(gauge.Position(), 1000);
+    EXPECT_EQ(gauge.PercentText(), "100%");
 }
 
 TEST_F(FormBuilderTest, SpinAndGridFields) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -11,6 +10,7 @@
 
 #include "model/register_map.h"
 #include "support/record_fields.h"
+#include "support/wait_until.h"
 #include "ui/screens/access_view.h"
 
 namespace krv {
@@ -461,13 +461,7 @@ public:
     std::function<void(const QString&)> onText;
 };
 
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return pred();
-}
+using test::WaitUntil;
 
 // The window painted from the model at most once per interval, after the reply's handling has
 // returned: what a paced paint writes is exactly what painting each block at once would have written

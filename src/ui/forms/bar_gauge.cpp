@@ -18,13 +18,27 @@ void BarGauge::SetMaximum(int maximum) {
 
 void BarGauge::SetPosition(int position) {
     const int clamped = std::clamp(position, 0, maximum_);
-    if (clamped == position_) return;  // most passes bring the same level: no repaint
+    if (clamped == position_) return;
+    const Shown before = ShownAt(position_);
     position_ = clamped;
-    update();
+    // Repainted only when the bar or its text moves: a step within the same pixel and percent looks the same.
+    if (ShownAt(position_) != before) update();
 }
 
-int BarGauge::Percent() const {
-    return static_cast<int>(static_cast<long long>(position_) * 100 / maximum_);
+int BarGauge::PercentAt(int position) const {
+    return static_cast<int>(static_cast<long long>(position) * 100 / maximum_);
+}
+
+QRect BarGauge::BarArea() const {
+    return border_ ? rect().adjusted(1, 1, -1, -1) : rect();
+}
+
+int BarGauge::FilledAt(int position, const QRect& area) const {
+    return static_cast<int>(static_cast<long long>(std::max(0, area.width())) * position / maximum_);
+}
+
+BarGauge::Shown BarGauge::ShownAt(int position) const {
+    return {FilledAt(position, BarArea()), PercentAt(position)};
 }
 
 QString BarGauge::PercentText() const {
@@ -54,15 +68,13 @@ void BarGauge::SetBorder(bool border) {
 
 void BarGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QRect area = rect();
     if (border_) {
         painter.setPen(palette().color(QPalette::Dark));
-        painter.drawRect(area.adjusted(0, 0, -1, -1));
-        area.adjust(1, 1, -1, -1);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    const QRect area = BarArea();
     painter.fillRect(area, back_);
-    const int filled = static_cast<int>(static_cast<long long>(area.width()) * position_ / maximum_);
-    const QRect barArea(area.left(), area.top(), filled, area.height());
+    const QRect barArea(area.left(), area.top(), FilledAt(position_, area), area.height());
     painter.fillRect(barArea, bar_);
 
     QFont italic = font();

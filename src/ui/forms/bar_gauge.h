@@ -17,7 +17,7 @@ public:
     // Clamped to 0..max.
     void SetPosition(int position);
     int Position() const { return position_; }
-    int Percent() const;
+    int Percent() const { return PercentAt(position_); }
     QString PercentText() const;
 
     void SetBarColour(const QColor& colour);
@@ -31,6 +31,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the bar shows of a position: the filled pixels and the percentage written across it. A
+    // controller's output moves in 0.1 % steps, most of which change neither.
+    struct Shown {
+        int filled;
+        int percent;
+        bool operator==(const Shown&) const = default;
+    };
+    int PercentAt(int position) const;
+    QRect BarArea() const;
+    int FilledAt(int position, const QRect& area) const;
+    Shown ShownAt(int position) const;
+
     int maximum_ = 100;
     int position_ = 0;
     QColor bar_ = Qt::darkBlue;
