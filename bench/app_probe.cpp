@@ -5,7 +5,9 @@
 // transactions, and the peak resident memory. The settings file of the working directory gives the
 // link bar its line settings, as it does for krvset. With --monitor 1 the traffic monitor's window is
 // open while polling, and the CPU time spent in its window's events (refresh, table paint) is counted
-// apart.
+// apart. With --count-paints 1 it counts the paint events the widgets receive while polling and the
+// pixels they cover (counted, not timed: the filter that counts sees every event, so the CPU figures of
+// such a run are not the program's).
 //
 // While it counts it also sums what the line itself needs for the transactions it saw (every character
 // both ways at the link's own framing, the controller's --turnaround, the RTU silence), so the rate is
@@ -13,7 +15,7 @@
 // program's threads per transaction.
 //
 //   krv_bench_app --port /dev/pts/N [--launched-ns NS] [--transactions N] [--warmup N] [--monitor 1]
-//                 [--turnaround MS]
+//                 [--turnaround MS] [--count-paints 1]
 #include <time.h>
 #include <unistd.h>
 
@@ -23,12 +25,17 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/application.h"
 #include "link/link_listener.h"
@@ -174,6 +181,27 @@ private:
     }
 };
 
+// The paint events of every widget while counting, and the pixels they cover, by class and name.
+class PaintTally : public QObject {
+public:
+    struct Widget {
+        long paints = 0;
+        long pixels = 0;
+    };
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (counting && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            Widget& w = byWidget[QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') +
+                                 watched->objectName()];
+            ++w.paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                w.pixels += static_cast<long>(r.width()) * r.height();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool counting = false;
+    QMap<QString, Widget> byWidget;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +213,7 @@ int main(int argc, char** argv) {
     int64_t launchedNs = 0;
     long transactions = 0, warmup = 200;
     bool monitor = false;
+    bool countPaints = false;
     double turnaroundMs = 0;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
@@ -200,11 +229,13 @@ int main(int argc, char** argv) {
             turnaroundMs = a[i + 1].toDouble();
         else if (a[i] == "--monitor")
             monitor = a[i + 1] == "1";
+        else if (a[i] == "--count-paints")
+            countPaints = a[i + 1] == "1";
         else {
             std::fprintf(
                 stderr,
                 "usage: krv_bench_app --port PATH [--launched-ns NS] [--transactions N] [--warmup N] "
-                "[--monitor 1]\n");
+                "[--monitor 1] [--turnaround MS] [--count-paints 1]\n");
             return 2;
         }
     }
@@ -215,6 +246,8 @@ int main(int argc, char** argv) {
     FirstShow probe;
     probe.window = program.Main().Window();
     app.installEventFilter(&probe);
+    PaintTally paints;
+    if (countPaints) app.installEventFilter(&paints);
 
     const auto replies = [&program] {
         const auto& l = program.State().link;
@@ -243,6 +276,7 @@ int main(int argc, char** argv) {
             wall0 = ClockNs(CLOCK_MONOTONIC);
             wake0 = WakeUps(&mainWake0);
             app.counting = true;
+            paints.counting = true;
             if (tally) tally->counting = true;
             return;
         }
@@ -254,6 +288,7 @@ int main(int argc, char** argv) {
         const long wake1 = WakeUps(&mainWake1);
         watch.stop();
         app.counting = false;
+        paints.counting = false;
         if (tally) tally->counting = false;
         const double done = static_cast<double>(n - count0);
         const double tick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
@@ -288,6 +323,26 @@ int main(int argc, char** argv) {
                 "main_wakeups_per_tx=%.2f\n",
                 limitTps, tps / limitTps, static_cast<double>(wake1 - wake0) / done,
                 static_cast<double>(mainWake1 - mainWake0) / done);
+        }
+        if (countPaints) {
+            long total = 0, pixels = 0;
+            std::vector<std::pair<QString, PaintTally::Widget>> widgets;
+            for (auto it = paints.byWidget.cbegin(); it != paints.byWidget.cend(); ++it) {
+                total += it->paints;
+                pixels += it->pixels;
+                widgets.emplace_back(it.key(), *it);
+            }
+            std::sort(widgets.begin(), widgets.end(),
+                      [](const auto& x, const auto& y) { return x.second.paints > y.second.paints; });
+            std::printf(
+                "  widget paints per transaction %.3f, pixels per transaction %.0f; the most painted:\n",
+                static_cast<double>(total) / done, static_cast<double>(pixels) / done);
+            for (std::size_t i = 0; i < widgets.size() && i < 12; ++i)
+                std::printf("    %-32s %6ld paints %9ld pixels\n", qPrintable(widgets[i].first),
+                            widgets[i].second.paints, widgets[i].second.pixels);
+            std::printf(
+                "RESULT label=app_paints paints=%ld pixels=%ld paints_per_tx=%.3f pixels_per_tx=%.0f\n",
+                total, pixels, static_cast<double>(total) / done, static_cast<double>(pixels) / done);
         }
         if (monitor) {
             const double windowMs = static_cast<double>(app.watchedNs) / 1e6;

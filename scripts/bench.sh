@@ -6,7 +6,8 @@
 #   3. the same reads by peer masters in the same run: libmodbus, pymodbus (ASCII, RTU), mbpoll;
 #      paced and unpaced
 #   4. the program itself under xvfb-run: start-up to the main window shown, CPU per 1,000
-#      transactions and share of one core while polling, peak resident memory
+#      transactions and share of one core while polling, the window's widget paints per transaction
+#      (counted), peak resident memory
 #   5. the traffic monitor: its cost per transaction with its window closed and open, and the program
 #      polling at 38400 with the monitor window open and closed in turns
 # Usage: scripts/bench.sh [--long] [--turnaround MS] [--out FILE]
@@ -220,6 +221,14 @@ for setup in "453 7e1 1000" "327 8e1 1400" "355 115k 2800"; do
         grep -h "master turnaround" "$work/sim.err" | tee -a "$out" >/dev/null || true
     done
 done
+# The window's repaints, counted: the same line with the widgets' paint events tallied (the tally sees
+# every event, so this run's CPU figures are not the program's and are left out).
+printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
+start_sim 453 --pace --turnaround "$turnaround" --flicker --deliver ms
+say "-- the program, 38400 7E1 ASCII, 1 ms pieces, widget paints counted"
+(cd "$appdir" && run paints_7e1 xvfb-run -a "$app" --port "$tty" --transactions $((1000 * scale)) --warmup 150 \
+    --turnaround "$turnaround" --count-paints 1)
+stop_sim_log
 printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
 start_sim 453
 say "-- polling 38400 7E1 ASCII unpaced"
@@ -303,6 +312,8 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
                 "$(value "$k" wakeups_per_tx)" "$(value "$k" pty_gap_median_us)" "$(value "$k" pty_gap_p99_us)"
         done
     done
+    printf '  window repaints, 38400 7E1 ASCII in 1 ms pieces (counted): %s widget paints and %s pixels per transaction\n' \
+        "$(value paints_7e1 paints_per_tx)" "$(value paints_7e1 pixels_per_tx)"
     printf '  the floor on this machine: a byte there and back through a pty between two idle processes,\n'
     printf '  median %s us, p99 %s us (the pty gap contains the same two wake-ups)\n' \
         "$(value pty_floor median_us)" "$(value pty_floor p99_us)"
