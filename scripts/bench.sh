@@ -2,7 +2,8 @@
 # Runs every benchmark of krvset against the simulator krvsim on pseudo-terminals and prints a summary:
 #   1. the poll cycle against the line's limit (krvsim pacing every byte at the baud rate):
 #      38400 7E1 ASCII, 38400 8E1 RTU, 115200 8N1 RTU
-#   2. the master's own time from the last reply byte taken to the next request put (unpaced)
+#   2. the master's own time from the last reply byte taken to the next request put (unpaced), and the
+#      system calls per transaction (counted)
 #   3. the same reads by peer masters in the same run: libmodbus, pymodbus (ASCII, RTU), mbpoll;
 #      paced and unpaced
 #   4. the program itself under xvfb-run: start-up to the main window shown, CPU per 1,000
@@ -121,6 +122,27 @@ if perf trace -e write -o /dev/null -- true >/dev/null 2>&1; then
     run trace_gap /usr/bin/python3 "$root/bench/syscall_gap.py" "$work/trace.log"
 else
     say "-- perf trace is not available: the system-call gap is not measured"
+fi
+
+# 2c. System calls per transaction, counted on the kernel's tracepoint (perf stat neither slows nor
+# times them), so the figure holds on a busy machine: the link alone at 38400 7E1 ASCII, paced, 1 ms
+# pieces. Two runs of different length, so that start-up and the end cancel out.
+if perf stat -e raw_syscalls:sys_enter -o /dev/null -- true >/dev/null 2>&1; then
+    say "-- system calls per transaction (perf stat, 38400 ASCII paced, 1 ms pieces)"
+    start_sim 453 --pace --turnaround "$turnaround" --flicker --deliver ms
+    for n in 200 1200; do
+        echo "\$ perf stat -e raw_syscalls:sys_enter $poll ... --transactions $((n * scale))" >>"$out"
+        perf stat -x, -e raw_syscalls:sys_enter -o "$work/syscalls_$n" -- "$poll" --port "$tty" --settings 453 \
+            --transactions $((n * scale)) --turnaround "$turnaround" --decoders on >>"$out" 2>&1
+    done
+    stop_sim_log
+    calls() { awk -F, '/raw_syscalls:sys_enter/ { print $1 }' "$work/syscalls_$1"; }
+    per_tx=$(awk -v a="$(calls 200)" -v b="$(calls 1200)" -v n=$((1000 * scale)) \
+        'BEGIN { if (a > 0 && b > a) printf "%.2f", (b - a) / n; else print "-" }')
+    echo "RESULT tag=syscalls per_tx=$per_tx" >>"$results"
+    say "  $per_tx system calls per transaction"
+else
+    say "-- perf stat cannot count system calls here: not measured"
 fi
 
 # 3. Peers on the same reads, at 38400 8N1 (pyserial refuses other framings on a pseudo-terminal).
@@ -280,6 +302,8 @@ printf '453\r\n' >"$appdir/SETHVX.\$\$\$"
     done
     printf '  under perf trace: PutString %s us, write() %s us after the last reply byte (medians)\n' \
         "$(value trace_poll gap_median_us)" "$(value trace_gap gap_median_us)"
+    printf '  system calls per transaction, 38400 7E1 ASCII paced, 1 ms pieces (counted): %s\n' \
+        "$(value syscalls per_tx)"
     echo "Peers on the same reads, 38400 8N1, transactions per second (ours / peer) [ours ahead of every peer]:"
     for pace in paced unpaced; do
         ours_rtu_tps=$(value peer_rtu_${pace}_ours tps)
