@@ -105,8 +105,8 @@ void QtSerialPortAdapter::TakeOverReading() {
     tio_.c_cc[VTIME] = 0;
     (void)::ioctl(fd, TCSETS, &tio_);
     minimum_ = 1;
-    readWatch_ = new ReadWatch(
-        fd, [this] { OnReadable(); }, this);
+    readWatch_ = new QSocketNotifier(port_.handle(), QSocketNotifier::Read, this);
+    connect(readWatch_, &QSocketNotifier::activated, this, &QtSerialPortAdapter::OnReadable);
     justSent_ = false;
     firstLook_ = false;
 #endif
@@ -213,7 +213,7 @@ void QtSerialPortAdapter::AwaitReply(int chars) {
         const auto firstLook = pacing_.FirstLook(sentAt_, sentChars_, chars);
         firstLook_ = pacing_.LookFirst(chars, firstLook, now);
         if (firstLook_) {
-            readWatch_->SetEnabled(false);
+            readWatch_->setEnabled(false);
             LookAt(firstLook);
         } else {
             // Too short to come in many pieces, or due at once: waited for whole, and looked at
@@ -242,7 +242,7 @@ void QtSerialPortAdapter::WatchFor(int chars) {
 #else
     (void)chars;
 #endif
-    if (readWatch_) readWatch_->SetEnabled(true);
+    if (readWatch_) readWatch_->setEnabled(true);
 }
 
 void QtSerialPortAdapter::LookAt(std::chrono::steady_clock::time_point when) {

@@ -44,7 +44,6 @@ static_assert(VMIN < 19 && VTIME < 19);
 #include "link/input_buffer.h"
 #include "link/port_list.h"
 #include "link/port_reason.h"
-#include "link/read_watch.h"
 #include "link/reply_pacing.h"
 #include "link/serial_port.h"
 
@@ -112,7 +111,7 @@ private:
     std::chrono::steady_clock::time_point replyTimerDue_{};
     InputBuffer buffer_;
     // Reading the terminal ourselves: QSerialPort's own read watch is kept off.
-    ReadWatch* readWatch_ = nullptr;
+    QSocketNotifier* readWatch_ = nullptr;
     QPointer<QSocketNotifier> qtReadWatch_;
     QTimer lookTimer_;
     ReplyPacing pacing_;
