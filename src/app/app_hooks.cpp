@@ -52,6 +52,9 @@ void AppHooks::UploadEnded(UploadEnd how) {
 void AppHooks::CopyCommSettings() {
     comm_.CopyCommSettings();
 }
+void AppHooks::LaterCommSettingsDropped(int acknowledgedWord) {
+    comm_.LaterCommSettingsDropped(acknowledgedWord);
+}
 void AppHooks::CommSettingsRefused(int previousWord) {
     comm_.CommSettingsRefused(previousWord);
 }

@@ -32,6 +32,7 @@ public:
     void UploadProgress(int percent) override;
     void UploadEnded(UploadEnd how) override;
     void CopyCommSettings() override;
+    void LaterCommSettingsDropped(int acknowledgedWord) override;
     void CommSettingsRefused(int previousWord) override;
     void PowerResetDone() override;
     void FactoryRestoreDone() override;

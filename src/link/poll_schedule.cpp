@@ -119,6 +119,12 @@ void PollSchedule::NextRequest() {
     }
     main_.SetText(QStringLiteral("ErrMessage"),
                   QStringLiteral("Write iScanStep = %1").arg(s_.poll.iScanStep));
+    if (w->kind == WriteKind::Calibration && s_.writes.Acknowledged() != 0 &&
+        lastWrite_ == SentWrite::CalibSlot) {
+        // The slot write went out and no good answer came. The controller takes the unlock code for
+        // the very next request only, so a bare retry would be refused although the value may be fine.
+        s_.writes.StartOver();
+    }
     const bool first = s_.writes.Acknowledged() == 0;
     switch (w->kind) {
         case WriteKind::CommSettings:
@@ -271,12 +277,15 @@ void PollSchedule::HandleWriteReply() {
             if (q.UploadWordsSent() >= static_cast<int>(w->words.size()))
                 EndUpload(static_cast<int>(UploadEnd::Complete));
             break;
-        case WriteKind::CommSettings:
-            q.Finish();
+        case WriteKind::CommSettings: {
+            const uint16_t word = q.Finish().Value();
+            // The connection ends here, so a settings word queued behind this one is not sent.
+            if (!q.Take(WriteKind::CommSettings).empty()) hooks_.LaterCommSettingsDropped(word);
             hooks_.CopyCommSettings();
             s_.link.bResetOnPortClose = true;
             link_.Disconnect();
             break;
+        }
         case WriteKind::PasswordPair:
             if (q.Acknowledged() == 0) {
                 q.Acknowledge();

@@ -33,6 +33,7 @@ public:
     int GetChar() override { return current_->GetChar(); }
     void FlushInBuffer() override { current_->FlushInBuffer(); }
     void AwaitReply(int chars) override { current_->AwaitReply(chars); }
+    int ReplyAllowanceTicks() const override { return current_->ReplyAllowanceTicks(); }
 
     // Why the last open failed, in the words of the port that tried.
     QString LastError() const override;

@@ -39,6 +39,9 @@ public:
     // Communication settings: acknowledged (copy the dialog into the link bar; the link then closes) or
     // refused by the controller (give the settings file back the word it held before).
     virtual void CopyCommSettings() {}
+    // Told first when a later settings word, queued while this one was on the line, is dropped unsent:
+    // the controller holds the acknowledged word, and the file and dialog must say so again.
+    virtual void LaterCommSettingsDropped(int /*acknowledgedWord*/) {}
     virtual void CommSettingsRefused(int /*previousWord*/) {}
 
     // Calibration-path commands acknowledged.

@@ -99,6 +99,14 @@ private:
     LinkConfig config_;
     modbus::ExpectedReply expected_;
     bool endedBySilence_ = false;  // the reply being processed ended with the reply timer (RTU)
+    // How soon this connection's controller answers (RTU): its first answer is timed (request out,
+    // first byte in), and what that calls for is the wait for every later reply's first byte.
+    int RtuReplyWaitTicks() const;
+    void TimeFirstAnswer(int64_t turnaroundMs);
+    int64_t sentAtMs_ = 0;
+    int64_t firstByteAtMs_ = 0;
+    bool answeredOnce_ = false;
+    int turnaroundWaitTicks_ = 0;
     // An upload was dropped by the connect button; the next connection start tells it ended.
     bool uploadCutOff_ = false;
     std::vector<LinkListener*> listeners_;

@@ -68,6 +68,8 @@ public:
     virtual void AwaitReply(int chars) { (void)chars; }
     // Why the last open failed or the port failed, for the diagnostics; empty when unknown.
     virtual QString LastError() const { return {}; }
+    // Ticks a reply may take beyond the line's own time-out to reach the program (a network between).
+    virtual int ReplyAllowanceTicks() const { return 0; }
 };
 
 }  // namespace krv

@@ -101,6 +101,7 @@ bool TcpSerialPort::Open() {
 void TcpSerialPort::Shut() {
     open_ = false;
     ready_ = false;
+    deferredTicks_ = 0;
     replyTimer_.stop();
     connectTimer_.stop();
     socket_.abort();
@@ -146,10 +147,18 @@ void TcpSerialPort::Fail(const QString& detail) {
 
 void TcpSerialPort::SetTimerTrigger(int handle, int ticks, bool activate) {
     if (handle != 1) return;
-    if (activate && open_)
-        replyTimer_.start(ticks * kTickMs);
-    else
+    deferredTicks_ = 0;
+    if (activate && open_ && !ready_ && !wasReady_) {
+        // The server has not taken the line yet, so the request is held here: its wait for a reply
+        // starts when it goes out, or a time-out would put the next request behind it while it is held.
+        // The connect's own time-out ends a server that never gets ready.
+        deferredTicks_ = ticks;
         replyTimer_.stop();
+    } else if (activate && open_) {
+        replyTimer_.start(ticks * kTickMs);
+    } else {
+        replyTimer_.stop();
+    }
 }
 
 bool TcpSerialPort::PutString(const std::string& bytes) {
@@ -182,6 +191,7 @@ void TcpSerialPort::SetReady() {
         const QByteArray held = std::exchange(pending_, QByteArray());
         WriteWire(held);
     }
+    if (deferredTicks_ > 0 && open_) replyTimer_.start(std::exchange(deferredTicks_, 0) * kTickMs);
 }
 
 void TcpSerialPort::DeliverData(const QByteArray& data) {

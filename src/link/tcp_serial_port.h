@@ -45,6 +45,9 @@ public:
     void FlushInBuffer() override;
 
     QString LastError() const override { return lastError_; }
+    // A round trip through a serial server and the network before it: some 500 ms more for a reply
+    // before the request counts as unanswered (and a reply later still as another request's).
+    int ReplyAllowanceTicks() const override { return 9; }
     // "tcp://host:port" (or the scheme of the derived port), for messages.
     QString Target() const;
     // Connected and, for a port that negotiates, agreed: requests go out at once.
@@ -88,7 +91,8 @@ private:
     QTimer replyTimer_;
     QTimer connectTimer_;
     InputBuffer buffer_;
-    QByteArray pending_;  // put while the line was not ready
+    QByteArray pending_;     // put while the line was not ready
+    int deferredTicks_ = 0;  // the reply timer of a request held while the server gets ready
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
     PortProblem problem_;

@@ -80,6 +80,8 @@ public:
     // word sent (again); the active request finished or dropped (the next one becomes active).
     void MarkBegun() { begun_ = true; }
     void Acknowledge() { ++acknowledged_; }
+    // The active request goes out again from its first word, as if none had been acknowledged.
+    void StartOver() { acknowledged_ = 0; }
     void UploadWordSent(int wordsSent, int tries) {
         uploadSent_ = wordsSent;
         uploadTries_ = tries;

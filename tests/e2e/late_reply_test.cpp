@@ -122,5 +122,75 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"AsciiEveryTimeBeyondTheTimeOutAndPause", kAscii38400, 0x4644, 3500, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A controller, or a serial server across a slow network, that answers every request later than the
+// RTU time-out and the quiet after it. Its replies must never be taken for the next request's answer;
+// once its first answer has shown how slow it is, it is read as well as a prompt one.
+TEST(SlowController, EveryReplyAnswersItsOwnRequestAndThePollGoesOn) {
+    for (int turnaround : {60, 130, 200, 1500}) {
+        SCOPED_TRACE(turnaround);
+        RigOptions options;
+        options.settingsWord = kRtu38400Even;
+        options.turnaroundMs = turnaround;
+        SoakRig rig(options);
+        rig.PressConnect();
+        ASSERT_TRUE(rig.state.link.bConnected);
+        rig.RunFor(60 * kSecond);
+        long accepted = 0;
+        long ended = 0;
+        for (const Transaction& t : rig.Transactions()) {
+            if (t.end == TxnEnd::Open) continue;
+            ++ended;
+            if (t.end != TxnEnd::Accepted) continue;
+            ++accepted;
+            for (int source : t.from) {
+                const Transaction* s = rig.Find(source);
+                ASSERT_NE(s, nullptr);
+                EXPECT_TRUE(SameRequest(s->request, t.request))
+                    << "#" << t.id << " for " << std::hex << t.request.reg << " decoded the reply to "
+                    << s->request.reg;
+            }
+        }
+        EXPECT_EQ(accepted, ended) << "every request answered in time";
+        EXPECT_GE(accepted, 60 * kSecond / (turnaround + 20) / 2);
+        for (uint16_t reg : {0x4700, 0x4708, 0x4770, 0x4778, 0x4644})
+            EXPECT_FALSE(rig.MatchedValuesSince(reg, 0).empty()) << std::hex << reg;
+    }
+}
+
+// A calibration write whose acknowledgement comes too late: the controller takes the unlock code for
+// the very next request only, so the write goes again behind a new unlock code, and is not reported
+// refused while the controller holds the value.
+TEST(LateCalibrationReply, TheWriteGoesAgainBehindTheUnlockCode) {
+    for (int settings : {kAscii38400, kRtu38400Even}) {
+        SCOPED_TRACE(settings);
+        RigOptions options;
+        options.settingsWord = settings;
+        options.faults.lateRegister = 0x4811;  // TC_A offset
+        options.faults.lateMs = settings == kAscii38400 ? 2500 : 3000;
+        options.faults.lateTimes = 2;  // its read in the first pass, then the write's echo
+        SoakRig rig(options);
+        ASSERT_TRUE(rig.simOptions.codes.unlock.has_value());
+        rig.state.codes.UnlockCode = *rig.simOptions.codes.unlock;
+        rig.PressConnect();
+        rig.RunFor(8 * kSecond);
+        ASSERT_EQ(rig.sim->Stats().late, 1u) << "the first pass read the register, late";
+        const int64_t t0 = rig.Now();
+        rig.state.writes.QueueWrite(WriteRequest::Calibration(0x4811, 12));
+        ASSERT_TRUE(rig.RunFor(20 * kSecond, [&] { return !rig.state.writes.Pending(); }));
+        ASSERT_EQ(rig.sim->Stats().late, 2u) << "the write's first echo came late";
+        EXPECT_EQ(rig.sim->Holding(0x4811), 12);
+        std::vector<uint16_t> writes;
+        for (const Transaction& t : rig.Transactions()) {
+            if (t.sentMs < t0 || t.request.function != 6) continue;
+            writes.push_back(t.request.reg);
+            EXPECT_NE(t.function, 0x86) << "refused: " << std::hex << t.request.reg;
+        }
+        EXPECT_EQ(writes, (std::vector<uint16_t>{0x47F1, 0x4811, 0x47F1, 0x4811}));
+        const Transaction* last = rig.LastWrite(0x4811, 12, t0);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->end, TxnEnd::Accepted);
+    }
+}
+
 }  // namespace
 }  // namespace krv::test

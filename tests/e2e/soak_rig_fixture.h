@@ -171,6 +171,7 @@ public:
         ++settingsAcknowledged;
         inner_.CopyCommSettings();
     }
+    void LaterCommSettingsDropped(int word) override { inner_.LaterCommSettingsDropped(word); }
     void CommSettingsRefused(int previousWord) override { inner_.CommSettingsRefused(previousWord); }
     void PowerResetDone() override { inner_.PowerResetDone(); }
     void FactoryRestoreDone() override { inner_.FactoryRestoreDone(); }
@@ -237,6 +238,8 @@ public:
     void EnterUnlock(const QString& text);  // SecretSetupBt, then the unlock entry and Enter
     // The communication-settings dialog given the settings of word, then OK.
     void ChangeCommSettings(int word);
+    // The settings file the rig's program reads and writes (in a folder of its own).
+    QString SettingsFilePath() const { return work_.path() + QStringLiteral("/SETHVX.$$$"); }
     // The link bar set by hand to the settings of word.
     void SetLinkBar(int word);
     void ReadPatterns();    // ReadSBt

@@ -134,7 +134,7 @@ TEST(ReplyMatch, TheLinkBarIsReadOnlyAtConnect) {
     const Request r = ParseRequest(f.port.puts.back(), false);
     EXPECT_EQ(r.address, 5);
     EXPECT_EQ(r.reg, 0x47F1);
-    EXPECT_EQ(f.port.timerTicks, 2) << "the RTU time-out of 2400 baud";
+    EXPECT_EQ(f.state.link.iTimeoutTicks, 2) << "the RTU time-out of 2400 baud";
 }
 
 // Listeners see every request and how each transaction ended, with the link's clock; with none the
@@ -164,7 +164,8 @@ TEST(ReplyMatch, ListenersSeeEveryFrameAndEveryOutcome) {
         });
         f.Connect();
         f.AnswerRead({0x0190});
-        EXPECT_EQ(clockReads, 0) << "no listener, no cost";
+        // Without a listener the clock is read only to time the controller's first RTU answer.
+        EXPECT_EQ(clockReads, ascii ? 0 : 2) << "no listener, no cost";
 
         Recorder rec;
         f.link.AddListener(&rec);
@@ -211,8 +212,10 @@ TEST(ReplyMatch, ListenersSeeEveryFrameAndEveryOutcome) {
         f.link.StartBtClick();
         f.link.Timer1Timer();
         f.link.RemoveListener(&rec);
-        const long reads = clockReads;
         f.Quiet();
+        f.AnswerRead();  // the new connection's first answer (timed in RTU)
+        const long reads = clockReads;
+        f.AnswerRead();
         f.AnswerRead();
         EXPECT_EQ(clockReads, reads);
     }

@@ -102,7 +102,6 @@ TEST(SerialLink, AsciiReplyEndsOnlyWhenAnEventEndsWithLf) {
 TEST(SerialLink, RtuReplyCompletesAtThePredictedLength) {
     LinkFixture f(false, 2);  // RTU at 9600
     f.Connect();
-    EXPECT_EQ(f.port.timerTicks, 1);
     f.AnswerRead({0x0190});
     ASSERT_EQ(f.Last().reg, 0x4700);
     // 8 registers: 21 bytes, in three events; complete exactly at the 21st byte.
@@ -137,7 +136,51 @@ TEST(SerialLink, RtuTimeoutTicksFollowTheBaudRate) {
     for (int index : {0, 1, 2, 6}) {
         LinkFixture f(false, index);
         f.Connect();
+        EXPECT_EQ(f.port.timerTicks, 36) << "how soon this controller answers is not known yet";
+        f.AnswerRead({0x0190});  // at once
         EXPECT_EQ(f.port.timerTicks, index <= 1 ? 2 : 1) << index;
+        f.Silence();  // a read unanswered: the time-out of the line, and the quiet after it
+        EXPECT_TRUE(f.state.link.bResync);
+        EXPECT_EQ(f.port.timerTicks, index <= 1 ? 2 : 1) << index;
+    }
+}
+
+// A read reply names no register: a reply later than the wait would be taken for the next request's
+// answer. The wait for a reply's first byte therefore covers how soon this controller answers, as its
+// first answer shows, and the network in front of a serial server; the line's time-out still ends a
+// frame once bytes come.
+TEST(SerialLink, RtuWaitForTheFirstByteCoversHowSoonTheControllerAnswers) {
+    struct Case {
+        const char* name;
+        int firstAnswerMs;   // request out -> first byte of the connection's first answer
+        int allowanceTicks;  // the port's allowance for a network
+        int wait;            // ticks each later request is given for its first byte
+    };
+    const Case cases[] = {
+        {"prompt controller", 5, 0, 1},
+        {"slow controller", 130, 0, 5},  // twice 130 ms
+        {"serial server", 5, 9, 10},
+        {"slow controller behind a serial server", 300, 9, 11},
+        {"very slow: at most 2 s", 3000, 0, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkFixture f(false, 4);  // RTU at 38400: a one-tick time-out
+        int64_t now = 1000;
+        f.link.SetClock([&] { return now; });
+        f.port.allowanceTicks = c.allowanceTicks;
+        f.Connect();
+        EXPECT_EQ(f.port.timerTicks, 36) << "not known yet how soon it answers";
+        now += c.firstAnswerMs;
+        f.AnswerRead({0x0190});
+        EXPECT_EQ(f.port.timerTicks, c.wait);
+        f.Silence();  // a reply lost: the next request gets the same wait after the quiet
+        f.Quiet();
+        EXPECT_EQ(f.port.timerTicks, c.wait);
+        const auto sent = f.port.puts.size();
+        f.port.Deliver(RtuFrame({1, 3}));
+        EXPECT_EQ(f.port.timerTicks, 1) << "once bytes come, silence of the line's time-out ends a frame";
+        EXPECT_EQ(f.port.puts.size(), sent);
     }
 }
 

@@ -39,8 +39,12 @@ QByteArray Q(const std::string& s) {
 
 struct Recorder : SerialPortEvents {
     void OnTrigger(TriggerKind kind, int, int) override {
-        if (kind == TriggerKind::Data) ++dataEvents;
+        if (kind == TriggerKind::Data)
+            ++dataEvents;
+        else
+            ++timerEvents;
     }
+    int timerEvents = 0;
     void OnPortClose() override { ++closes; }
     void OnPortFailure(const QString& reason) override { failures << reason; }
     int dataEvents = 0;
@@ -250,6 +254,21 @@ TEST_F(Rfc2217Session, FlowControlFromTheServerHoldsRequestsUntilItResumes) {
     EXPECT_FALSE(WaitFor([&] { return server.received.contains("held"); }, 200));
     server.Send(Answer({109}));
     EXPECT_TRUE(server.Expect("held"));
+}
+
+// A request put while the server is still setting its line waits there, and so does its wait for a
+// reply: otherwise the link would time it out and put the next one behind it, and both would go out
+// together once the line is set.
+TEST_F(Rfc2217Session, AHeldRequestsReplyWaitStartsWhenItGoesOut) {
+    ASSERT_TRUE(port.PutString("first"));
+    port.SetTimerTrigger(1, 1, true);  // one tick, 55 ms
+    server.Send(Bytes({kIac, kDo, kOptComPort}));
+    ASSERT_TRUE(server.Expect(SettingsOf19200_7E2()));
+    EXPECT_FALSE(WaitFor([&] { return events.timerEvents > 0; }, 150)) << "no time-out while held";
+    server.Send(ConfirmAll());
+    ASSERT_TRUE(server.Expect("first"));
+    EXPECT_TRUE(WaitFor([&] { return events.timerEvents == 1; }));
+    EXPECT_TRUE(events.failures.isEmpty()) << events.failures.join(",").toStdString();
 }
 
 TEST_F(Rfc2217Session, ServerThatRefusesOrSetsTheLineOtherwiseEndsTheConnection) {

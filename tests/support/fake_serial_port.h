@@ -26,6 +26,7 @@ public:
     int InBufferCount() const override { return static_cast<int>(in_.size()); }
     int GetChar() override;
     void FlushInBuffer() override { in_.clear(); }
+    int ReplyAllowanceTicks() const override { return allowanceTicks; }
 
     // Test side.
     void Deliver(const std::string& bytes);  // one data event with these bytes
@@ -40,6 +41,7 @@ public:
     bool failPut = false;
     bool timerArmed = false;
     int timerTicks = 0;
+    int allowanceTicks = 0;
     int opens = 0;
     int closes = 0;
     std::function<void(const std::string&)> farEnd;  // called with every put

@@ -169,6 +169,12 @@ void TMZQ1::FactoryRestoreReset() {
     CopyCommSettings();
 }
 
+void TMZQ1::LaterCommSettingsDropped(int acknowledgedWord) {
+    QString error;
+    if (!file_.Write(acknowledgedWord, &error)) Diagnostic(error);
+    Select(UnpackCommSettingsWord(acknowledgedWord));
+}
+
 void TMZQ1::CommSettingsRefused(int previousWord) {
     QString error;
     const bool ok = previousWord < 0 ? file_.Remove(&error) : file_.Write(previousWord, &error);

@@ -38,6 +38,9 @@ public:
     // The controller refused the settings word: the file gets back the word it held before OK
     // (previousWord -1: there was no file).
     void CommSettingsRefused(int previousWord);
+    // A settings word the controller acknowledged while a later one waited (now dropped, unsent): the
+    // file and the dialog hold the acknowledged one again, so the bar gets it next.
+    void LaterCommSettingsDropped(int acknowledgedWord);
 
     CommSettings Selected() const;
 

@@ -1,0 +1,62 @@
+// The operator changes the controller's serial settings twice: the second OK comes while the first
+// settings write is still on the line. The controller takes the first word and the connection ends, so
+// the second is never sent; the settings file, the dialog and the link bar must then all hold the word
+// the controller holds, or the next connection cannot reach it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "link/comm_settings.h"
+#include "soak_rig_fixture.h"
+
+namespace krv::test {
+namespace {
+
+constexpr int kAscii38400Address1 = 453;
+constexpr int kAddress2 = 709;  // 453 with station address 2
+constexpr int kAddress3 = 965;  // and 3
+
+QByteArray FileOf(const SoakRig& rig) {
+    QFile f(rig.SettingsFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("(no file)");
+}
+
+TEST(CommSettingsChange, ASecondOkWhileTheFirstWriteIsOutLeavesFileDialogAndBarWithTheControllersWord) {
+    RigOptions options;
+    options.settingsWord = kAscii38400Address1;
+    SoakRig rig(options);
+    {
+        QFile seed(rig.SettingsFilePath());
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write("453\r\n");
+    }
+    rig.PressConnect();
+    rig.RunFor(5000);
+    ASSERT_TRUE(rig.state.link.bConnected);
+
+    rig.ChangeCommSettings(kAddress2);
+    ASSERT_TRUE(rig.RunFor(5000, [&] {
+        const Request r = ParseRequest(rig.state.link.TxFrame, true);
+        return rig.state.link.bAwaitingReply && r.function == 6 && r.reg == 0x4820;
+    }));
+    rig.ChangeCommSettings(kAddress3);  // while the first write is on the line
+    EXPECT_EQ(FileOf(rig), "965");
+    ASSERT_TRUE(rig.RunFor(5000, [&] { return rig.hooks->settingsAcknowledged > 0; }));
+    rig.RunFor(1000);
+
+    ASSERT_EQ(rig.sim->Settings().Word(), kAddress2) << "the controller took the first word";
+    EXPECT_FALSE(rig.state.link.bConnected);
+    EXPECT_FALSE(rig.state.writes.Holds(WriteKind::CommSettings)) << "the second is not sent later";
+    EXPECT_EQ(FileOf(rig), "709");
+    EXPECT_EQ(rig.main.SpinValue(QStringLiteral("ComAddr")), 2);
+    EXPECT_EQ(rig.commDialog.SpinValue(QStringLiteral("ComAddr")), 2);
+
+    // The next connection speaks to the controller at its new address.
+    rig.PressConnect();
+    rig.RunFor(5000);
+    ASSERT_TRUE(rig.state.link.bConnected);
+    EXPECT_EQ(rig.state.link.iLinkHealth, 0);
+}
+
+}  // namespace
+}  // namespace krv::test
