@@ -193,9 +193,10 @@ void MonitorWindow::showEvent(QShowEvent* event) {
 }
 
 void MonitorWindow::hideEvent(QHideEvent* event) {
-    // Closed, the monitor costs nothing: no frames kept, no refresh.
+    // Closed, the monitor costs nothing: no frames kept, no refresh. Minimised it is still open (the
+    // operator may be waiting for a fault to come overnight): frames are kept, only not shown.
     refresh_->stop();
-    monitor_.SetCapturing(false);
+    if (!isVisible()) monitor_.SetCapturing(false);
     QWidget::hideEvent(event);
 }
 

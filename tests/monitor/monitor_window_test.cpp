@@ -2,6 +2,7 @@
 // filter, clear, and the saved text file with what the filter shows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -62,6 +63,34 @@ TEST_F(MonitorWindowTest, KeepsFramesOnlyWhileShownAndNotPaused) {
     EXPECT_EQ(monitor.Ring().Size(), 4u);
     // The statistics count all the same.
     EXPECT_EQ(monitor.Statistics().Transactions(), 5);
+}
+
+// Minimised to wait for an intermittent fault, the window still keeps every frame, the fault's too;
+// closed from there, it keeps none.
+TEST_F(MonitorWindowTest, KeepsFramesWhileMinimised) {
+    window.show();
+    QApplication::processEvents();
+    Transaction(0x4700, FrameOutcome::Accepted);
+    window.showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.isMinimized());
+    for (int i = 0; i < 50; ++i)
+        Transaction(0x4700, i == 25 ? FrameOutcome::Timeout : FrameOutcome::Accepted);
+    window.showNormal();
+    QApplication::processEvents();
+    window.Refresh();
+    EXPECT_EQ(monitor.Ring().Size(), 102u);
+    EXPECT_EQ(Rows(), 102);
+    window.ChooseFilter(3);  // time-outs
+    EXPECT_EQ(Rows(), 2);
+    window.ChooseFilter(0);
+
+    window.showMinimized();
+    QApplication::processEvents();
+    window.close();
+    QApplication::processEvents();
+    Transaction(0x4700, FrameOutcome::Accepted);
+    EXPECT_EQ(monitor.Ring().Size(), 102u);
 }
 
 TEST_F(MonitorWindowTest, FilterClearAndSave) {
