@@ -111,15 +111,20 @@ void SampleStore::Close() {
     }
 }
 
+namespace {
+
+StoreFault FaultOf(int sqliteCode) {
+    const int code = sqliteCode & 0xFF;
+    if (code == kSqliteFull) return StoreFault::Full;
+    if (code == kSqliteReadOnly || code == kSqliteCantOpen || code == kSqlitePerm || code == kSqliteIoErr)
+        return StoreFault::Unwritable;
+    return StoreFault::Other;
+}
+
+}  // namespace
+
 StoreError SampleStore::Fail(const QSqlError& error) const {
-    const int code = error.nativeErrorCode().toInt() & 0xFF;
-    StoreFault fault = StoreFault::Other;
-    if (code == kSqliteFull)
-        fault = StoreFault::Full;
-    else if (code == kSqliteReadOnly || code == kSqliteCantOpen || code == kSqlitePerm ||
-             code == kSqliteIoErr)
-        fault = StoreFault::Unwritable;
-    return {fault, error.text()};
+    return {FaultOf(error.nativeErrorCode().toInt()), error.text()};
 }
 
 StoreError SampleStore::Exec(const QString& sql) {
@@ -139,8 +144,10 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
         return {StoreFault::Unwritable, QStringLiteral("%1 is not writable").arg(path)};
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db_.setDatabaseName(path);
+    // A reader waits only a moment for a lock: the trend window reads on the user-interface thread, and
+    // in WAL the recorder never holds readers out; a file another program holds is told, not waited for.
     if (options.readOnly)
-        db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=50"));
     else
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
@@ -339,11 +346,12 @@ std::vector<Envelope> SampleStore::Envelopes(int channel, RecordedValue value, i
     return std::move(all[int(value)]);
 }
 
-void SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int columns, unsigned valueMask,
-                              std::array<std::vector<Envelope>, kRecordedValueCount>* out) {
+StoreError SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int columns,
+                                    unsigned valueMask,
+                                    std::array<std::vector<Envelope>, kRecordedValueCount>* out) {
     for (auto& v : *out)
         v.clear();
-    if (toMs <= fromMs || columns <= 0 || !valueMask) return;
+    if (toMs <= fromMs || columns <= 0 || !valueMask) return {};
     const int64_t bucket = std::max<int64_t>(1, (toMs - fromMs + columns - 1) / columns);
     // The coarsest summary whose slots still fit in a column; below 10 s a column the rows themselves.
     int level = 0;
@@ -369,17 +377,23 @@ void SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int col
         hi = (toMs + slotMs - 1) / slotMs;
     }
     const QVariant handle = db_.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {StoreFault::Other, QStringLiteral("not an SQLite connection")};
     sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h) return {StoreFault::Other, QStringLiteral("not open")};
     sqlite3_stmt* st = nullptr;
-    if (!h || sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) return;
+    if (const int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr); rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return {FaultOf(rc), QString::fromUtf8(sqlite3_errmsg(h))};
+    }
     sqlite3_bind_int(st, 1, channel);
     sqlite3_bind_int64(st, 2, lo);
     sqlite3_bind_int64(st, 3, hi);
     if (level != 0) sqlite3_bind_int(st, 4, level);
     std::array<int64_t, kRecordedValueCount> column;
     column.fill(INT64_MIN);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const int64_t t = sqlite3_column_int64(st, 0);
         const int64_t b = (t - fromMs) / bucket;
         const int fresh = sqlite3_column_int(st, 9);
@@ -397,7 +411,15 @@ void SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int col
             }
         }
     }
+    // A step that fails (a locked or damaged file) is not the end of the rows.
+    StoreError error;
+    if (rc != SQLITE_DONE) {
+        error = {FaultOf(rc), QString::fromUtf8(sqlite3_errmsg(h))};
+        for (auto& v : *out)
+            v.clear();
+    }
     sqlite3_finalize(st);
+    return error;
 }
 
 bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask,

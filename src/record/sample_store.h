@@ -83,8 +83,9 @@ public:
     std::vector<Envelope> Envelopes(int channel, RecordedValue value, int64_t fromMs, int64_t toMs,
                                     int columns);
     // The same for several values of a channel at once (bit k of valueMask: RecordedValue k), in one read.
-    void EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int columns, unsigned valueMask,
-                     std::array<std::vector<Envelope>, kRecordedValueCount>* out);
+    // The error, and nothing in out, when the read failed.
+    StoreError EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, int columns, unsigned valueMask,
+                           std::array<std::vector<Envelope>, kRecordedValueCount>* out);
     // Calls back each recorded pass in [fromMs, toMs) in time order, for the channels in mask (bit c-1);
     // stops early when the callback returns false. False with the error when the read failed.
     bool ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask,

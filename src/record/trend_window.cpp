@@ -372,13 +372,13 @@ void TrendWindow::ShowWindow() {
     Refresh();
 }
 
-bool TrendWindow::OpenStore() {
+bool TrendWindow::OpenStore(QString* error) {
     if (storeOpen_) return true;
     if (!QFileInfo::exists(path_)) return false;
     StoreOptions options;
     options.readOnly = true;
     if (StoreError e = store_.Open(path_, options)) {
-        emptyNote_->setText(RecordText("NoLog").arg(e.detail));
+        if (error) *error = e.detail;
         return false;
     }
     storeOpen_ = true;
@@ -501,7 +501,8 @@ void TrendWindow::Refresh() {
         toMs_ = now + span / 50;  // a little room ahead, so the newest pass is not on the frame
         fromMs_ = toMs_ - span;
     }
-    const bool haveLog = OpenStore();
+    QString readError;
+    bool haveLog = OpenStore(&readError);
     const QRectF plot = Plot();
     const int columns = std::max(200, int(plot.width()));
     bucketMs_ = std::max<int64_t>(1, (toMs_ - fromMs_ + columns - 1) / columns);
@@ -513,17 +514,25 @@ void TrendWindow::Refresh() {
         lo = lo ? std::min(*lo, v) : v;
         hi = hi ? std::max(*hi, v) : v;
     };
+    unsigned values = 0;
+    for (int k = 0; k < kRecordedValueCount; ++k)
+        if (valueBoxes_[k]->isChecked()) values |= 1u << k;
+    for (int c = 1; c <= kRecordChannels; ++c) {
+        for (auto& d : data_[c - 1])
+            d.clear();
+        if (!haveLog || !channelBoxes_[c - 1]->isChecked()) continue;
+        if (StoreError e = store_.EnvelopesOf(c, fromMs_, toMs_, columns, values, &data_[c - 1])) {
+            // A log another program holds locked, or a damaged one, is told at the first channel (the
+            // others would only wait for it in turn), and nothing of it is drawn.
+            readError = e.detail;
+            haveLog = false;
+            for (int before = 1; before < c; ++before)
+                for (auto& d : data_[before - 1])
+                    d.clear();
+        }
+    }
     bool anyData = false;
     for (int c = 1; c <= kRecordChannels; ++c) {
-        const bool channelShown = channelBoxes_[c - 1]->isChecked();
-        unsigned values = 0;
-        for (int k = 0; k < kRecordedValueCount; ++k)
-            if (valueBoxes_[k]->isChecked()) values |= 1u << k;
-        if (haveLog && channelShown)
-            store_.EnvelopesOf(c, fromMs_, toMs_, columns, values, &data_[c - 1]);
-        else
-            for (auto& d : data_[c - 1])
-                d.clear();
         for (int k = 0; k < kRecordedValueCount; ++k) {
             auto& data = data_[c - 1][k];
             auto& segments = layer_->traces[c - 1][k].segments;
@@ -581,7 +590,10 @@ void TrendWindow::Refresh() {
     else
         planNote_->clear();
 
-    emptyNote_->setText(anyData ? QString() : RecordText("NoData"));
+    if (!readError.isEmpty())
+        emptyNote_->setText(RecordText("NoLog").arg(readError));
+    else
+        emptyNote_->setText(anyData ? QString() : RecordText("NoData"));
     if (!yManual_) {
         double ylo = lo ? *lo / 10.0 : 0.0, yhi = hi ? *hi / 10.0 : 100.0;
         const double margin = std::max(1.0, (yhi - ylo) * 0.05);

@@ -153,7 +153,8 @@ public:
     unsigned ShownChannels() const;
 
 private:
-    bool OpenStore();
+    // False when there is no log yet, or with the error when it cannot be opened.
+    bool OpenStore(QString* error = nullptr);
     void ScheduleRefresh();
     void ApplyAxisRange();
     void Hover(double atX);

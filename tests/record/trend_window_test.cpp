@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -223,6 +227,42 @@ TEST_F(TrendWindowTest, ExportButtonsWriteTheShownRangeAndSaySo) {
     EXPECT_GT(image.width(), 500);
     ASSERT_EQ(prompts_.Messages().size(), 2);
     EXPECT_EQ(prompts_.Messages()[1], QStringLiteral("图片已保存到 %1").arg(png));
+}
+
+// Another program holds the log locked (a repair or vacuum tool, sqlite3 in exclusive locking mode): the
+// window says so at once instead of waiting for the lock channel by channel, and draws the log again
+// once it is let go.
+TEST_F(TrendWindowTest, LogLockedByAnotherProgramIsToldWithoutFreezingTheWindow) {
+    FillWithGap();
+    store_.Close();
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 7800 * 1000);
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(path_);
+        ASSERT_TRUE(holder.open());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")))
+            << lock.lastError().text().toStdString();
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << lock.lastError().text().toStdString();
+
+        QElapsedTimer clock;
+        clock.start();
+        w->Refresh();
+        EXPECT_LT(clock.elapsed(), 1000) << "the window waited for the lock";
+        const QString note = w->findChild<QLabel*>(QStringLiteral("EmptyNote"))->text();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("无法打开记录：")) &&
+                    note.contains(QStringLiteral("locked")))
+            << note.toStdString();
+        EXPECT_TRUE(w->DrawnPoints(1, RecordedValue::Pv).empty());
+
+        lock.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    w->Refresh();
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("EmptyNote"))->text(), QString());
+    EXPECT_FALSE(w->DrawnPoints(1, RecordedValue::Pv).empty());
 }
 
 }  // namespace
