@@ -49,9 +49,15 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
                     const QString& path, const std::function<bool(int)>& progress) {
     CsvResult result;
     // Channels without a pass in the range (absent from the controller's layout) get no columns.
+    StoreError readError;
     for (int c = 1; c <= kRecordChannels; ++c) {
         const unsigned bit = 1u << (c - 1);
-        if ((channelMask & bit) && !store.HasRows(c, fromMs, toMs)) channelMask &= ~bit;
+        if ((channelMask & bit) && !store.HasRows(c, fromMs, toMs, &readError)) channelMask &= ~bit;
+        if (readError) {
+            result.error = readError.detail;
+            result.logUnreadable = true;
+            return result;
+        }
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -62,7 +68,6 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
     bool cancelled = false;
     bool writeFailed = false;
     const int64_t span = std::max<int64_t>(1, toMs - fromMs);
-    StoreError readError;
     const bool read = store.ForEachPass(
         fromMs, toMs, channelMask,
         [&](const PassRow& pass) {
@@ -94,6 +99,7 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
     if (!read) {
         file.cancelWriting();
         result.error = readError.detail;
+        result.logUnreadable = true;
         return result;
     }
     if (!writeFailed && !cancelled && file.write(line) != line.size()) writeFailed = true;

@@ -15,7 +15,8 @@ namespace krv {
 struct CsvResult {
     bool ok = false;
     long rows = 0;
-    QString error;  // the file system's words when the file could not be written
+    QString error;               // the file system's words when the file could not be written, or SQLite's
+    bool logUnreadable = false;  // the log could not be read (locked, damaged, not a log at all)
 };
 
 // The header row's cells for the channels in mask (bit c-1).

@@ -435,20 +435,28 @@ bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask
         if (!(channelMask & (1u << (c - 1)))) continue;
         auto q = std::make_unique<QSqlQuery>(db_);
         q->setForwardOnly(true);
-        q->prepare(
-            QStringLiteral("SELECT t_ms, pv, sv, out1, out2, pv_status, fresh FROM sample"
-                           " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
+        // A statement that does not compile (a file that is no log) fails with its own reason.
+        const bool prepared =
+            q->prepare(QStringLiteral("SELECT t_ms, pv, sv, out1, out2, pv_status, fresh FROM sample"
+                                      " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
         q->addBindValue(c);
         q->addBindValue(QVariant::fromValue<qint64>(fromMs));
         q->addBindValue(QVariant::fromValue<qint64>(toMs));
-        if (!q->exec()) {
+        if (!prepared || !q->exec()) {
             if (error) *error = Fail(q->lastError());
             return false;
         }
-        Cursor cur{c, std::move(q)};
-        cur.valid = cur.q->next();
-        cursors.push_back(std::move(cur));
+        cursors.push_back(Cursor{c, std::move(q)});
     }
+    // A row that cannot be read (a damaged or locked file) fails the read: it is not the end of the range.
+    auto step = [&](Cursor& c) {
+        c.valid = c.q->next();
+        if (c.valid || !c.q->lastError().isValid()) return true;
+        if (error) *error = Fail(c.q->lastError());
+        return false;
+    };
+    for (Cursor& c : cursors)
+        if (!step(c)) return false;
     for (;;) {
         int64_t t = INT64_MAX;
         for (const Cursor& c : cursors)
@@ -464,19 +472,25 @@ bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask
             for (int k = 0; k < kRecordedValueCount; ++k)
                 if (fresh & kValueFresh[k]) v.v[k] = ReadOpt(c.q->value(1 + k));
             if (!c.q->value(5).isNull() && (fresh & kFreshPv)) v.pvStatus = uint16_t(c.q->value(5).toInt());
-            c.valid = c.q->next();
+            if (!step(c)) return false;
         }
         if (!row(pass)) return true;
     }
 }
 
-bool SampleStore::HasRows(int channel, int64_t fromMs, int64_t toMs) {
+bool SampleStore::HasRows(int channel, int64_t fromMs, int64_t toMs, StoreError* error) {
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT 1 FROM sample WHERE channel = ? AND t_ms >= ? AND t_ms < ? LIMIT 1"));
+    if (!q.prepare(
+            QStringLiteral("SELECT 1 FROM sample WHERE channel = ? AND t_ms >= ? AND t_ms < ? LIMIT 1"))) {
+        if (error) *error = Fail(q.lastError());
+        return false;
+    }
     q.addBindValue(channel);
     q.addBindValue(QVariant::fromValue<qint64>(fromMs));
     q.addBindValue(QVariant::fromValue<qint64>(toMs));
-    return q.exec() && q.next();
+    if (q.exec() && q.next()) return true;
+    if (error && q.lastError().isValid()) *error = Fail(q.lastError());
+    return false;
 }
 
 bool SampleStore::SampleAt(int channel, int64_t atMs, int64_t* tMs, ChannelSample* sample) {

@@ -90,7 +90,8 @@ public:
     // stops early when the callback returns false. False with the error when the read failed.
     bool ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask,
                      const std::function<bool(const PassRow&)>& row, StoreError* error = nullptr);
-    bool HasRows(int channel, int64_t fromMs, int64_t toMs);
+    // False also when the read failed, with the error.
+    bool HasRows(int channel, int64_t fromMs, int64_t toMs, StoreError* error = nullptr);
     // The last recorded state of a channel at or before atMs (for the cursor and the planned curve).
     bool SampleAt(int channel, int64_t atMs, int64_t* tMs, ChannelSample* sample);
 

@@ -726,6 +726,7 @@ void TrendWindow::ExportCsvTo(const QString& path) {
         options.readOnly = true;
         if (StoreError e = store.Open(db, options)) {
             result->error = e.detail;
+            result->logUnreadable = true;
             return;
         }
         *result = ExportCsv(store, from, to, mask, path);
@@ -733,7 +734,9 @@ void TrendWindow::ExportCsvTo(const QString& path) {
     connect(exportThread_, &QThread::finished, this, [this, result, path] {
         exportThread_->deleteLater();
         exportThread_ = nullptr;
-        if (!result->ok)
+        if (!result->ok && result->logUnreadable)
+            prompts_.Message(RecordText("NoLog").arg(result->error), RecordText("TrendWindow"));
+        else if (!result->ok)
             prompts_.Message(RecordText("ExportFailed").arg(path, result->error), RecordText("TrendWindow"));
         else if (result->rows == 0)
             prompts_.Message(RecordText("ExportEmpty"), RecordText("TrendWindow"));

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -100,6 +101,44 @@ TEST(CsvExportTest, FailedExportLeavesTheEarlierFile) {
     QFile f(kept);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "earlier\n");
+}
+
+// A log that cannot be read whole (a file that is no log, pages damaged half-way through) fails the export
+// with SQLite's reason; no file is left that holds part of the range, or only the header.
+TEST(CsvExportTest, LogThatCannotBeReadFailsTheExport) {
+    struct Case {
+        const char* what;
+        bool header;  // the first page, else 8 pages in the middle of the file
+    };
+    for (const Case& c : {Case{"no log at all", true}, Case{"damaged half-way", false}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString db = dir.filePath("log.sqlite");
+        const int passes = 20000;
+        {
+            SampleStore writer;
+            ASSERT_FALSE(writer.Open(db));
+            int64_t conn = 0;
+            ASSERT_FALSE(writer.BeginConnection({}, 0, &conn));
+            std::vector<LiveSample> batch;
+            for (int i = 0; i < passes; ++i)
+                batch.push_back(Pass(i * 1000LL, i % 500));
+            ASSERT_FALSE(writer.Append(conn, batch));
+        }  // closed: everything is in the file itself
+        const qint64 size = QFileInfo(db).size();
+        test::Damage(db, c.header ? 0 : size / 2 / 4096 * 4096, c.header ? 4096 : 8 * 4096);
+
+        SampleStore store;
+        StoreOptions options;
+        options.readOnly = true;
+        ASSERT_FALSE(store.Open(db, options));
+        const QString csv = dir.filePath("trend.csv");
+        const CsvResult r = ExportCsv(store, 0, passes * 1000LL, 0xFF, csv);
+        EXPECT_FALSE(r.ok) << r.rows << " of " << passes << " rows";
+        EXPECT_TRUE(r.logUnreadable);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(csv));
+    }
 }
 
 }  // namespace

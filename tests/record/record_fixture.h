@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "record/live_sample.h"
 #include "record/sample_store.h"
@@ -41,6 +44,14 @@ inline int64_t Count(SampleStore& store, const QString& sql) {
     QSqlQuery q(store.Database());
     if (!q.exec(sql) || !q.next()) return -1;
     return q.value(0).toLongLong();
+}
+
+// Overwrites bytes of a file from offset at with garbage, as a failing disk or a copy gone wrong leaves it.
+inline void Damage(const QString& path, qint64 at, qint64 bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(QByteArray(bytes, char(0xA5))), bytes);
 }
 
 // Runs the event loop until pred holds or timeoutMs passed; returns pred().

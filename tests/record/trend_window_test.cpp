@@ -229,6 +229,28 @@ TEST_F(TrendWindowTest, ExportButtonsWriteTheShownRangeAndSaySo) {
     EXPECT_EQ(prompts_.Messages()[1], QStringLiteral("图片已保存到 %1").arg(png));
 }
 
+// A file that is no log (a copy cut short, another program's file) is told as one that cannot be opened,
+// in the window and by the export, never as a log with nothing recorded yet.
+TEST_F(TrendWindowTest, UnreadableLogIsToldNotShownAsAnEmptyOne) {
+    FillWithGap();
+    store_.Close();
+    test::Damage(path_, 0, 4096);
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 7800 * 1000);
+    w->Refresh();
+    const QString note = w->findChild<QLabel*>(QStringLiteral("EmptyNote"))->text();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("无法打开记录：file is not a database")))
+        << note.toStdString();
+
+    const QString csv = dir_.filePath("out.csv");
+    w->ExportCsvTo(csv);
+    ASSERT_TRUE(test::WaitFor([&] { return !w->ExportRunning(); }, 20000));
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    EXPECT_TRUE(prompts_.Messages()[0].startsWith(QStringLiteral("无法打开记录：file is not a database")))
+        << prompts_.Messages()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+}
+
 // Another program holds the log locked (a repair or vacuum tool, sqlite3 in exclusive locking mode): the
 // window says so at once instead of waiting for the lock channel by channel, and draws the log again
 // once it is let go.
