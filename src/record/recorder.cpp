@@ -184,8 +184,15 @@ void Recorder::OnLivePass(const LiveSample& sample) {
     last_ = sample;
     if (!recording_ || !connected_) return;
     int64_t t = sample.utcMs;
-    // The pass is the row's key: a clock that stands still (or steps back) must not merge two passes.
-    if (t <= lastKeptMs_) t = lastKeptMs_ + 1;
+    if (lastKeptMs_ != INT64_MIN && t < lastKeptMs_ - kClockStepMs) {
+        // The wall clock was set back (a time server's correction, the operator): the passes are kept at
+        // the times the clock now gives, on an interval grid that starts again. The store keeps them
+        // apart from the rows already at those times.
+        nextDueMs_ = INT64_MIN;
+    } else if (t <= lastKeptMs_) {
+        // The pass is the row's key: a clock that stands still must not merge two passes.
+        t = lastKeptMs_ + 1;
+    }
     if (settings_.intervalMs > 0) {
         if (nextDueMs_ != INT64_MIN && t < nextDueMs_) return;
         // Due times stay on the interval's grid, so one pass in every interval is kept, without drift.

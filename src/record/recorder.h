@@ -27,6 +27,8 @@ class Recorder : public QObject {
 public:
     static constexpr int kFlushMs = 500;  // longest a pass waits before it is handed to the writer
     static constexpr int64_t kPruneEveryMs = 3600000;  // pruning runs at start and then hourly
+    // A pass this much before the last one kept means the wall clock was set back, not that it stood still.
+    static constexpr int64_t kClockStepMs = 1000;
 
     explicit Recorder(const RecorderSettings& settings, QObject* parent = nullptr);
     ~Recorder() override;  // writes what is pending, then stops the writer

@@ -58,6 +58,10 @@ const char* const kInsertSample =
     " lamps, run_state, method, pattern, step, remain_s, fresh)"
     " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
+// Whether any channel's row is at a time (the key is channel first: one look-up per channel).
+const char* const kTimeTaken =
+    "SELECT 1 FROM sample WHERE channel IN (1, 2, 3, 4, 5, 6, 7, 8) AND t_ms = ? LIMIT 1";
+
 // A batch's summaries merged into those the file holds.
 const char* const kMergeSummary =
     "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo,"
@@ -104,6 +108,8 @@ bool SampleStore::IsOpen() const {
 void SampleStore::Close() {
     insert_.reset();
     merge_.reset();
+    taken_.reset();
+    newestMs_.reset();
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -240,15 +246,35 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
     QSqlQuery* insertKept = Kept(insert_, kInsertSample, &prepareError);
     if (!insertKept) return rollback(prepareError);
     QSqlQuery& insert = *insertKept;
+    // A pass at or before the newest one the file holds (the wall clock was set back) may fall on the
+    // time of a pass already stored: it goes to the next millisecond that no channel's row holds, so
+    // that it neither replaces that pass nor is read back as one pass with it.
+    if (!newestMs_) {
+        int64_t first = 0, last = 0;
+        newestMs_ = Extent(&first, &last) ? last : INT64_MIN;
+    }
     // Summaries of this batch first, then merged into what the file holds.
     using Key = std::tuple<int, int, int64_t>;  // level, channel, slot
     std::map<Key, std::pair<int64_t, std::array<Span, kRecordedValueCount>>> spans;
     for (const LiveSample& s : samples) {
+        int64_t t = s.utcMs;
+        if (t <= *newestMs_) {
+            QSqlQuery* taken = Kept(taken_, kTimeTaken, &prepareError);
+            if (!taken) return rollback(prepareError);
+            for (;; ++t) {
+                taken->bindValue(0, QVariant::fromValue<qint64>(t));
+                if (!taken->exec()) return rollback(taken->lastError());
+                const bool free = !taken->next();
+                if (taken->lastError().isValid()) return rollback(taken->lastError());
+                taken->finish();
+                if (free) break;
+            }
+        }
         for (int c = 1; c <= kRecordChannels; ++c) {
             const ChannelSample& ch = s.channels[c - 1];
             if (!ch.present) continue;
             insert.bindValue(0, c);
-            insert.bindValue(1, QVariant::fromValue<qint64>(s.utcMs));
+            insert.bindValue(1, QVariant::fromValue<qint64>(t));
             insert.bindValue(2, QVariant::fromValue<qint64>(connection));
             insert.bindValue(3, Opt(ch.pv));
             insert.bindValue(4,
@@ -266,13 +292,14 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
             if (!insert.exec()) return rollback(insert.lastError());
             for (int level : kLevels) {
                 const int64_t slotMs = int64_t(level) * 1000;
-                const int64_t slot = s.utcMs >= 0 ? s.utcMs / slotMs : (s.utcMs - slotMs + 1) / slotMs;
+                const int64_t slot = t >= 0 ? t / slotMs : (t - slotMs + 1) / slotMs;
                 auto [it, added] = spans.try_emplace(Key{level, c, slot});
-                if (added) it->second.first = s.utcMs;
+                if (added) it->second.first = t;
                 for (int k = 0; k < kRecordedValueCount; ++k)
                     it->second.second[k].Take(FreshValue(ch, k));
             }
         }
+        newestMs_ = std::max(*newestMs_, t);
     }
     QSqlQuery* mergeKept = Kept(merge_, kMergeSummary, &prepareError);
     if (!mergeKept) return rollback(prepareError);
@@ -288,6 +315,7 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
         }
         if (!merge.exec()) return rollback(merge.lastError());
     }
+    // (A batch rolled back leaves newestMs_ later than the file's newest: more look-ups, never fewer.)
     if (!db_.commit()) return rollback(db_.lastError());
     return {};
 }

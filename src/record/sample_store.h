@@ -112,6 +112,10 @@ private:
     // The two statements of every batch, compiled once per open: the recorder appends twice a second.
     std::unique_ptr<QSqlQuery> insert_;
     std::unique_ptr<QSqlQuery> merge_;
+    std::unique_ptr<QSqlQuery> taken_;
+    // The newest pass the file holds, as far as this connection wrote or read it; none until the first
+    // batch.
+    std::optional<int64_t> newestMs_;
 };
 
 // The database file under the application's data folder (XDG_DATA_HOME moves it).

@@ -69,6 +69,45 @@ TEST(RecorderTest, IntervalKeepsOnePassPerIntervalWithoutDrift) {
     }
 }
 
+// The wall clock set back while passes go on 250 ms apart (a time server's correction, the operator): the
+// passes after the step are kept at the times the clock gives, spaced as they came, on an interval grid
+// that starts again; one that falls on the time of a pass kept before the step does not replace it.
+TEST(RecorderTest, PassesAfterTheClockIsSetBackAreKeptAtTheirTimes) {
+    struct Case {
+        int intervalMs;
+        int64_t stepBackMs;  // 60 s: before all that was kept; 5 s: onto passes already kept
+        long before, after;
+    };
+    for (const Case c : {Case{1000, 60'000, 10, 50}, Case{0, 60'000, 40, 200}, Case{1000, 5'000, 10, 50},
+                         Case{0, 5'000, 40, 200}}) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.intervalMs << ", back " << c.stepBackMs);
+        QTemporaryDir dir;
+        const int64_t stepped = kNow + 40 * 250 - c.stepBackMs;
+        {
+            Recorder recorder(Settings(dir, c.intervalMs));
+            recorder.ConnectionStarted(Line(), kNow);
+            for (int i = 0; i < 40; ++i)
+                recorder.OnLivePass(Pass(kNow + i * 250, 1));
+            for (int i = 0; i < 200; ++i)
+                recorder.OnLivePass(Pass(stepped + i * 250, 2));
+            ASSERT_TRUE(recorder.WaitWritten(10000));
+            EXPECT_TRUE(recorder.Recording()) << recorder.Problem().toStdString();
+            EXPECT_EQ(recorder.PassesKept(), c.before + c.after);
+        }
+        SampleStore store;
+        ASSERT_FALSE(store.Open(dir.filePath("krvset/log.sqlite")));
+        EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1 AND pv = 11"), c.before);
+        EXPECT_EQ(Count(store, QStringLiteral("SELECT count(*) FROM sample WHERE channel = 1 AND pv = 12"
+                                              " AND (t_ms - %1) % 250 IN (0, 1)")
+                                   .arg(stepped)),
+                  c.after)
+            << "each at its time, or a millisecond after where a pass was kept before";
+        const int64_t firstAfter = Count(store, "SELECT min(t_ms) FROM sample WHERE pv = 12") - stepped;
+        EXPECT_TRUE(firstAfter == 0 || firstAfter == 1) << firstAfter;
+        EXPECT_GE(Count(store, "SELECT max(t_ms) FROM sample WHERE pv = 12") - stepped, 49'000);
+    }
+}
+
 TEST(RecorderTest, WritesOffTheCallersThreadAndOnlyWhileConnected) {
     QTemporaryDir dir;
     Recorder recorder(Settings(dir, 0));

@@ -228,6 +228,36 @@ TEST_F(SampleStoreTest, BatchesGoToTheFileOpenNowAndGoOnAfterAFailedOne) {
     EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample WHERE t_ms = 5000"), 2);
 }
 
+// Passes at times the file already holds (the clock set back, here in a later run of the program) are
+// kept apart from those there: each goes to the next millisecond no channel's row holds, so none is
+// replaced and none is read back as one pass with another, whatever channels each has.
+TEST_F(SampleStoreTest, PassesAtTimesAlreadyStoredReplaceNone) {
+    std::vector<LiveSample> first;
+    for (int i = 1; i <= 5; ++i)
+        first.push_back(Pass(i * 1000, i, 2));
+    ASSERT_FALSE(store_.Append(conn_, first));
+    ASSERT_FALSE(store_.Open(path_));
+    LiveSample third = Pass(4000, 22, 3);
+    third.channels[0].present = third.channels[1].present = false;
+    ASSERT_FALSE(store_.Append(conn_, {Pass(3000, 20, 2), Pass(3001, 21, 2), third, Pass(2500, 23, 2)}));
+
+    std::vector<std::pair<int64_t, int>> passes;  // time and the first recorded channel's pv
+    ASSERT_TRUE(store_.ForEachPass(0, INT64_MAX, 0xFF, [&](const PassRow& r) {
+        for (const PassRow::Values& v : r.channels)
+            if (v.recorded) {
+                passes.emplace_back(r.tMs, *v.v[0]);
+                break;
+            }
+        return true;
+    }));
+    const std::vector<std::pair<int64_t, int>> expected = {
+        {1000, 11}, {2000, 12}, {2500, 33}, {3000, 13}, {3001, 30},
+        {3002, 31}, {4000, 14}, {4001, 52}, {5000, 15},
+    };
+    EXPECT_EQ(passes, expected);
+    EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample"), 2 * 5 + 2 * 3 + 1);
+}
+
 TEST(SampleStoreFaults, FullDiskAndUnwritableFolderAreToldApart) {
     QTemporaryDir dir;
     // The file's own page limit stands in for a full disk: SQLite gives the same answer.
