@@ -6,6 +6,9 @@ namespace krv {
 
 namespace {
 
+// The values of the blocks every pass reads.
+constexpr uint16_t kEveryPass = kFreshPv | kFreshOut1 | kFreshOut2;
+
 bool Fresh(const ControllerModel& model, BlockId block, const Stamp& at) {
     return at.Known() && !model.IsStale(block);
 }
@@ -81,14 +84,24 @@ LiveSample ModelFeed::Sample(const ControllerModel& model, int64_t utcMs) {
 }
 
 void ModelFeed::OnLivePass(const ControllerModel& model) {
+    const uint16_t read = readSincePass_;
+    readSincePass_ = 0;
     if (!sinks_.pass) return;
-    // The pass's wall-clock time is the stamp its measured values were given.
-    int64_t utc = model.Channel(1).pv.at.utcMs;
-    if (!model.Channel(1).pv.at.Known() || utc <= 0) utc = QDateTime::currentMSecsSinceEpoch();
-    sinks_.pass(Sample(model, utc));
+    // The pass's wall-clock time is the stamp its measured values were given; where their reply was lost,
+    // the time the pass ended.
+    const Stamp& at = (read & kFreshPv) ? model.Channel(1).pv.at : model.accessLevel.at;
+    int64_t utc = at.utcMs;
+    if (!at.Known() || utc <= 0) utc = QDateTime::currentMSecsSinceEpoch();
+    LiveSample sample = Sample(model, utc);
+    // The blocks every pass reads bring their values fresh only when this pass did read them: a lost
+    // reply leaves the last pass's values, which a block three misses from stale still holds.
+    for (ChannelSample& ch : sample.channels)
+        ch.fresh &= ~(kEveryPass & ~read);
+    sinks_.pass(sample);
 }
 
 void ModelFeed::OnConnectionChanged(const ControllerModel& model) {
+    readSincePass_ = 0;
     if (model.Connected() == connected_) return;
     connected_ = model.Connected();
     if (connected_) {
@@ -99,6 +112,9 @@ void ModelFeed::OnConnectionChanged(const ControllerModel& model) {
 }
 
 void ModelFeed::OnBlockDecoded(const PollBlock& block, const ControllerModel& model) {
+    if (block.id == BlockId::MeasuredValues) readSincePass_ |= kFreshPv;
+    if (block.id == BlockId::Output1Levels) readSincePass_ |= kFreshOut1;
+    if (block.id == BlockId::Output2Levels) readSincePass_ |= kFreshOut2;
     if (block.id == BlockId::FirmwareVersion && sinks_.firmware && model.firmwareVersion.at.Known())
         sinks_.firmware(model.firmwareVersion.value);
 }

@@ -1,6 +1,7 @@
 // The controller model as the recorder sees it: a listener that turns each completed live pass into a
-// LiveSample (a value counts as fresh while the model does not hold its block stale) and each opened
-// connection into a ConnectionInfo.
+// LiveSample (a value counts as fresh while the model does not hold its block stale, and one of the
+// measured values and outputs only when the pass read it) and each opened connection into a
+// ConnectionInfo.
 #pragma once
 
 #include <functional>
@@ -25,12 +26,13 @@ public:
     void OnConnectionChanged(const ControllerModel& model) override;
     void OnBlockDecoded(const PollBlock& block, const ControllerModel& model) override;
 
-    // The sample of the model as it stands.
+    // The sample of the model as it stands (fresh: what the model does not hold stale).
     static LiveSample Sample(const ControllerModel& model, int64_t utcMs);
 
 private:
     Sinks sinks_;
     bool connected_ = false;
+    uint16_t readSincePass_ = 0;  // FreshBit of the every-pass blocks decoded since the last pass
 };
 
 }  // namespace krv
