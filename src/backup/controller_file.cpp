@@ -1,16 +1,19 @@
 #include "backup/controller_file.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <tuple>
 
 #include "backup/backup_texts.h"
+#include "link/bounded_file.h"
 
 namespace krv::backup {
 
@@ -213,14 +216,20 @@ ParsedFile ParseControllerFile(const QByteArray& bytes) {
 }
 
 ParsedFile ReadControllerFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Refused(Text("CannotRead").arg(path, file.errorString()));
-    // Read one byte past the limit: a bigger file is refused without being read whole.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Refused(Text("CannotRead").arg(path, file.errorString()));
-    if (bytes.size() > kMaxFileBytes) return Refused(Text("FileTooBig").arg(file.size()));
-    return ParseControllerFile(bytes);
+    // A FIFO or device picked by mistake is not opened (it could wait for ever or never end), and a
+    // bigger file is refused without being read whole: one byte past the limit tells it.
+    const BoundedRead file = ReadFileStart(path, kMaxFileBytes);
+    switch (file.status) {
+        case BoundedRead::Status::Ok:
+            break;
+        case BoundedRead::Status::Missing:
+            return Refused(Text("CannotRead").arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
+        case BoundedRead::Status::NotRegular:
+        case BoundedRead::Status::Unreadable:
+            return Refused(Text("CannotRead").arg(path, file.reason));
+    }
+    if (file.more) return Refused(Text("FileTooBig").arg(QFileInfo(path).size()));
+    return ParseControllerFile(file.bytes);
 }
 
 bool SaveControllerFile(const QString& path, const ControllerImage& image, QString* error) {

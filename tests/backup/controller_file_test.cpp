@@ -2,12 +2,18 @@
 // consistent file of this format is refused with a message that names what is wrong.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include "backup/controller_file.h"
 
@@ -223,6 +229,37 @@ TEST(ControllerFile, RefusesBrokenHugeAndMissingFilesWithoutReadingThemWhole) {
     const ParsedFile missing = ReadControllerFile(dir.filePath(QStringLiteral("none.json")));
     EXPECT_FALSE(missing.image);
     EXPECT_TRUE(missing.error.contains(QStringLiteral("none.json")));
+}
+
+// Picked by mistake: a FIFO would hold the open (and so the command or the window) until some writer
+// came, a device would be read as if it were a file. Each is refused at once, saying what it is.
+TEST(ControllerFile, AFifoADeviceOrAFolderIsRefusedAtOnceWithWhatItIs) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* mentions;
+    } cases[] = {
+        {fifo, "FIFO"},
+        {QStringLiteral("/dev/zero"), "device"},
+        {dir.path(), "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto reading = std::async(std::launch::async, [&] { return ReadControllerFile(c.path); });
+        if (reading.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            // A reader stuck in the open of the FIFO: a writer that comes and goes lets it end.
+            const int fd = ::open(QFile::encodeName(c.path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            ADD_FAILURE() << "still reading after 2 s";
+        }
+        const ParsedFile parsed = reading.get();
+        EXPECT_FALSE(parsed.image);
+        EXPECT_TRUE(parsed.error.contains(c.path) && parsed.error.contains(QLatin1String(c.mentions)))
+            << parsed.error.toStdString();
+    }
 }
 
 TEST(ControllerFile, SaveSaysWhereItFailed) {
