@@ -61,6 +61,25 @@ QString PatternWordText(int pos) {
     return Text(k % 2 == 0 ? "PatternSetValue" : "PatternTime").arg(k / 16).arg((k % 16) / 2);
 }
 
+// The switch-off mask is one register with a bit per channel (bit c - 1: channel c off). Each channel
+// the map writes takes the bit of its file channel; every other keeps the controller's, as its other
+// values are left alone. Unread, the controller's bits are not known: the file's stand in.
+uint16_t MappedSwitches(const FileValue& v, const ControllerImage& file, const ControllerImage& controller,
+                        const ChannelMap& map) {
+    const FileValue* unit = controller.Find(v.spec, 0, 0);
+    uint16_t word = unit ? unit->word : v.word;
+    for (const auto& [from, to] : map.targets) {
+        if (from > file.channels) continue;
+        const bool off = (v.word >> (from - 1)) & 1u;
+        for (int t : to) {
+            if (t > controller.channels) continue;
+            const auto bit = static_cast<uint16_t>(1u << (t - 1));
+            word = off ? static_cast<uint16_t>(word | bit) : static_cast<uint16_t>(word & ~bit);
+        }
+    }
+    return word;
+}
+
 std::optional<int> ParseChannel(const QString& text) {
     bool ok = false;
     const int c = text.trimmed().toInt(&ok);
@@ -154,13 +173,14 @@ std::vector<Difference> Compare(const ControllerImage& file, const ControllerIma
             d.fileChannel = v.channel;
             d.channel = t;
             d.alarm = v.alarm;
-            d.fileWord = v.word;
+            d.fileWord =
+                v.spec->block == BlockId::ChannelSwitches ? MappedSwitches(v, file, controller, map) : v.word;
             const auto slot = SlotOffset(*v.spec, controller.channels, t, v.alarm);
             d.writable = slot.has_value();
             d.readReg = static_cast<uint16_t>(v.spec->readBase + slot.value_or(0));
             d.writeReg = static_cast<uint16_t>(v.spec->writeBase + slot.value_or(0));
             if (const FileValue* c = controller.Find(v.spec, t, v.alarm)) {
-                if (c->word == v.word) continue;
+                if (c->word == d.fileWord) continue;
                 d.controllerWord = c->word;
             }
             out.push_back(d);

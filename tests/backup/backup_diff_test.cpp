@@ -1,6 +1,8 @@
 // Differences between a controller file and a controller, with channel maps between layouts.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "backup/backup_diff.h"
 
 namespace krv::backup {
@@ -74,12 +76,15 @@ TEST(BackupDiff, OneFileChannelOntoFourAndTheSecondAlarmsOfAFourChannelUnit) {
     }
     // The second alarms of file channel 1 (four settings) have no place on any of the four channels.
     EXPECT_EQ(noPlace, 16);
-    ASSERT_EQ(d.size(), 4u);
+    ASSERT_EQ(d.size(), 5u);
+    // File channel 1 is switched off (mask 5): so are the four it goes to.
+    EXPECT_EQ(QLatin1String(d[0].spec->name), QLatin1String("channel_switches"));
+    EXPECT_EQ(d[0].fileWord, 0x0F);
     for (int c = 1; c <= 4; ++c) {
-        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].channel, c);
-        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].fileChannel, 1);
-        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].writeReg, 0x1028 + c - 1);
-        EXPECT_EQ(d[static_cast<std::size_t>(c - 1)].fileWord, 123);
+        EXPECT_EQ(d[static_cast<std::size_t>(c)].channel, c);
+        EXPECT_EQ(d[static_cast<std::size_t>(c)].fileChannel, 1);
+        EXPECT_EQ(d[static_cast<std::size_t>(c)].writeReg, 0x1028 + c - 1);
+        EXPECT_EQ(d[static_cast<std::size_t>(c)].fileWord, 123);
     }
     // Channels 2..4 of the file and the second alarms go nowhere: said before anything is written.
     const QStringList m = Mismatches(file, eight, map);
@@ -115,6 +120,49 @@ TEST(BackupDiff, AValueTheControllerDidNotGiveIsADifference) {
     EXPECT_EQ(QLatin1String(d[0].spec->name), QLatin1String("temperature_unit"));
     EXPECT_TRUE(d[0].writable);
     EXPECT_FALSE(d[0].controllerWord);
+}
+
+// The switch-off mask is one register for all channels (bit c - 1: channel c off): a map moves each
+// file channel's bit onto its targets and leaves the bits of the channels it does not write alone.
+TEST(BackupDiff, TheChannelSwitchesFollowTheChannelMap) {
+    struct Row {
+        const char* what;
+        int fileChannels;
+        uint16_t fileMask, unitMask;
+        QStringList map;  // empty: every channel both have onto itself
+        uint16_t written;
+    };
+    const Row rows[] = {
+        {"1=1 leaves channel 2 as it is", 8, 0x02, 0x00, {QStringLiteral("1=1")}, 0x00},
+        {"1=1-4 gives 1..4 channel 1's switch", 8, 0x0E, 0x00, {QStringLiteral("1=1-4")}, 0x00},
+        {"1=1-4 switches 1..4 off and keeps 5..8", 8, 0x01, 0xC0, {QStringLiteral("1=1-4")}, 0xCF},
+        {"1=2 moves the bit and keeps channel 1", 8, 0x01, 0x00, {QStringLiteral("1=2")}, 0x02},
+        {"1=2 switches 2 on", 8, 0x00, 0x03, {QStringLiteral("1=2")}, 0x01},
+        {"identity copies the mask", 8, 0xA5, 0x00, {}, 0xA5},
+        {"a 6-channel file keeps 7 and 8", 6, 0x3F, 0x80, {}, 0xBF},
+    };
+    const ParameterSpec* switches = FindParameter(QStringLiteral("channel_switches"));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ControllerImage file = Filled(r.fileChannels, 5);
+        ControllerImage unit = Filled(8, 5);
+        Set(file, "channel_switches", 0, 0, r.fileMask);
+        Set(unit, "channel_switches", 0, 0, r.unitMask);
+        ChannelMap map = ChannelMap::Identity(r.fileChannels, 8);
+        if (!r.map.isEmpty()) {
+            ASSERT_TRUE(ParseChannelMap(r.map, &map, nullptr));
+        }
+        std::optional<uint16_t> written;
+        for (const Difference& d : Compare(file, unit, map)) {
+            if (d.spec != switches) continue;
+            EXPECT_FALSE(written) << "twice";
+            EXPECT_EQ(d.writeReg, 0x10F6);
+            EXPECT_EQ(d.controllerWord, r.unitMask);
+            written = d.fileWord;
+        }
+        // No difference: the controller's word stands.
+        EXPECT_EQ(written.value_or(r.unitMask), r.written);
+    }
 }
 
 TEST(BackupDiff, ChannelMapsAreParsedAndCheckedAgainstBothLayouts) {
