@@ -1659,6 +1659,10 @@ Port: </translation>
         <source>程序规划设定: 通讯未连接, 请先按 &quot;通讯连接&quot;</source>
         <translation>Patterns: not connected; press &quot;Connect&quot; first</translation>
     </message>
+    <message>
+        <source>写中, 不能修改</source>
+        <translation>Writing: no edits</translation>
+    </message>
 </context>
 <context>
     <name>Record</name>

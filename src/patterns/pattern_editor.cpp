@@ -165,6 +165,14 @@ void TProg::LoadCellEditor() {
 }
 
 void TProg::CommitCell() {
+    // An upload sends the set as it stood when it began: an edit taken now would show a value the
+    // controller never got. Enter and a change of the minutes commit as the confirm button does, so they
+    // are turned away like it: the cell's value goes back into its editor, and the label says why.
+    if (state_.writes.Holds(WriteKind::Upload)) {
+        LoadCellEditor();
+        prog_.SetText(prog::kLabel, QCoreApplication::translate("Patterns", "写中, 不能修改"));
+        return;
+    }
     PatternState& ps = state_.patterns;
     const int col = ps.iSelCol;
     const int row = ps.iSelRow;

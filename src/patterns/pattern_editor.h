@@ -39,7 +39,8 @@ public:
     void SelectCell();
     // Puts the chosen cell's value into its editor control.
     void LoadCellEditor();
-    // Takes the editor control's value into the pattern set and the cell, then redraws the curve.
+    // Takes the editor control's value into the pattern set and the cell, then redraws the curve. While
+    // an upload is queued or under way nothing is taken: the editor shows the cell's value again.
     void CommitCell();
     // Every data cell from the pattern set; label and bar back to idle, buttons open.
     void FillProgTable();

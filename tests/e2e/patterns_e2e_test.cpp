@@ -192,6 +192,44 @@ INSTANTIATE_TEST_SUITE_P(
         Framing{"AsciiTenthCorrupted", {"--settings", "321", "--corrupt", "0.1", "--seed", "5"}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The upload sends the set as it stood when it began. An edit the operator commits with Enter while the
+// words go out is not taken: the editor goes on showing what the controller gets, and says why.
+TEST(PatternProgramE2E, AnEditCommittedDuringAnUploadIsNotTakenAndTheEditorShowsWhatWasSent) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({"--settings", "321"}));
+    LinkBar(f, true);
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(OpenEditor(f));
+    ASSERT_TRUE(ReadPatterns(f));
+    Operator op(Editor(f));
+    op.Click("EditPBt");
+    op.ChooseCell("ProgTable", 8, 16);  // pattern 7 step 7 set value: word 150 of 152
+    const int before = f.State().patterns.ProgSV[7][7];
+    const QString cellBefore = Editor(f).Fields().CellText("ProgTable", 8, 16);
+    ASSERT_NE(before, 123);
+
+    bool midway = false;
+    QString said;
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (midway || sent.request.function != 6 || !test::ProgramUpload(f.State().writes) ||
+            f.State().writes.UploadWordsSent() != 20)
+            return;
+        midway = true;
+        EXPECT_FALSE(Editor(f).Find("POKBt")->isEnabled());
+        op.Enter("SPEdit", "12.3");
+        said = Editor(f).Fields().Text("UpLoadLabelP");
+    });
+    ASSERT_TRUE(Upload(f));
+    ASSERT_TRUE(midway);
+    EXPECT_EQ(said, QStringLiteral("写中, 不能修改"));
+    EXPECT_EQ(f.State().patterns.ProgSV[7][7], before);
+    EXPECT_EQ(Editor(f).Fields().CellText("ProgTable", 8, 16), cellBefore);
+
+    // The controller holds what the editor shows.
+    ASSERT_TRUE(ReadPatterns(f));
+    EXPECT_EQ(f.State().patterns.ProgSV[7][7], before);
+}
+
 TEST(PatternProgramE2E, TheControllerRunsTheUploadedProgramAndTheDisplayFollows) {
     AppFixture f;
     // One model minute a second; RTU at 115200 passes quickly through the rotating live steps.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <functional>
 
 #include "patterns/pattern_editor.h"
 #include "patterns/pattern_editor_form.h"
@@ -199,6 +200,75 @@ TEST_F(ProgDialogTest, ValueBoxEnterCommitsAndTypingIsNotOverwritten) {
     QApplication::sendEvent(box, &enter);
     EXPECT_EQ(state.patterns.ProgSV[0][0], 125);
     EXPECT_EQ(Cell(1, 2), QStringLiteral("12.5"));
+}
+
+// While an upload is queued or goes out, the set on screen must stay the one being sent. The confirm
+// button is off then; Enter in the value box or the hour list and a change of the minutes, which commit
+// as it does, are turned away too: the cell's value goes back into its editor, and the label says why.
+TEST_F(ProgDialogTest, AnEditDuringAnUploadIsNotTakenAndTheEditorSaysWhy) {
+    Show();
+    QApplication::setActiveWindow(host.Root());
+    PatternState& ps = state.patterns;
+    ps.ProgSV[2][1] = 777;
+    ps.ProgTime[2][1] = 125;
+    ps.bPatternSetShown = true;
+    editor.FillProgTable();
+    Widget<QPushButton>("EditPBt")->click();
+    Widget<QPushButton>("WrBt")->click();
+    ASSERT_TRUE(test::ProgramUpload(state.writes));
+    EXPECT_FALSE(Widget<QPushButton>("POKBt")->isEnabled());
+
+    const auto enter = [](QWidget* w) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(w, &key);
+    };
+    const struct {
+        const char* what;
+        int row;  // of pattern 2, step 1
+        std::function<void()> edit;
+    } edits[] = {
+        {"Enter in the value box", 4,
+         [&] {
+             Widget<QLineEdit>("SPEdit")->setText(QStringLiteral("12.3"));
+             enter(Widget<QLineEdit>("SPEdit"));
+         }},
+        {"a change of the minutes", 5, [&] { Widget<QSpinBox>("TimeMin")->setValue(40); }},
+        {"Enter in the hour list", 5,
+         [&] {
+             Widget<QComboBox>("TimeHour")->setCurrentIndex(9);
+             enter(Widget<QComboBox>("TimeHour"));
+         }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        ChooseCell(3, e.row);
+        host.Fields().SetText("UpLoadLabelP", QStringLiteral("写中"));
+        e.edit();
+        EXPECT_EQ(ps.ProgSV[2][1], 777);
+        EXPECT_EQ(ps.ProgTime[2][1], 125);
+        EXPECT_EQ(Cell(3, 4), QStringLiteral("77.7"));
+        EXPECT_EQ(Cell(3, 5), QStringLiteral("02:05"));
+        // The editor shows the table's value again.
+        if (e.row == 4) {
+            EXPECT_EQ(Widget<QLineEdit>("SPEdit")->text(), QStringLiteral("77.7"));
+        } else {
+            EXPECT_EQ(Widget<QComboBox>("TimeHour")->currentIndex(), 2);
+            EXPECT_EQ(Widget<QSpinBox>("TimeMin")->value(), 5);
+        }
+        auto* label = Widget<QLabel>("UpLoadLabelP");
+        EXPECT_EQ(label->text(), QStringLiteral("写中, 不能修改"));
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                  label->contentsRect().width());
+    }
+
+    // Once the upload has ended, the same edit is taken.
+    state.writes.Finish();
+    transfer.UploadEnded(UploadEnd::Complete);
+    ChooseCell(3, 4);
+    Widget<QLineEdit>("SPEdit")->setText(QStringLiteral("12.3"));
+    enter(Widget<QLineEdit>("SPEdit"));
+    EXPECT_EQ(ps.ProgSV[2][1], 123);
+    EXPECT_EQ(Cell(3, 4), QStringLiteral("12.3"));
 }
 
 TEST_F(ProgDialogTest, CurveInTheEditor) {
