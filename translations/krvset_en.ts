@@ -315,6 +315,38 @@ Restore anyway?</translation>
         <source>已保存到 %1</source>
         <translation>Saved to %1</translation>
     </message>
+    <message>
+        <source>控制器有回应,但没有给出:%1</source>
+        <translation>The controller answers but did not give: %1</translation>
+    </message>
+    <message>
+        <source>未读到 %1(寄存器 %2)</source>
+        <translation>Not read: %1 (register %2)</translation>
+    </message>
+    <message>
+        <source>各样式最后步骤</source>
+        <translation>last step of every pattern</translation>
+    </message>
+    <message>
+        <source>各样式执行次数</source>
+        <translation>execution count of every pattern</translation>
+    </message>
+    <message>
+        <source>各样式连结</source>
+        <translation>link of every pattern</translation>
+    </message>
+    <message>
+        <source>样式 %1 各步骤设定值</source>
+        <translation>pattern %1 set values</translation>
+    </message>
+    <message>
+        <source>样式 %1 各步骤时间</source>
+        <translation>pattern %1 times</translation>
+    </message>
+    <message>
+        <source>校正值</source>
+        <translation>calibration value</translation>
+    </message>
 </context>
 <context>
     <name>Calibration</name>

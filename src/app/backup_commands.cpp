@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "app/application.h"
@@ -42,6 +43,29 @@ public:
     bool Confirm(const QString&, const QString&) override { return false; }
     QString OpenFileName(const QString&, const QString&) override { return {}; }
     QString SaveFileName(const QString&, const QString&) override { return {}; }
+};
+
+// Tells when a live pass has been read (from then on the layout and the access level are known) and
+// when the connection ends.
+class LinkWatch : public ModelListener {
+public:
+    LinkWatch(ControllerModel& model, std::function<void()> onLivePass, std::function<void()> onLost)
+        : model_(model), onLivePass_(std::move(onLivePass)), onLost_(std::move(onLost)) {
+        model_.AddListener(this);
+    }
+    ~LinkWatch() override { model_.RemoveListener(this); }
+    LinkWatch(const LinkWatch&) = delete;
+    LinkWatch& operator=(const LinkWatch&) = delete;
+
+    void OnLivePass(const ControllerModel&) override { onLivePass_(); }
+    void OnConnectionChanged(const ControllerModel& model) override {
+        if (!model.Connected()) onLost_();
+    }
+
+private:
+    ControllerModel& model_;
+    std::function<void()> onLivePass_;
+    std::function<void()> onLost_;
 };
 
 QString Name(Kind kind) {
@@ -97,7 +121,8 @@ QString HelpOf(Kind kind) {
                "  --map F=CHANNELS     restore, compare: file channel F onto CHANNELS (2, 1-4 or 1,3);\n"
                "                       repeatable; default: every channel onto itself\n"
                "  --force              restore: go on when firmware or layout differ\n"
-               "  --timeout SECONDS    give up when the controller does not answer for so long (15)\n"
+               "  --timeout SECONDS    give up when the controller does not answer for so long, or\n"
+               "                       answers but does not give what is still to be read (15)\n"
                "\nExit status: 0 when everything was read (backup), written and verified (restore) or\n"
                "the same (compare); 1 otherwise; 2 for a wrong command line.");
 }
@@ -215,22 +240,43 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
         outcome = o;
         loop.quit();
     };
-    // The job starts once the first replies have shown the layout and the access level.
-    QTimer::singleShot(0, [&] {
+    // The job starts once a live pass has shown the layout and the access level (the temperature unit,
+    // say, is read only at level 0). Until then a controller that does not answer, or a connection that
+    // ends, ends the command as it would during the job.
+    bool started = false;
+    QTimer noAnswer;
+    noAnswer.setSingleShot(true);
+    const auto start = [&] {
+        noAnswer.stop();
         switch (kind) {
             case Kind::Backup:
                 session.StartBackup(parser.isSet(calibration));
                 break;
             case Kind::Restore:
-            case Kind::Compare: {
-                if (kind == Kind::Restore)
-                    session.StartRestore(*file, channelMap);
-                else
-                    session.StartCompare(*file, channelMap);
+                session.StartRestore(*file, channelMap);
                 break;
-            }
+            case Kind::Compare:
+                session.StartCompare(*file, channelMap);
+                break;
         }
-    });
+    };
+    const auto endBeforeStart = [&](const QString& why) {
+        if (started || outcome) return;
+        Outcome o;
+        o.summary = why;
+        outcome = o;
+        loop.quit();
+    };
+    LinkWatch watch(
+        link.State().model,
+        [&] {
+            if (started || outcome) return;
+            started = true;
+            QTimer::singleShot(0, &noAnswer, start);  // outside the reply handling
+        },
+        [&] { endBeforeStart(Text("ConnectionLost")); });
+    QObject::connect(&noAnswer, &QTimer::timeout, [&] { endBeforeStart(Text("NoAnswerReading")); });
+    noAnswer.start(session.stallMs);
     loop.exec();
     link.Disconnect();
 

@@ -129,6 +129,7 @@ void BackupSession::BeginReading() {
             required_[RowIndex(row)] = true;
     requiredCount_ = static_cast<int>(std::count(required_.begin(), required_.end(), true));
     seenCount_ = 0;
+    MovedOn();
     s_.poll.bProgramRead = true;
     s_.poll.bProgramReadStart = true;
     RaiseFlags();
@@ -189,12 +190,14 @@ void BackupSession::OnBlockDecoded(const PollBlock& block, const ControllerModel
         }
         // Two reads in a row that agree, as the schedule asks of a pattern block.
         const bool confirmed = programOnce_[i] && programWords_[i] == words;
+        if (!programOnce_[i]) MovedOn();
         programWords_[i] = words;
         programOnce_[i] = true;
         if (!confirmed) return;
     }
     seen_[i] = true;
     ++seenCount_;
+    MovedOn();
     Touch();
     Tell(Text("Reading"));
     if (!Complete()) {
@@ -211,7 +214,72 @@ void BackupSession::OnLivePass(const ControllerModel& model) {
         Fail(Text("Locked").arg(model.accessLevel.value));
         return;
     }
-    if (phase_ == Phase::Reading) RaiseFlags();
+    if (phase_ != Phase::Reading) return;
+    DropUnreadableUnit(model);
+    if (job_ == Job::None || phase_ != Phase::Reading) return;  // that was the last block wanted
+    if (++idlePasses_ >= kIdlePasses && sinceMoved_.elapsed() >= stallMs) {
+        FailNotRead();
+        return;
+    }
+    RaiseFlags();
+}
+
+void BackupSession::MovedOn() {
+    idlePasses_ = 0;
+    sinceMoved_.start();
+}
+
+void BackupSession::DropUnreadableUnit(const ControllerModel& model) {
+    // The unit is read only at access level 0 (above it the alternate pass reads the set values in its
+    // place): a job begun before the level was known, or the level changed since, does not wait for it.
+    if (!model.accessLevel.at.Known() || model.accessLevel.value == 0) return;
+    const std::size_t i = RowIndex(RowOf(BlockId::TemperatureUnit));
+    if (!required_[i] || seen_[i]) return;
+    required_[i] = false;
+    --requiredCount_;
+    Tell(Text("Reading"));
+    if (Complete()) ReadingDone();
+}
+
+void BackupSession::FailNotRead() {
+    QStringList names, lines;
+    for (std::size_t i = 0; i < required_.size(); ++i) {
+        if (!required_[i] || seen_[i]) continue;
+        const PollBlock& row = PollBlocks()[i];
+        QString name;
+        switch (row.id) {
+            case BlockId::ProgMaxSteps:
+                name = Text("PatternLastSteps");
+                break;
+            case BlockId::ProgExecCounts:
+                name = Text("PatternCounts");
+                break;
+            case BlockId::ProgLinks:
+                name = Text("PatternLinks");
+                break;
+            case BlockId::ProgSetValues:
+                name = Text("PatternSetValues").arg(row.index);
+                break;
+            case BlockId::ProgTimes:
+                name = Text("PatternTimes").arg(row.index);
+                break;
+            case BlockId::Calibration:
+                name = Text("CalibrationValue");
+                break;
+            default:
+                // A parameter block: the settings the file takes from it.
+                for (const ParameterSpec& p : Parameters()) {
+                    if (p.block != row.id) continue;
+                    Difference d;
+                    d.spec = &p;
+                    name += (name.isEmpty() ? QString() : QStringLiteral(", ")) + d.What();
+                }
+                break;
+        }
+        names << name;
+        lines << Text("NotReadLine").arg(name, Hex(row.reg));
+    }
+    Fail(Text("NotAllRead").arg(names.join(QStringLiteral("; "))), lines);
 }
 
 void BackupSession::OnConnectionChanged(const ControllerModel& model) {
@@ -435,12 +503,13 @@ void BackupSession::FinishRestore() {
     Finish(std::move(o));
 }
 
-void BackupSession::Fail(const QString& why) {
+void BackupSession::Fail(const QString& why, const QStringList& notRead) {
     Outcome o;
     o.ok = false;
     o.image = lastImage_;
     o.mismatches = mismatches_;
     o.written = written_;
+    o.details = notRead;
     if (job_ == Job::Restore && round_ > 0) {
         // Never a silent partial restore: what went in and what did not.
         for (std::size_t i = 0; i < plan_.size(); ++i) {

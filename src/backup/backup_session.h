@@ -7,6 +7,7 @@
 // value), at most a few rounds, and then names every value that was refused, did not verify or had no place.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -65,6 +66,11 @@ public:
     int stallMs = 15000;
     // At most this many rounds of writing and reading back.
     static constexpr int kRounds = 4;
+    // Passes alternate between main and alternate, the alternate ones rotating through three variants:
+    // in six passes every block the poll reads at this access level has come round. A reading that two
+    // such cycles, and at least stallMs, have not moved on while the controller answers (it refuses a
+    // block, say) ends, naming what did not come.
+    static constexpr int kIdlePasses = 12;
 
     // The schedule's write outcomes (forwarded by its hooks).
     void WriteAcknowledged(uint16_t reg, uint16_t value);
@@ -94,7 +100,10 @@ private:
     void QueueNext();
     void WriteEnded(uint16_t reg, uint16_t value, bool acknowledged, int code);
     void FinishRestore();
-    void Fail(const QString& why);
+    void Fail(const QString& why, const QStringList& notRead = {});
+    void MovedOn();
+    void DropUnreadableUnit(const ControllerModel& model);
+    void FailNotRead();
     void Finish(Outcome outcome);
     void Tell(const QString& what);
     void Touch();
@@ -116,6 +125,9 @@ private:
     std::vector<bool> programOnce_;
     int requiredCount_ = 0;
     int seenCount_ = 0;
+    // Live passes, and time, since a wanted block last came in.
+    int idlePasses_ = 0;
+    QElapsedTimer sinceMoved_;
     // Writing.
     std::vector<Planned> plan_;
     std::size_t next_ = 0;

@@ -3,6 +3,7 @@
 // built krvset program itself run with no display.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,6 +207,39 @@ TEST(BackupE2E, ChannelMapCalibrationForReferenceOnlyAndALockedController) {
     EXPECT_TRUE(o.summary.contains(QLatin1String("3"))) << o.summary.toStdString();
 }
 
+// The window's job may start before the first live pass has told the access level. Above level 0 the
+// unit is never read, and a block the controller refuses never comes: neither holds the job for ever.
+TEST(BackupE2E, AJobEndsWhenABlockCannotComeWhileTheControllerAnswers) {
+    Unit level1;
+    ASSERT_TRUE(level1.Start({QStringLiteral("--access-level"), QStringLiteral("1")}, 453));
+    ASSERT_FALSE(level1.link->State().model.accessLevel.at.Known());
+    Outcome o = level1.Run([](BackupSession& s) { s.StartBackup(false); });
+    ASSERT_TRUE(o.ok) << o.summary.toStdString();
+    EXPECT_FALSE(o.image.Find(FindParameter(QStringLiteral("temperature_unit")), 0, 0));
+    EXPECT_TRUE(o.image.Find(FindParameter(QStringLiteral("alarm_delay")), 8, 1));
+    // A compare of that file finds it the same, and a restore of it ends.
+    o = level1.Run([&](BackupSession& s) { s.StartCompare(o.image, {}); });
+    EXPECT_TRUE(o.ok) << o.summary.toStdString() << o.details.join(QLatin1Char('\n')).toStdString();
+
+    // A model without alarm delays refuses the read of that block.
+    Unit refusing;
+    ASSERT_TRUE(refusing.Start({QStringLiteral("--exception-reg"), QStringLiteral("0x4890"),
+                                QStringLiteral("--exception-code"), QStringLiteral("2")},
+                               453));
+    refusing.link->Session().stallMs = 1000;
+    QElapsedTimer took;
+    took.start();
+    o = refusing.Run([](BackupSession& s) { s.StartBackup(false); });
+    EXPECT_FALSE(o.ok);
+    EXPECT_GE(took.elapsed(), 1000);  // given at least the wait, as a controller falling silent is
+    EXPECT_TRUE(o.summary.contains(QLatin1String("alarm_delay"))) << o.summary.toStdString();
+    ASSERT_EQ(o.details.size(), 1) << o.details.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(o.details[0].contains(QLatin1String("alarm_delay")) &&
+                o.details[0].contains(QLatin1String("0x4890")))
+        << o.details[0].toStdString();
+    EXPECT_FALSE(refusing.link->Session().Busy());
+}
+
 // --- the program itself, with no display -------------------------------------------------------------
 
 struct Result {
@@ -213,7 +247,7 @@ struct Result {
     QString out, err;
 };
 
-Result Krvset(const QStringList& args, const QString& workDir) {
+Result Krvset(const QStringList& args, const QString& workDir, int waitMs = 120000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -223,7 +257,12 @@ Result Krvset(const QStringList& args, const QString& workDir) {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workDir);
     p.start(qEnvironmentVariable("KRV_BUILD_DIR") + QStringLiteral("/src/krvset"), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
+    const bool finished = p.waitForFinished(waitMs);
+    EXPECT_TRUE(finished) << "still running after " << waitMs << " ms: " << args.join(' ').toStdString();
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
@@ -310,6 +349,56 @@ TEST(BackupE2E, CommandsWithoutADisplayBackUpRestoreAndCompare) {
     r = Krvset({QStringLiteral("restore"), fileA}, work.path());
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(QLatin1String("--port")));
+}
+
+// Each command ends within a few of its own --timeout, whatever the controller does: answers at access
+// level 1 (the unit is not read there), refuses a block, or does not answer at all.
+TEST(BackupE2E, CommandsEndWhenTheControllerCannotGiveEverythingOrDoesNotAnswer) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString file = work.filePath(QStringLiteral("unit.json"));
+    const auto run = [&](const char* command, const QString& path, const QStringList& more = {}) {
+        return Krvset(
+            QStringList{QLatin1String(command), QStringLiteral("--port"), QStringLiteral("COM1=") + path,
+                        QStringLiteral("--timeout"), QStringLiteral("2")} +
+                more + QStringList{file},
+            work.path(), 30000);
+    };
+
+    SimProcess level1;
+    QString path;
+    ASSERT_TRUE(level1.Start({QStringLiteral("--access-level"), QStringLiteral("1")}, &path));
+    Result r = run("backup", path);
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out.count(QLatin1Char('\n')), 1) << r.out.toStdString();
+    r = run("compare", path);
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    r = run("restore", path);
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+
+    SimProcess refusing;
+    ASSERT_TRUE(refusing.Start({QStringLiteral("--exception-reg"), QStringLiteral("0x4890"),
+                                QStringLiteral("--exception-code"), QStringLiteral("2")},
+                               &path));
+    for (const char* command : {"compare", "backup"}) {
+        SCOPED_TRACE(command);
+        r = run(command, path);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out.count(QLatin1Char('\n')), 1) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String("alarm_delay"))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("0x4890"))) << r.err.toStdString();
+    }
+
+    // Station 7 on the line, station 1 asked: nothing ever answers, not even the first live pass.
+    SimProcess other;
+    ASSERT_TRUE(other.Start({QStringLiteral("--settings"), QString::number(kOtherUnitWord)}, &path));
+    QElapsedTimer took;
+    took.start();
+    r = run("backup", path, {QStringLiteral("--settings"), QStringLiteral("453")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_GE(took.elapsed(), 1500);  // the timer may fire a little early
+    EXPECT_LT(took.elapsed(), 15000);
+    EXPECT_TRUE(r.out.contains(QLatin1String("did not answer"))) << r.out.toStdString();
 }
 
 }  // namespace
