@@ -166,6 +166,14 @@ void MqttStation::OnLibraryLog(int level, const char* text) {
 
 void MqttStation::OnMessage(const mosquitto_message* message) {
     if (!message || !message->topic || setTopic_ != message->topic) return;
+    if (message->retain) {
+        // The broker kept this request from before the subscription and hands it out again at every
+        // reconnect: carried out, it would write an old set value over whatever was set since.
+        Log(QStringLiteral("a set request on %1 kept by the broker (published with retain) is not carried "
+                           "out; publish set requests without the retain flag")
+                .arg(QString::fromUtf8(setTopic_)));
+        return;
+    }
     const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
     QMetaObject::invokeMethod(
         this,

@@ -330,6 +330,49 @@ bool SaysWithin(QProcess& process, QString& said, const char* text, int timeoutM
         timeoutMs);
 }
 
+// A set request published with retain is kept by the broker, which hands it out again, flagged as
+// retained, at every reconnect: the first delivery is a live request and carried out, the later ones
+// are old and only logged, so they never write over what was set since.
+TEST_F(CollectorE2E, ARetainedSetRequestIsCarriedOutOnceNotAgainAtAReconnect) {
+    StartCollector(true);
+    WaitAllLive();
+    const auto answers = [&](const char* id) {
+        int n = 0;
+        for (const QJsonObject& o : probe_.Json(Topic("B/2", "result")))
+            n += o.value("id").toString() == QLatin1String(id);
+        return n;
+    };
+    probe_.Publish(Topic("B/2", "set"), R"({"channel": 1, "sv": "123.4", "id": "old"})", true);
+    ASSERT_TRUE(WaitUntil([&] { return answers("old") == 1; }, 8000));
+    probe_.Publish(Topic("B/2", "set"), R"({"channel": 1, "sv": "50.0", "id": "new"})");
+    ASSERT_TRUE(WaitUntil([&] { return answers("new") == 1; }, 8000));
+
+    // A blip: another client takes the station's client id for a moment, the collector connects again.
+    QProcess blip;
+    blip.start("mosquitto_pub", {"-h", "127.0.0.1", "-p", QString::number(broker_.Port()), "-i",
+                                 "krvset-collect-B-2", "-t", "x", "-m", "x"});
+    ASSERT_TRUE(blip.waitForFinished(5000));
+    QString said;
+    ASSERT_TRUE(SaysWithin(*collector_, said, "connected again", 10000)) << said;
+    EXPECT_TRUE(
+        SaysWithin(*collector_, said, "kept by the broker (published with retain) is not carried out", 5000))
+        << said;
+    // A few passes after the reconnect: the controller still holds the newer value.
+    const int n = probe_.Count(Topic("B/2", "live"));
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Count(Topic("B/2", "live")) >= n + 5; }, 5000));
+    EXPECT_EQ(answers("old"), 1) << said;
+    EXPECT_EQ(probe_.Json(Topic("B/2", "live"))
+                  .back()
+                  .value("channels")
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value("sv")
+                  .toDouble(),
+              50.0)
+        << said;
+}
+
 // A broker that takes only a known user: the collector logs in with the password from a file of its
 // owner's, and a wrong password is told as the broker's refusal, never with the password itself.
 TEST(CollectorLogin, AUserWithThePasswordFromAFileIsTakenAWrongOneIsToldWithoutIt) {

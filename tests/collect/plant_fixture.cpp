@@ -186,9 +186,9 @@ bool MqttProbe::Start(quint16 port, int timeoutMs, const QString& user, const QS
     return mosquitto_loop_start(mosq_) == MOSQ_ERR_SUCCESS;
 }
 
-void MqttProbe::Publish(const QString& topic, const QByteArray& payload) {
+void MqttProbe::Publish(const QString& topic, const QByteArray& payload, bool retain) {
     mosquitto_publish(mosq_, nullptr, topic.toUtf8().constData(), static_cast<int>(payload.size()),
-                      payload.constData(), 1, false);
+                      payload.constData(), 1, retain);
 }
 
 void MqttProbe::OnMessage(const char* topic, const void* payload, int length, bool retained) {

@@ -91,7 +91,8 @@ public:
     ~MqttProbe();
     // Connects and subscribes to krv/#; false when the broker does not take it within timeoutMs.
     bool Start(quint16 port, int timeoutMs, const QString& user = {}, const QString& password = {});
-    void Publish(const QString& topic, const QByteArray& payload);
+    // Retained: the broker keeps it and hands it to every later subscriber, flagged as retained.
+    void Publish(const QString& topic, const QByteArray& payload, bool retain = false);
 
     std::vector<Received> Messages() const;
     int Count(const QString& topic) const;
