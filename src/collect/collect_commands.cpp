@@ -148,8 +148,7 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
                                       .arg(arguments[i]));
             given[n] = path;
         } else if (a == u"--settings" && hasValue) {
-            word = arguments[++i].toInt(&ok, 0);
-            if (!ok || word < 0 || word > 0xFFFF)
+            if (!ParseSettingsWord(arguments[++i], &word))
                 return Usage(cmd, QStringLiteral("--settings wants the settings word 0 to 65535, not: %1")
                                       .arg(arguments[i]));
         } else if (a == u"--timeout" && hasValue) {

@@ -24,9 +24,10 @@ struct Parser {
     }
 };
 
+// Decimal only: a leading zero is no octal prefix, so "010" is station 10, as it reads.
 bool ParseInt(const QString& text, int low, int high, int* out) {
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 0);
+    const int v = text.trimmed().toInt(&ok, 10);
     if (!ok || v < low || v > high) return false;
     *out = v;
     return true;
@@ -105,6 +106,16 @@ struct LineDraft {
 };
 
 }  // namespace
+
+bool ParseSettingsWord(const QString& text, int* out) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const int v =
+        t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16) : t.toInt(&ok, 10);
+    if (!ok || v < 0 || v > 0xFFFF) return false;
+    *out = v;
+    return true;
+}
 
 bool ValidTopicSegment(const QString& segment, QString* why) {
     if (segment.isEmpty()) {
@@ -258,7 +269,7 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName)
             } else if (k == u"settings") {
                 d.haveSettingsWord = true;
                 d.dataBitsLine = p.lineNo;
-                if (!ParseInt(value, 0, 0xFFFF, &v)) {
+                if (!ParseSettingsWord(value, &v)) {
                     bad(QStringLiteral("the controller's settings word 0 to 65535 (453: 38400 7E1 ASCII)"));
                 } else {
                     const CommSettings s = UnpackCommSettingsWord(v);

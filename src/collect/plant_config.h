@@ -64,6 +64,9 @@ PlantConfigResult ReadPlantConfig(const QString& path);
 // The same on text already read; fileName is what the messages call it.
 PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName);
 
+// The controller's settings word, 0 to 65535, in decimal or as 0x hex (a leading zero is no octal).
+bool ParseSettingsWord(const QString& text, int* out);
+
 // A line name that can stand as one MQTT topic segment; the reason when it cannot.
 bool ValidTopicSegment(const QString& segment, QString* why);
 

@@ -98,6 +98,38 @@ TEST(PlantConfig, WithoutMqttOrRecordTheyAreOffAndWritesAreNeverAllowedByDefault
     EXPECT_FALSE(r.config->record.enabled);
 }
 
+// Numbers are decimal: a leading zero is no octal prefix (station 010 is station 10, not 8). Only the
+// settings word, which the controller's manual writes in hex too, takes 0x.
+TEST(PlantConfig, NumbersWithALeadingZeroAreDecimalAndOnlyTheSettingsWordTakesHex) {
+    const PlantConfigResult r = ParsePlantConfig(
+        "[mqtt]\nHost=h\nPort=01883\nKeepAlive=060\n[record]\nFolder=/tmp\nInterval=010\nKeepDays=030\n"
+        "[line a]\nPort=/dev/ttyS0\nTimeout=0300\nRetry=010\nOfflineAfter=09\nStations=010, 011-012\n"
+        "[line b]\nPort=/dev/ttyS1\nSettings=0453\nStations=1\n"
+        "[line c]\nPort=/dev/ttyS2\nSettings=0x1C5\nStations=1\n",
+        "plant.ini");
+    ASSERT_TRUE(r.config) << r.errors.join('\n');
+    const PlantConfig& c = *r.config;
+    EXPECT_EQ(c.mqtt.port, 1883);
+    EXPECT_EQ(c.mqtt.keepAliveSeconds, 60);
+    EXPECT_EQ(c.record.intervalMs, 10000);
+    EXPECT_EQ(c.record.keepDays, 30);
+    const LineConfig& a = c.lines[0];
+    std::vector<int> addresses;
+    for (const StationConfig& s : a.stations)
+        addresses.push_back(s.address);
+    EXPECT_EQ(addresses, (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(a.timeoutMs, 300);
+    EXPECT_EQ(a.retryMs, 10000);
+    EXPECT_EQ(a.offlineAfter, 9);
+    // 453 either way: 38400 7E1 ASCII (octal 0453 would be 299, 9600 baud).
+    for (const LineConfig* l : {&c.lines[1], &c.lines[2]}) {
+        EXPECT_EQ(l->settings.baud, 38400) << l->name;
+        EXPECT_EQ(l->settings.dataBits, 7) << l->name;
+        EXPECT_EQ(l->settings.parity, Parity::Even) << l->name;
+        EXPECT_TRUE(l->ascii) << l->name;
+    }
+}
+
 struct BadCase {
     const char* text;
     const char* error;  // the whole message, file and line included
@@ -132,6 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "plant.ini:3: station address '0' is not an address 1 to 247 or a range of them"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1 2 1\n",
                 "plant.ini:3: station 1 is listed twice on line 'a'"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=0x10\n",
+                "plant.ini:3: station address '0x10' is not an address 1 to 247 or a range of them"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nSettings=0x1G5\n",
+                "plant.ini:4: Settings= wants the controller's settings word 0 to 65535 (453: 38400 7E1 "
+                "ASCII), not '0x1G5'"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=9-3\n",
                 "plant.ini:3: station address '9-3' is not an address 1 to 247 or a range of them"},
         BadCase{"[line a]\nStations=1\n", "plant.ini:1: line 'a' has no Port="},
