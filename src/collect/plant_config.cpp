@@ -194,7 +194,15 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName)
         }
         const qsizetype eq = row.indexOf(u'=');
         if (eq < 0) {
-            p.Error(QStringLiteral("expected KEY=VALUE or [section], not: %1").arg(trimmed));
+            // Only the row's first word: the rest may be a password typed without its '='.
+            qsizetype end = 0;
+            while (end < trimmed.size() && (trimmed[end].isLetterOrNumber() || trimmed[end] == u'_'))
+                ++end;
+            p.Error(end == 0
+                        ? QStringLiteral("expected KEY=VALUE or [section]; this row has no '='")
+                        : QStringLiteral("expected KEY=VALUE or [section]; the row starting with '%1' has "
+                                         "no '='")
+                              .arg(trimmed.left(end)));
             continue;
         }
         const QString key = row.left(eq).trimmed();
