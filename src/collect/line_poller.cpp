@@ -164,6 +164,9 @@ void LinePoller::PortLost(const QString& reason) {
     portReported_ = true;
     for (auto& s : stations_)
         SetOnline(*s, false);
+    // Lost between two visits, the next one is already due at once: a device server that takes the
+    // connection and drops it again would be dialled many times a second.
+    if (running_ && !line_.Busy()) wake_.start(std::min(config_.retryMs, 2000));
 }
 
 void LinePoller::NextVisit() {
