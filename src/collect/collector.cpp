@@ -29,13 +29,12 @@ public:
         if (!mqtt_) return;
         int64_t utc = model.Channel(1).pv.at.utcMs;
         if (!model.Channel(1).pv.at.Known() || utc <= 0) utc = QDateTime::currentMSecsSinceEpoch();
-        mqtt_->PublishLive(LiveJson(station_.Line(), station_.Address(), model, utc));
+        mqtt_->PublishLive(LiveJson(station_, utc));
     }
     // A station gone silent says so on its live topic too: its last values, none of them fresh.
     void OnConnectionChanged(const ControllerModel& model) override {
         if (mqtt_ && !model.Connected())
-            mqtt_->PublishLive(
-                LiveJson(station_.Line(), station_.Address(), model, QDateTime::currentMSecsSinceEpoch()));
+            mqtt_->PublishLive(LiveJson(station_, QDateTime::currentMSecsSinceEpoch()));
     }
 
 private:

@@ -47,6 +47,18 @@ QString ExceptionWords(int code) {
     }
 }
 
+bool Station::Stale() const {
+    const ControllerModel& model = state_.model;
+    if (!model.Connected()) return true;
+    bool anyAsked = false;
+    for (const PollBlock& b : PollBlocks()) {
+        if (b.decoder != BlockDecoder::Live || !asked_[static_cast<size_t>(b.id)]) continue;
+        anyAsked = true;
+        if (model.IsStale(b.id)) return true;
+    }
+    return !anyAsked;
+}
+
 LinePoller::LinePoller(const LineConfig& config, QObject* parent)
     : QObject(parent), config_(config), line_(config.port, config.settings, config.ascii, config.timeoutMs) {
     for (const StationConfig& sc : config.stations)
@@ -148,6 +160,7 @@ void LinePoller::SetOnline(Station& s, bool online) {
         st.live.bShortLayout = false;
         s.versionKnown_ = false;
         s.readingParams_ = false;
+        std::fill(s.asked_.begin(), s.asked_.end(), false);
         st.model.ConnectionOpened();
     } else {
         s.nextProbeMs_ = Now() + config_.retryMs;
@@ -256,6 +269,7 @@ void LinePoller::RunItem() {
             t.reg = block.reg;
             t.countOrValue = RequestCount(block, st.poll.iChannelCount);
             st.model.BlockRequested(block);
+            s.asked_[static_cast<size_t>(block.id)] = true;
             break;
         }
         case ItemKind::Write:

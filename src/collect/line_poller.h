@@ -50,6 +50,11 @@ public:
     AppState& State() { return state_; }
     bool Online() const { return online_; }
     int64_t LastAnswerMs() const { return lastAnswerMs_; }
+    // Some live value the poll asks for on this connection is not confirmed lately (or the station
+    // is offline, or nothing live was asked yet). A live block the poll never asks for does not count:
+    // step 5 of the alternate pass reads the temperature unit or the set values again, by the access
+    // level, never both.
+    bool Stale() const;
 
 private:
     friend class LinePoller;
@@ -64,6 +69,7 @@ private:
     bool readingParams_ = false;
     int paramStep_ = 0;
     std::deque<SetRequest> writes_;
+    std::vector<bool> asked_ = std::vector<bool>(kBlockIdCount, false);  // by BlockId, this connection
 };
 
 class LinePoller : public QObject {

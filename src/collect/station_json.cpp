@@ -23,7 +23,10 @@ double Tenths(int v) {
 
 }  // namespace
 
-QByteArray LiveJson(const QString& line, int address, const ControllerModel& model, int64_t utcMs) {
+QByteArray LiveJson(const Station& station, int64_t utcMs) {
+    const ControllerModel& model = station.Model();
+    const QString& line = station.Line();
+    const int address = station.Address();
     const LiveSample sample = ModelFeed::Sample(model, utcMs);
     QJsonObject o;
     o[QStringLiteral("line")] = line;
@@ -31,7 +34,7 @@ QByteArray LiveJson(const QString& line, int address, const ControllerModel& mod
     o[QStringLiteral("time")] = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toString(Qt::ISODateWithMs);
     o[QStringLiteral("utcMs")] = static_cast<qint64>(utcMs);
     o[QStringLiteral("online")] = model.Connected();
-    o[QStringLiteral("stale")] = model.AnyStale();
+    o[QStringLiteral("stale")] = station.Stale();
     if (model.firmwareVersion.at.Known())
         o[QStringLiteral("firmware")] = VersionText(model.firmwareVersion.value);
     o[QStringLiteral("channelCount")] = model.channelCount;

@@ -11,11 +11,14 @@
 
 namespace krv::collect {
 
+class Station;
+
 // {"line","address","time","utcMs","online","stale","firmware","channelCount","accessLevel",
 //  "channels":[{"channel","pv" (null while a status code stands in its place),"pvStatus","sv","out1",
 //  "out2" (percent),"lamps":{...},"runState","method","program":{...},"fresh":{...}}]}
-// A value never read is left out; "fresh" says which values the last pass brought.
-QByteArray LiveJson(const QString& line, int address, const ControllerModel& model, int64_t utcMs);
+// A value never read is left out; "fresh" says which values the last pass brought, "stale" whether
+// some live value the poll asks for is not confirmed lately (Station::Stale).
+QByteArray LiveJson(const Station& station, int64_t utcMs);
 
 // A set request from .../set: {"channel": 1..8, "sv": "123.4" or 123.4, "id": anything}. The set value
 // goes through the window's entry check (one decimal place, a 16-bit register word).

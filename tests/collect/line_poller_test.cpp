@@ -5,16 +5,80 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "collect/station_json.h"
+#include "model/poll_blocks.h"
+#include "model/register_map.h"
 #include "plant_fixture.h"
 
 namespace krv::collect {
 namespace {
 
 using test::WaitUntil;
+
+// The live blocks of the station that its model holds stale, by BlockId.
+QString StaleLiveBlocks(const Station& st) {
+    QStringList ids;
+    for (const PollBlock& b : PollBlocks())
+        if (b.decoder == BlockDecoder::Live && st.Model().IsStale(b.id)) ids << QString::number(int(b.id));
+    return ids.join(',');
+}
+
+// Step 5 of the alternate pass reads the temperature unit at access level 0 and the set values again
+// above it, never both: the block the poll does not ask for is no reason to call the station stale.
+// A station that refuses its measured values is stale, though it answers the rest.
+TEST(LinePoller, OnlyALiveBlockThePollAsksForAndDoesNotGetMakesAStationStale) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        QStringList options;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"level0", {"--access-level", "0"}, false},
+        {"level2", {"--access-level", "2"}, false},
+        {"refusedPv", {"--exception-reg", QString::number(reg::kMeasuredValue)}, true},
+    };
+    struct Line {
+        const Case* c;
+        test::Station sim;
+        std::unique_ptr<LinePoller> poller;
+    };
+    std::vector<std::unique_ptr<Line>> lines;
+    for (const Case& c : cases) {
+        auto l = std::make_unique<Line>();
+        l->c = &c;
+        const QString path = dir.path() + "/" + c.name;
+        ASSERT_TRUE(l->sim.Start(path, QStringList{"--address", "1"} + c.options)) << c.name;
+        LineConfig lc;
+        lc.name = QLatin1String(c.name);
+        lc.port = path;
+        lc.timeoutMs = 200;
+        lc.stations.push_back({1, 1});
+        l->poller = std::make_unique<LinePoller>(lc);
+        l->poller->Start();
+        lines.push_back(std::move(l));
+    }
+    for (auto& l : lines) {
+        Station& st = *l->poller->Stations().front();
+        ASSERT_TRUE(WaitUntil([&] { return st.Online(); }, 5000)) << l->c->name;
+    }
+    WaitUntil([] { return false; }, 2000);  // many passes of both kinds
+    for (auto& l : lines) {
+        const Station& st = *l->poller->Stations().front();
+        const QJsonObject o = QJsonDocument::fromJson(LiveJson(st, 1)).object();
+        EXPECT_TRUE(o.value("online").toBool()) << l->c->name;
+        EXPECT_EQ(o.value("stale").toBool(), l->c->stale)
+            << l->c->name << ": stale live blocks " << StaleLiveBlocks(st);
+        l->poller->Stop();
+    }
+}
 
 // A busy serial device server: it answers the first request with a line of text and closes the
 // connection at once. The loss comes between two visits (the broken reply has ended the visit already),

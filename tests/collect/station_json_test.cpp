@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "collect/line_poller.h"
 #include "model/app_state.h"
 #include "model/status_decoder.h"
 #include "plant_fixture.h"
@@ -87,10 +88,11 @@ void LivePass(AppState& s, const std::array<uint16_t, 8>& pv) {
 }
 
 TEST(LiveJson, AStatusCodeIsNoNumberAndADisconnectedStationIsFreshNowhere) {
-    AppState s;
+    Station st("A", 3);
+    AppState& s = st.State();
     s.model.ConnectionOpened();
     LivePass(s, {253, 0x8005, 0xFFFB, 0, 0, 0, 0, 0});
-    QJsonObject o = QJsonDocument::fromJson(LiveJson("A", 3, s.model, 1798000000000)).object();
+    QJsonObject o = QJsonDocument::fromJson(LiveJson(st, 1798000000000)).object();
     EXPECT_EQ(o.value("time").toString(), "2026-12-23T04:26:40.000Z");
     EXPECT_TRUE(o.value("online").toBool());
     QJsonArray ch = o.value("channels").toArray();
@@ -104,7 +106,7 @@ TEST(LiveJson, AStatusCodeIsNoNumberAndADisconnectedStationIsFreshNowhere) {
     EXPECT_DOUBLE_EQ(ch[2].toObject().value("pv").toDouble(), -0.5);
 
     s.model.ConnectionClosed();
-    o = QJsonDocument::fromJson(LiveJson("A", 3, s.model, 1798000001000)).object();
+    o = QJsonDocument::fromJson(LiveJson(st, 1798000001000)).object();
     EXPECT_FALSE(o.value("online").toBool());
     EXPECT_TRUE(o.value("stale").toBool());
     ch = o.value("channels").toArray();
@@ -116,11 +118,12 @@ TEST(LiveJson, AStatusCodeIsNoNumberAndADisconnectedStationIsFreshNowhere) {
 }
 
 TEST(LiveJson, AFourChannelControllerListsFourChannelsWithTheirSecondAlarm) {
-    AppState s;
+    Station st("A", 3);
+    AppState& s = st.State();
     s.model.ConnectionOpened();
     LivePass(s, {200, 210, 220, 230, 0x8003, 0x8003, 0x8003, 0x8003});
     LivePass(s, {200, 210, 220, 230, 0x8003, 0x8003, 0x8003, 0x8003});
-    const QJsonObject o = QJsonDocument::fromJson(LiveJson("A", 3, s.model, 1798000000000)).object();
+    const QJsonObject o = QJsonDocument::fromJson(LiveJson(st, 1798000000000)).object();
     EXPECT_EQ(o.value("channelCount").toInt(), 4);
     const QJsonArray ch = o.value("channels").toArray();
     ASSERT_EQ(ch.size(), 4);
