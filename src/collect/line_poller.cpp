@@ -93,6 +93,9 @@ void LinePoller::Stop() {
             "the collector stopped before the write was confirmed; it may have reached the "
             "controller");
         onSetResult(*visiting_, res);
+        // That answer stands for the request: its read-back, still in the plan, gets none.
+        if (current_.kind == ItemKind::Write && !plan_.empty() && plan_.front().kind == ItemKind::ReadBack)
+            plan_.pop_front();
     }
     FailPlannedWrites(QStringLiteral("the collector is stopping"));
     running_ = false;

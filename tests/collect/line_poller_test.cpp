@@ -117,5 +117,48 @@ TEST(LinePoller, APortLostBetweenVisitsIsOpenedAgainOnlyAfterTheBackOff) {
     EXPECT_TRUE(said.first().contains("lost")) << said.join('\n');
 }
 
+// The collector stops while set-value writes are under way: each request gets one answer. The one
+// whose write is on the line may have reached the controller and is told so, not also "stopping" for
+// its read-back; the one queued behind it is told the collector is stopping.
+TEST(LinePoller, AtAStopEveryUnfinishedSetRequestIsAnsweredOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::Station sim;
+    // The first write's reply comes late, so that the stop finds it on the line.
+    ASSERT_TRUE(sim.Start(dir.path() + "/s1", {"--address", "1", "--late", "250", "--late-reg",
+                                               QString::number(reg::kSetValueWrite)}));
+    LineConfig lc;
+    lc.name = "L";
+    lc.port = dir.path() + "/s1";
+    lc.timeoutMs = 1000;
+    lc.stations.push_back({1, 1});
+    LinePoller poller(lc);
+    std::vector<SetResult> results;
+    poller.onSetResult = [&](Station&, const SetResult& r) { results.push_back(r); };
+    poller.Start();
+    Station& st = *poller.Stations().front();
+    ASSERT_TRUE(WaitUntil([&] { return st.Online(); }, 5000));
+    for (const char* id : {"one", "two"}) {
+        SetRequest req;
+        req.channel = QByteArray(id) == "one" ? 1 : 2;
+        req.word = 1000;
+        req.id = QLatin1String(id);
+        poller.QueueSet(st, req);
+    }
+    // The next visit sends the first write; its reply is 250 ms late.
+    WaitUntil([] { return false; }, 120);
+    poller.Stop();
+    QStringList said;
+    for (const SetResult& r : results)
+        said << r.request.id + ": " + r.error;
+    ASSERT_EQ(results.size(), 2u) << said.join('\n');
+    EXPECT_EQ(results[0].request.id, "one");
+    EXPECT_TRUE(results[0].error.contains("may have reached the controller")) << said.join('\n');
+    EXPECT_EQ(results[1].request.id, "two");
+    EXPECT_TRUE(results[1].error.contains("stopping")) << said.join('\n');
+    for (const SetResult& r : results)
+        EXPECT_FALSE(r.ok);
+}
+
 }  // namespace
 }  // namespace krv::collect
