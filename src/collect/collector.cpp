@@ -101,7 +101,7 @@ bool Collector::Start(QString* why) {
                 RecorderSettings rs;
                 rs.databasePath =
                     QDir(config_.record.folder)
-                        .filePath(QStringLiteral("%1-%2.sqlite").arg(lc.name).arg(st.Address()));
+                        .filePath(QStringLiteral("%1-%2.sqlite").arg(lc.name, QString::number(st.Address())));
                 rs.intervalMs = config_.record.intervalMs;
                 rs.keepDays = config_.record.keepDays;
                 rig->recorder = std::make_unique<Recorder>(rs);
@@ -150,10 +150,9 @@ bool Collector::Start(QString* why) {
                     r->mqtt->PublishResult(ResultJson(res.request.id, res.request.channel, asked, res.ok,
                                                       res.error, res.readBack));
                     Log(QStringLiteral("station %1 on line %2: set value %3 of channel %4 %5")
-                            .arg(s.Address())
-                            .arg(s.Line(), asked)
-                            .arg(res.request.channel)
-                            .arg(res.ok ? QStringLiteral("written and read back")
+                            .arg(QString::number(s.Address()), s.Line(), asked,
+                                 QString::number(res.request.channel),
+                                 res.ok ? QStringLiteral("written and read back")
                                         : QStringLiteral("not written: ") + res.error));
                 }
         };

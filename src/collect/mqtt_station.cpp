@@ -29,7 +29,8 @@ void InitMosquitto() {
 }
 
 QString StationTopic(const QString& line, int address, const char* leaf) {
-    return QStringLiteral("krv/%1/%2/%3").arg(line).arg(address).arg(QLatin1String(leaf));
+    // One arg() call: a line name may hold "%1" itself, which a chain of calls would fill in.
+    return QStringLiteral("krv/%1/%2/%3").arg(line, QString::number(address), QLatin1String(leaf));
 }
 
 MqttStation::MqttStation(const MqttConfig& config, const QString& line, int address, QObject* parent)
@@ -61,7 +62,8 @@ void MqttStation::Log(const QString& message) {
 
 bool MqttStation::Start(QString* why) {
     InitMosquitto();
-    const QByteArray id = QStringLiteral("%1-%2-%3").arg(config_.clientId, line_).arg(address_).toUtf8();
+    const QByteArray id =
+        QStringLiteral("%1-%2-%3").arg(config_.clientId, line_, QString::number(address_)).toUtf8();
     mosq_ = mosquitto_new(id.constData(), true, this);
     if (!mosq_) {
         *why = QStringLiteral("the MQTT client cannot be created");

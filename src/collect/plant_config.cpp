@@ -178,8 +178,7 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName)
                 for (const LineDraft& other : lines)
                     if (other.line.name == name && !name.isEmpty())
                         p.Error(QStringLiteral("line '%1' is already named on line %2")
-                                    .arg(name)
-                                    .arg(other.line.fileLine));
+                                    .arg(name, QString::number(other.line.fileLine)));
                 lines.push_back(draft);
             } else if (head.compare(u"mqtt", Qt::CaseInsensitive) == 0) {
                 section = Section::Mqtt;

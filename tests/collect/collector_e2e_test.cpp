@@ -422,6 +422,37 @@ TEST(CollectorLogin, AUserWithThePasswordFromAFileIsTakenAWrongOneIsToldWithoutI
     EXPECT_FALSE(said.contains("not-the-Word")) << said;
 }
 
+// A line name holding "%1" names its topics and its stations' databases as it is written.
+TEST(CollectorNames, ALineNameWithAPercentDigitIsKeptInTopicsAndDatabaseNames) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = dir.path();
+    Broker broker;
+    ASSERT_TRUE(broker.Start(d));
+    MqttProbe probe;
+    ASSERT_TRUE(probe.Start(broker.Port(), 5000));
+    Station s5;
+    ASSERT_TRUE(s5.Start(d + "/s5", {"--pace", "--address", "5"}));
+    QFile plant(d + "/plant.ini");
+    ASSERT_TRUE(plant.open(QIODevice::WriteOnly));
+    // Put together without arg(), which would fill in the name's own "%1".
+    plant.write(("[mqtt]\nHost=127.0.0.1\nPort=" + QString::number(broker.Port()) +
+                 "\n[record]\nFolder=" + d + "/rec\nInterval=0\n[line h%1]\nPort=" + d + "/s5\nStations=5\n")
+                    .toUtf8());
+    plant.close();
+    QProcess collector;
+    collector.start(BuildDir() + "/src/krvset", {"collect", "--config", d + "/plant.ini"});
+    ASSERT_TRUE(collector.waitForStarted(5000));
+    EXPECT_TRUE(WaitUntil([&] { return probe.Count("krv/h%1/5/live") > 0; }, 10000));
+    Terminate(collector);
+    EXPECT_EQ(QDir(d + "/rec").entryList(QDir::Files), QStringList{"h%1-5.sqlite"});
+    QStringList topics;
+    for (const Received& m : probe.Messages())
+        if (!topics.contains(m.topic)) topics << m.topic;
+    topics.sort();
+    EXPECT_EQ(topics, (QStringList{"krv/h%1/5/live", "krv/h%1/5/online"}));
+}
+
 // A broker that speaks TLS: with the authority that signed the broker's certificate the collector
 // publishes; with another one it does not, and says why.
 TEST(CollectorTls, TheBrokerIsTakenOnlyWithTheAuthorityThatSignedItsCertificate) {

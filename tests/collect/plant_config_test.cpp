@@ -1,6 +1,8 @@
 // The plant file: what a good one gives, and one clear "file:line: ..." for each kind of mistake.
 #include "collect/plant_config.h"
 
+#include "collect/mqtt_station.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -128,6 +130,18 @@ TEST(PlantConfig, NumbersWithALeadingZeroAreDecimalAndOnlyTheSettingsWordTakesHe
         EXPECT_EQ(l->settings.parity, Parity::Even) << l->name;
         EXPECT_TRUE(l->ascii) << l->name;
     }
+}
+
+// '%' may stand in a line name; "%1" in it stays as it is, one topic level, and is not filled in with
+// the address or the next part of a message.
+TEST(PlantConfig, ALineNameWithAPercentDigitStaysWhatItIs) {
+    QString why;
+    EXPECT_TRUE(ValidTopicSegment("hall%1", &why)) << why;
+    EXPECT_EQ(StationTopic("hall%1", 5, "live"), "krv/hall%1/5/live");
+    EXPECT_EQ(StationTopic("h%2%1", 17, "set"), "krv/h%2%1/17/set");
+    const PlantConfigResult r = ParsePlantConfig(
+        "[line hall%1]\nPort=/dev/ttyS0\nStations=1\n[line hall%1]\nPort=/dev/ttyS1\nStations=1\n", "p.ini");
+    EXPECT_EQ(r.errors, QStringList{"p.ini:4: line 'hall%1' is already named on line 1"});
 }
 
 struct BadCase {
