@@ -12,6 +12,8 @@ namespace krv::collect {
 
 namespace {
 
+constexpr qint64 kMaxPlantFileBytes = 1024 * 1024;
+
 constexpr int kBauds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 struct Parser {
@@ -448,7 +450,14 @@ PlantConfigResult ReadPlantConfig(const QString& path) {
         r.errors << QStringLiteral("%1: cannot be read: %2").arg(path, f.errorString());
         return r;
     }
-    return ParsePlantConfig(QString::fromUtf8(f.readAll()), path);
+    // A plant file is a few kilobytes; a wrong path (a device, a log file) must not fill the memory.
+    const QByteArray bytes = f.read(kMaxPlantFileBytes + 1);
+    if (bytes.size() > kMaxPlantFileBytes) {
+        PlantConfigResult r;
+        r.errors << QStringLiteral("%1: holds more than 1 MiB: not a plant file").arg(path);
+        return r;
+    }
+    return ParsePlantConfig(QString::fromUtf8(bytes), path);
 }
 
 }  // namespace krv::collect

@@ -300,6 +300,23 @@ TEST(PlantConfig, TheCommandExitsTwoOnABadFileAndPrintsEachMistakeOnItsOwnLine) 
     EXPECT_EQ(missing.exitCode(), 2);
     EXPECT_TRUE(QString::fromLocal8Bit(missing.readAllStandardError())
                     .startsWith(dir.filePath("none.ini") + ": cannot be read"));
+
+    // A wrong path to something endless or huge is refused after its first mebibyte, not read whole.
+    QFile big(dir.filePath("big.ini"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    const QByteArray comments =
+        QByteArray("# a comment line of a plant file that goes on and on\n").repeated(21000);
+    big.write("[line a]\nPort=/dev/ttyS0\nStations=1\n" + comments);
+    big.close();
+    ASSERT_GT(big.size(), 1024 * 1024);
+    for (const QString& path : {QStringLiteral("/dev/zero"), big.fileName()}) {
+        QProcess endless;
+        endless.start(test::BuildDir() + "/src/krvset", {"collect", "--config", path, "--check"});
+        ASSERT_TRUE(endless.waitForFinished(10000)) << path;
+        EXPECT_EQ(endless.exitCode(), 2) << path;
+        EXPECT_EQ(QString::fromLocal8Bit(endless.readAllStandardError()),
+                  path + ": holds more than 1 MiB: not a plant file\n");
+    }
 }
 
 }  // namespace
