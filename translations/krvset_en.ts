@@ -503,6 +503,21 @@ Restore anyway?</translation>
     </message>
 </context>
 <context>
+    <name>Config</name>
+    <message>
+        <source>%1: [controller] %2 不是 16 位的代码(十进制或 0x 十六进制),沿用默认值</source>
+        <translation>%1: [controller] %2 is not a 16-bit code (decimal or 0x hex); the default is kept</translation>
+    </message>
+    <message>
+        <source>%1: [ui] %2=%3 既不是 en 也不是 zh,未采用</source>
+        <translation>%1: [ui] %2=%3 is neither en nor zh, so it is not used</translation>
+    </message>
+    <message>
+        <source>%1: [ports] %2=%3 未采用:应为 COM1 至 COM20 与一个设备,或 tcp://主机:端口、rfc2217://主机:端口</source>
+        <translation>%1: [ports] %2=%3 is not used: it wants COM1 to COM20 with a device, tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+</context>
+<context>
     <name>Freshness</name>
     <message>
         <source>控制器自 %1 起没有回应，灰色的数值已过时</source>

@@ -222,6 +222,12 @@ Application::Application(const AppOptions& options) {
 
     // Creating the window lists the ports and puts the schedule at its start.
     link_->FillPortList(ports.present);
+
+    // What the configuration files hold that could not be taken, in the window's language.
+    QStringList problems;
+    for (const ConfigProblem& p : config.problems)
+        problems << ConfigProblemText(p);
+    if (!problems.isEmpty()) notes.Tell(problems.join(QStringLiteral("; ")));
 }
 
 Application::~Application() {

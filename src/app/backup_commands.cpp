@@ -209,6 +209,8 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     for (const QString& candidate : DefaultsFileCandidates())
         if (defaults.isEmpty() && QFileInfo::exists(candidate)) defaults = candidate;
     const Config config = LoadConfig(defaults, UserConfigFile());
+    for (const ConfigProblem& p : config.problems)
+        Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + ConfigProblemText(p));
     const PortAssignment assigned = AssignPorts(ports, config.ports, {});
     if (!assigned.present[static_cast<std::size_t>(portNumber)])
         return Usage(kind,

@@ -33,6 +33,24 @@ bool ParseCode(const QString& text, uint16_t* value) {
     return true;
 }
 
+QString ConfigProblemText(const ConfigProblem& p) {
+    switch (p.kind) {
+        case ConfigProblem::Kind::Code:
+            return QCoreApplication::translate(
+                       "Config", "%1: [controller] %2 不是 16 位的代码(十进制或 0x 十六进制),沿用默认值")
+                .arg(p.file, p.key);
+        case ConfigProblem::Kind::Language:
+            return QCoreApplication::translate("Config", "%1: [ui] %2=%3 既不是 en 也不是 zh,未采用")
+                .arg(p.file, p.key, p.value);
+        case ConfigProblem::Kind::Port:
+            return QCoreApplication::translate("Config",
+                                               "%1: [ports] %2=%3 未采用:应为 COM1 至 COM20 与一个设备,或 "
+                                               "tcp://主机:端口、rfc2217://主机:端口")
+                .arg(p.file, p.key, p.value);
+    }
+    return {};
+}
+
 namespace {
 
 void ReadFile(const QString& path, Config& config) {
@@ -41,17 +59,18 @@ void ReadFile(const QString& path, Config& config) {
     const struct {
         const char* key;
         uint16_t ControllerCodes::*field;
-    } codes[] = {{"controller/UnlockCode", &ControllerCodes::UnlockCode},
-                 {"controller/RestoreCode", &ControllerCodes::RestoreCode},
-                 {"controller/ClearAdjustCode", &ControllerCodes::ClearAdjustCode},
-                 {"controller/PasswordResetCode", &ControllerCodes::PasswordResetCode}};
+    } codes[] = {{"UnlockCode", &ControllerCodes::UnlockCode},
+                 {"RestoreCode", &ControllerCodes::RestoreCode},
+                 {"ClearAdjustCode", &ControllerCodes::ClearAdjustCode},
+                 {"PasswordResetCode", &ControllerCodes::PasswordResetCode}};
     for (const auto& c : codes) {
-        if (!ini.contains(QLatin1String(c.key))) continue;
+        const QString key = QStringLiteral("controller/") + QLatin1String(c.key);
+        if (!ini.contains(key)) continue;
         uint16_t v = 0;
-        if (ParseCode(ini.value(QLatin1String(c.key)).toString(), &v))
+        if (ParseCode(ini.value(key).toString(), &v))
             config.codes.*c.field = v;
         else
-            config.problems << QStringLiteral("%1: %2 is not a 16-bit code").arg(path, QLatin1String(c.key));
+            config.problems.push_back({ConfigProblem::Kind::Code, path, QLatin1String(c.key), {}});
     }
     if (ini.contains(QStringLiteral("factory/OpenCode")))
         config.codes.OpenCode = ini.value(QStringLiteral("factory/OpenCode")).toString();
@@ -62,7 +81,8 @@ void ReadFile(const QString& path, Config& config) {
         if (const QString code = LanguageCode(value); !code.isEmpty())
             config.language = code;
         else
-            config.problems << QStringLiteral("%1: [ui] Language=%2 is neither en nor zh").arg(path, value);
+            config.problems.push_back(
+                {ConfigProblem::Kind::Language, path, QStringLiteral("Language"), value});
     }
     ini.beginGroup(QStringLiteral("ports"));
     for (const QString& key : ini.childKeys()) {
@@ -71,10 +91,7 @@ void ReadFile(const QString& path, Config& config) {
         if (ParsePortEntry(key, device, &n))
             config.ports[n] = device;
         else
-            config.problems
-                << QStringLiteral(
-                       "%1: [ports] %2 is not COM1..COM20 with a device or a tcp:// or rfc2217:// server")
-                       .arg(path, key);
+            config.problems.push_back({ConfigProblem::Kind::Port, path, key, device});
     }
     ini.endGroup();
 }

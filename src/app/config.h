@@ -6,16 +6,31 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "model/app_state.h"
 
 namespace krv {
 
+// A value of the defaults file or krvset.ini that could not be taken: what it would have set keeps
+// its default (a code, the language) or is left out (a port).
+struct ConfigProblem {
+    enum class Kind { Code, Language, Port };
+    Kind kind = Kind::Code;
+    QString file;
+    QString key;    // as in the file: UnlockCode, Language, COM1
+    QString value;  // as written; never told for a code
+};
+
+// The problem in the operator's words, in the language installed when it is asked (the file is read
+// before the window's language is known).
+QString ConfigProblemText(const ConfigProblem& problem);
+
 struct Config {
     ControllerCodes codes;
-    QMap<int, QString> ports;  // [ports] COMn=PATH
-    QString language;          // [ui] Language: "en" or "zh"; empty when not given
-    QStringList problems;      // values that could not be read, for the diagnostic line
+    QMap<int, QString> ports;             // [ports] COMn=PATH
+    QString language;                     // [ui] Language: "en" or "zh"; empty when not given
+    std::vector<ConfigProblem> problems;  // values that could not be taken, told at start
 };
 
 // Paths tried for the shipped defaults, first existing wins.
