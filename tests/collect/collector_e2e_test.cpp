@@ -527,5 +527,44 @@ TEST(Scan, FindsExactlyTheAddressesOnTheLine) {
     EXPECT_TRUE(QString::fromLocal8Bit(none.readAllStandardOutput()).contains("No station answers."));
 }
 
+// The link's reasons (a port that cannot be opened) reach scripts and the journal in English, or in
+// Chinese when it is asked for, never Chinese inside an English line.
+TEST(HeadlessCommands, TellTheLinksReasonsInEnglishUnlessChineseIsAsked) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.path() + "/nonexistent";
+    QFile plant(dir.path() + "/plant.ini");
+    ASSERT_TRUE(plant.open(QIODevice::WriteOnly));
+    plant.write(("[line a]\nPort=" + missing + "\nStations=1\n").toUtf8());
+    plant.close();
+    const struct {
+        QStringList language;
+        const char* reason;
+    } languages[] = {
+        {{}, "does not exist: the device is not plugged in or the path is wrong"},
+        {{"--language", "en"}, "does not exist: the device is not plugged in or the path is wrong"},
+        {{"--language", "zh"}, "不存在: 设备没有接上或路径有误"}};
+    for (const auto& l : languages) {
+        QProcess scan;
+        scan.start(BuildDir() + "/src/krvset", l.language + QStringList{"scan", "--port", "COM1=" + missing});
+        ASSERT_TRUE(scan.waitForFinished(10000));
+        const QString scanSaid = QString::fromLocal8Bit(scan.readAllStandardError());
+        EXPECT_EQ(scan.exitCode(), 1);
+        EXPECT_EQ(scanSaid,
+                  "krvset scan: " + missing + " cannot be opened: " + missing + " " + l.reason + "\n");
+
+        QProcess collect;
+        collect.start(BuildDir() + "/src/krvset",
+                      l.language + QStringList{"collect", "--config", dir.path() + "/plant.ini"});
+        ASSERT_TRUE(collect.waitForStarted(5000));
+        QString said;
+        EXPECT_TRUE(SaysWithin(collect, said, "cannot be opened", 5000)) << said;
+        Terminate(collect);
+        EXPECT_TRUE(said.contains("krvset collect: line a: port " + missing +
+                                  " cannot be opened: " + missing + " " + l.reason))
+            << said;
+    }
+}
+
 }  // namespace
 }  // namespace krv::test
