@@ -83,7 +83,10 @@ int RunCollect(const QStringList& arguments) {
         }
         if (a == u"--check") {
             checkOnly = true;
-        } else if (a == u"--config" && i + 1 < arguments.size()) {
+        } else if (a == u"--config") {
+            if (i + 1 >= arguments.size())
+                return Usage(QStringLiteral("collect"),
+                             QStringLiteral("--config needs a file: --config PLANT.INI"));
             configPath = arguments[++i];
         } else if (a.startsWith(QStringLiteral("--config="))) {
             configPath = a.mid(9);
@@ -139,6 +142,17 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
             return 0;
         }
         const bool hasValue = i + 1 < arguments.size();
+        const struct {
+            const char* option;
+            const char* value;
+        } needing[] = {{"--port", "COMn=PATH"},
+                       {"--settings", "the settings word"},
+                       {"--timeout", "milliseconds"},
+                       {"--first", "an address"},
+                       {"--last", "an address"}};
+        for (const auto& n : needing)
+            if (!hasValue && a == QLatin1String(n.option))
+                return Usage(cmd, QStringLiteral("%1 needs %2").arg(a, QLatin1String(n.value)));
         bool ok = false;
         if (a == u"--port" && hasValue) {
             int n = 0;

@@ -566,5 +566,26 @@ TEST(HeadlessCommands, TellTheLinksReasonsInEnglishUnlessChineseIsAsked) {
     }
 }
 
+// An option without its value is told as such, not as an unknown argument.
+TEST(HeadlessCommands, AnOptionWithoutItsValueIsToldAsSuch) {
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } unfinished[] = {
+        {{"collect", "--config"}, "krvset collect: --config needs a file: --config PLANT.INI"},
+        {{"scan", "--port"}, "krvset scan: --port needs COMn=PATH"},
+        {{"scan", "--port", "COM1=/dev/null", "--settings"},
+         "krvset scan: --settings needs the settings word"},
+        {{"scan", "--port", "COM1=/dev/null", "--timeout"}, "krvset scan: --timeout needs milliseconds"},
+        {{"scan", "--port", "COM1=/dev/null", "--last"}, "krvset scan: --last needs an address"}};
+    for (const auto& u : unfinished) {
+        QProcess p;
+        p.start(BuildDir() + "/src/krvset", u.arguments);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2) << u.message;
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()).section('\n', 0, 0), QString(u.message));
+    }
+}
+
 }  // namespace
 }  // namespace krv::test
