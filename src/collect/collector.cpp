@@ -22,24 +22,34 @@ namespace {
 // Time the broker has to confirm every station's "offline" at a stop.
 constexpr int kStopWaitMs = 500;
 
+// Each pass as the recorder sees it: a value whose reply this pass lost is not called fresh.
 class LivePublisher : public ModelListener {
 public:
-    LivePublisher(const Station& station, MqttStation* mqtt) : station_(station), mqtt_(mqtt) {}
-    void OnLivePass(const ControllerModel& model) override {
-        if (!mqtt_) return;
-        int64_t utc = model.Channel(1).pv.at.utcMs;
-        if (!model.Channel(1).pv.at.Known() || utc <= 0) utc = QDateTime::currentMSecsSinceEpoch();
-        mqtt_->PublishLive(LiveJson(station_, utc));
+    LivePublisher(const Station& station, MqttStation* mqtt)
+        : station_(station), mqtt_(mqtt), feed_(PassSink(this)) {}
+    void OnBlockDecoded(const PollBlock& block, const ControllerModel& model) override {
+        feed_.OnBlockDecoded(block, model);
     }
+    void OnLivePass(const ControllerModel& model) override { feed_.OnLivePass(model); }
     // A station gone silent says so on its live topic too: its last values, none of them fresh.
     void OnConnectionChanged(const ControllerModel& model) override {
+        feed_.OnConnectionChanged(model);
         if (mqtt_ && !model.Connected())
             mqtt_->PublishLive(LiveJson(station_, QDateTime::currentMSecsSinceEpoch()));
     }
 
 private:
+    static ModelFeed::Sinks PassSink(LivePublisher* self) {
+        ModelFeed::Sinks sinks;
+        sinks.pass = [self](const LiveSample& s) {
+            if (self->mqtt_) self->mqtt_->PublishLive(LiveJson(self->station_, s));
+        };
+        return sinks;
+    }
+
     const Station& station_;
     MqttStation* mqtt_;
+    ModelFeed feed_;
 };
 
 QString ParityLetter(Parity p) {

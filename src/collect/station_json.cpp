@@ -24,10 +24,14 @@ double Tenths(int v) {
 }  // namespace
 
 QByteArray LiveJson(const Station& station, int64_t utcMs) {
+    return LiveJson(station, ModelFeed::Sample(station.Model(), utcMs));
+}
+
+QByteArray LiveJson(const Station& station, const LiveSample& sample) {
     const ControllerModel& model = station.Model();
     const QString& line = station.Line();
     const int address = station.Address();
-    const LiveSample sample = ModelFeed::Sample(model, utcMs);
+    const int64_t utcMs = sample.utcMs;
     QJsonObject o;
     o[QStringLiteral("line")] = line;
     o[QStringLiteral("address")] = address;

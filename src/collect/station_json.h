@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "model/controller_model.h"
+#include "record/live_sample.h"
 
 namespace krv::collect {
 
@@ -19,6 +20,9 @@ class Station;
 // A value never read is left out; "fresh" says which values the last pass brought, "stale" whether
 // some live value the poll asks for is not confirmed lately (Station::Stale).
 QByteArray LiveJson(const Station& station, int64_t utcMs);
+// The same for a pass as the recorder is handed it (ModelFeed): the values of the blocks every pass
+// reads count as fresh only when that pass read them.
+QByteArray LiveJson(const Station& station, const LiveSample& sample);
 
 // A set request from .../set: {"channel": 1..8, "sv": "123.4" or 123.4, "id": anything}. The set value
 // goes through the window's entry check (one decimal place, a 16-bit register word).

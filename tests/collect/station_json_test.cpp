@@ -12,6 +12,7 @@
 #include "model/app_state.h"
 #include "model/status_decoder.h"
 #include "plant_fixture.h"
+#include "record/model_feed.h"
 
 namespace krv::collect {
 namespace {
@@ -115,6 +116,42 @@ TEST(LiveJson, AStatusCodeIsNoNumberAndADisconnectedStationIsFreshNowhere) {
             EXPECT_FALSE(f.toBool());
     // The last values are still there, for what they are worth.
     EXPECT_DOUBLE_EQ(ch[0].toObject().value("pv").toDouble(), 25.3);
+}
+
+// A pass whose measured-value reply was lost: the block is not stale yet (three misses make it so), so
+// the model still holds the last pass's values; the live message must not call them fresh.
+TEST(LiveJson, AValueWhoseReplyThisPassLostIsNotFresh) {
+    Station st("A", 3);
+    AppState& s = st.State();
+    std::vector<LiveSample> passes;
+    ModelFeed::Sinks sinks;
+    sinks.pass = [&](const LiveSample& p) { passes.push_back(p); };
+    ModelFeed feed(sinks);
+    s.model.AddListener(&feed);
+    s.model.ConnectionOpened();
+    LivePass(s, {253, 254, 255, 256, 257, 258, 259, 260});
+    for (int step = 0; step <= 6; ++step) {  // the next pass, its measured values unanswered
+        const PollBlock& block = PollBlockAt(step, {s.poll.bAltPass, s.poll.iAltIndex, s.poll.iAccessLevel});
+        s.model.BlockRequested(block);
+        if (step == 0) continue;
+        s.model.ReplyAccepted();
+        s.poll.RegValues.fill(step == 1 ? 1000 : 0);
+        DecodeLiveBlock(block, s);
+        s.model.BlockDecoded(block, s.poll.RegValues.data(), RequestCount(block, s.poll.iChannelCount));
+    }
+    ASSERT_EQ(passes.size(), 2u);
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject ch0 = QJsonDocument::fromJson(LiveJson(st, passes[i]))
+                                    .object()
+                                    .value("channels")
+                                    .toArray()[0]
+                                    .toObject();
+        EXPECT_DOUBLE_EQ(ch0.value("pv").toDouble(), 25.3);
+        EXPECT_EQ(ch0.value("fresh").toObject().value("pv").toBool(), i == 0);
+        EXPECT_TRUE(ch0.value("fresh").toObject().value("sv").toBool());
+    }
+    s.model.RemoveListener(&feed);
 }
 
 TEST(LiveJson, AFourChannelControllerListsFourChannelsWithTheirSecondAlarm) {
