@@ -84,6 +84,18 @@ protected:
         ASSERT_TRUE(collector_->waitForStarted(5000));
     }
 
+    // A channel's set value in the station's last live message.
+    double LastSv(const QString& station, int channel = 1) {
+        return probe_.Json(Topic(station, "live"))
+            .back()
+            .value("channels")
+            .toArray()
+            .at(channel - 1)
+            .toObject()
+            .value("sv")
+            .toDouble();
+    }
+
     // Every station online and publishing fresh values.
     void WaitAllLive() {
         for (const QString& s : kStations) {
@@ -257,15 +269,7 @@ TEST_F(CollectorE2E, ASetValueOverMqttReachesTheControllerAndIsReadBackRefusalsA
     // None of the refused values reached the controller.
     const int n = probe_.Count(Topic("B/2", "live"));
     ASSERT_TRUE(WaitUntil([&] { return probe_.Count(Topic("B/2", "live")) >= n + 3; }, 5000));
-    EXPECT_EQ(probe_.Json(Topic("B/2", "live"))
-                  .back()
-                  .value("channels")
-                  .toArray()
-                  .at(2)
-                  .toObject()
-                  .value("sv")
-                  .toDouble(),
-              123.4);
+    EXPECT_EQ(LastSv("B/2", 3), 123.4);
 }
 
 TEST_F(CollectorE2E, SigtermFlushesTheDatabasesSaysEveryStationOfflineAndExitsWithinASecond) {
@@ -276,15 +280,7 @@ TEST_F(CollectorE2E, SigtermFlushesTheDatabasesSaysEveryStationOfflineAndExitsWi
     const int n = probe_.Count(Topic("A/3", "live"));
     ASSERT_TRUE(WaitUntil([&] { return probe_.Count(Topic("A/3", "live")) >= n + 5; }, 5000));
     EXPECT_EQ(probe_.Count(Topic("A/3", "result")), 0);
-    EXPECT_EQ(probe_.Json(Topic("A/3", "live"))
-                  .back()
-                  .value("channels")
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value("sv")
-                  .toDouble(),
-              100.0);
+    EXPECT_EQ(LastSv("A/3"), 100.0);
 
     QElapsedTimer stopping;
     stopping.start();
@@ -361,16 +357,7 @@ TEST_F(CollectorE2E, ARetainedSetRequestIsCarriedOutOnceNotAgainAtAReconnect) {
     const int n = probe_.Count(Topic("B/2", "live"));
     ASSERT_TRUE(WaitUntil([&] { return probe_.Count(Topic("B/2", "live")) >= n + 5; }, 5000));
     EXPECT_EQ(answers("old"), 1) << said;
-    EXPECT_EQ(probe_.Json(Topic("B/2", "live"))
-                  .back()
-                  .value("channels")
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value("sv")
-                  .toDouble(),
-              50.0)
-        << said;
+    EXPECT_EQ(LastSv("B/2"), 50.0) << said;
 }
 
 // A broker that takes only a known user: the collector logs in with the password from a file of its

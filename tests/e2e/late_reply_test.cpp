@@ -38,6 +38,17 @@ bool SameRequest(const Request& a, const Request& b) {
     return a.function == b.function && a.reg == b.reg && a.value == b.value;
 }
 
+// A reply decoded for a request is the controller's answer to it, or to an identical earlier request
+// (the same registers, so the same fields): never another block's words.
+void ExpectTheAnswerToItsOwnRequest(const SoakRig& rig, const Transaction& t) {
+    for (int source : t.from) {
+        const Transaction* s = rig.Find(source);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(SameRequest(s->request, t.request)) << "#" << t.id << " for " << std::hex << t.request.reg
+                                                        << " decoded the reply to " << s->request.reg;
+    }
+}
+
 class LateReply : public ::testing::TestWithParam<LateCase> {};
 
 TEST_P(LateReply, TheLinkStaysInStepAndTheWindowShowsTheControllersValues) {
@@ -64,17 +75,7 @@ TEST_P(LateReply, TheLinkStaysInStepAndTheWindowShowsTheControllersValues) {
     int outOfStep = 0;
     int worst = 0;
     for (const Transaction& t : txns) {
-        // A reply decoded for a request is the controller's answer to it, or to an identical earlier
-        // request (the same registers, so the same fields): never another block's words.
-        if (t.end == TxnEnd::Accepted) {
-            for (int source : t.from) {
-                const Transaction* s = rig.Find(source);
-                ASSERT_NE(s, nullptr);
-                EXPECT_TRUE(SameRequest(s->request, t.request))
-                    << "#" << t.id << " for " << std::hex << t.request.reg << " decoded the reply to "
-                    << s->request.reg;
-            }
-        }
+        if (t.end == TxnEnd::Accepted) ExpectTheAnswerToItsOwnRequest(rig, t);
         if (t.faults.late || t.end == TxnEnd::Open) continue;
         const bool inStep = t.end == TxnEnd::Accepted && t.from == std::set<int>{t.id};
         outOfStep = inStep ? 0 : outOfStep + 1;
@@ -142,13 +143,7 @@ TEST(SlowController, EveryReplyAnswersItsOwnRequestAndThePollGoesOn) {
             ++ended;
             if (t.end != TxnEnd::Accepted) continue;
             ++accepted;
-            for (int source : t.from) {
-                const Transaction* s = rig.Find(source);
-                ASSERT_NE(s, nullptr);
-                EXPECT_TRUE(SameRequest(s->request, t.request))
-                    << "#" << t.id << " for " << std::hex << t.request.reg << " decoded the reply to "
-                    << s->request.reg;
-            }
+            ExpectTheAnswerToItsOwnRequest(rig, t);
         }
         EXPECT_EQ(accepted, ended) << "every request answered in time";
         EXPECT_GE(accepted, 60 * kSecond / (turnaround + 20) / 2);
