@@ -66,6 +66,27 @@ protected:
     QLineEdit* pb1 = nullptr;
 };
 
+// The operator glances at another window (the traffic monitor, a dialog, another program) in the middle
+// of an entry: the field has lost the keyboard only with its window, and is still being typed in.
+TEST_F(EntryGuardTest, ReReadWhileAnotherWindowIsInFrontIsHeldToo) {
+    StartTyping(ti1, "1");
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    main.Fields().SetText("TI1", "240");  // a re-read meanwhile
+    EXPECT_EQ(ti1->text(), "1");
+    QApplication::setActiveWindow(main.Window());
+    QApplication::processEvents();
+    TypeKeys(ti1, "2");
+    Key(ti1, Qt::Key_Return, "\r");
+    ASSERT_TRUE(state.writes.Pending());
+    EXPECT_EQ(test::WriteReg(state.writes), 0x1030);
+    EXPECT_EQ(test::WriteValue(state.writes), 12);
+}
+
 TEST_F(EntryGuardTest, ReReadWhileTypingIsHeldAndEnterSendsWhatWasTyped) {
     StartTyping(ti1, "1");
     main.Fields().SetText("TI1", "240");  // auto-tuning ended: the parameters are read again

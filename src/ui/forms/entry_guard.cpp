@@ -24,7 +24,9 @@ EntryGuard* EntryGuard::Of(const QLineEdit* edit) {
 }
 
 bool EntryGuard::Typing() const {
-    return edit_->hasFocus() && edit_->isModified();
+    // The field's own window decides: with another window in front for a moment it has lost the keyboard
+    // only with its window, and the entry is still going on.
+    return edit_->window()->focusWidget() == edit_ && edit_->isModified();
 }
 
 void EntryGuard::Offer(const QString& text) {
