@@ -89,3 +89,29 @@ TEST(ModelListeners, APvLogTakesOneLineOfWiringAndAgreesWithTheWindow) {
 
 }  // namespace
 }  // namespace krv::test
+
+namespace krv::test {
+namespace {
+
+// The silence told on the status line belongs to that connection: after a disconnect and a new
+// connection to a controller that answers, the line must not go on saying it does not.
+TEST(StaleDisplay, TheSilenceToldIsTakenBackWhenTheNextConnectionIsAnswered) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start(kRtuFast));
+    f.SetLinkBar(6, 1, 0, 0, false, 1);
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(f.WaitParamsRead());
+    ASSERT_EQ(::kill(static_cast<pid_t>(f.sim.Pid()), SIGSTOP), 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return f.app->Main().Status().Message().contains(QStringLiteral("没有回应")); }, 5000));
+    f.app->Link().StartBtClick();  // the operator disconnects
+    ASSERT_EQ(::kill(static_cast<pid_t>(f.sim.Pid()), SIGCONT), 0);
+    ASSERT_TRUE(f.Reconnect());
+    ASSERT_TRUE(f.WaitParamsRead());
+    EXPECT_TRUE(WaitFor(
+        [&] { return f.app->Main().Status().Message().contains(QStringLiteral("控制器又有回应了")); }, 5000))
+        << f.app->Main().Status().Message().toStdString();
+}
+
+}  // namespace
+}  // namespace krv::test

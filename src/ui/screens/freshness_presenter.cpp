@@ -105,10 +105,8 @@ void FreshnessPresenter::OnFreshnessChanged(const ControllerModel& model) {
 }
 
 void FreshnessPresenter::OnConnectionChanged(const ControllerModel& model) {
-    if (model.Connected()) {
-        connectedAt_ = QDateTime::currentDateTime();
-        silenceTold_ = false;
-    }
+    // A silence told stays told across a new connection, so that the first answer takes it back.
+    if (model.Connected()) connectedAt_ = QDateTime::currentDateTime();
     Apply(model);
 }
 
