@@ -368,11 +368,11 @@ Restore anyway?</translation>
     </message>
     <message>
         <source>TC_A冷接点补偿</source>
-        <translation>TC_A cold junction</translation>
+        <translation>TC_A CJC</translation>
     </message>
     <message>
         <source>TC_B冷接点补偿</source>
-        <translation>TC_B cold junction</translation>
+        <translation>TC_B CJC</translation>
     </message>
     <message>
         <source>RTD_A 补偿</source>
@@ -392,7 +392,7 @@ Restore anyway?</translation>
     </message>
     <message>
         <source>输出_反向</source>
-        <translation>Output invert</translation>
+        <translation>Out invert</translation>
     </message>
     <message>
         <source>TC_A补偿调整</source>
@@ -987,7 +987,7 @@ Restore anyway?</translation>
     </message>
     <message>
         <source>程序_步骤</source>
-        <translation>Pattern_step</translation>
+        <translation>Pat_step</translation>
     </message>
     <message>
         <source>剩余时间</source>
@@ -1511,11 +1511,11 @@ Port: </translation>
     </message>
     <message>
         <source>重新设定密码</source>
-        <translation>Reset password</translation>
+        <translation>New code</translation>
     </message>
     <message>
         <source>确认密码 </source>
-        <translation>Confirm password </translation>
+        <translation>Confirm </translation>
     </message>
     <message>
         <source>离开</source>
@@ -1523,7 +1523,7 @@ Port: </translation>
     </message>
     <message>
         <source>密码_</source>
-        <translation>Password_</translation>
+        <translation>Code_</translation>
     </message>
 </context>
 <context>

@@ -24,6 +24,7 @@
 #include "ui/forms/form_host.h"
 #include "ui/forms/radio_group.h"
 #include "ui/forms/string_grid.h"
+#include "ui/forms/text_fit.h"
 #include "ui/screens/main_window.h"
 
 namespace krv {
@@ -160,6 +161,47 @@ TEST_F(LanguageTest, EnglishLeavesNoChineseOnAnyForm) {
     }
     EXPECT_TRUE(
         app.Main().Window()->grab().save(QDir(shots).filePath(QStringLiteral("main-en-640x480.png"))));
+}
+
+// A label sized to its text must not run under the field beside it, which is drawn over it: in
+// English the eight password rows all read "Password" that way. Nor may a list's entry be wider than
+// the list at the smallest font (the program-display list, shown while a channel runs a program).
+TEST_F(LanguageTest, TextsStayClearOfTheFieldsBesideThemInBothLanguages) {
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        Application app(Options(QString::fromLatin1(language)));
+        std::vector<FormHost*> forms{&app.Main().Host(), &app.CommDialog(), &app.TuneDialog(),
+                                     &app.SecretDialog(), &app.ProgDialog()};
+        for (FormHost* form : forms)
+            form->Fields().SetVisible(form->Name(), true);
+        // What the password dialog shows while a code is being changed.
+        WindowFields& secret = app.SecretDialog().Fields();
+        secret.SetVisible(QStringLiteral("CheckSecretLb"), true);
+        secret.SetVisible(QStringLiteral("CheckSecret"), true);
+        secret.SetText(QStringLiteral("ChangeSecretLb"),
+                       QCoreApplication::translate("Password", "重新设定密码"));
+        app.Main().Fields().SetVisible(QStringLiteral("InputSV1"), false);
+        app.Main().Fields().SetVisible(QStringLiteral("ProgDispSV1"), true);
+        QStringList faults;
+        for (FormHost* form : forms) {
+            for (const QString& name : form->Names()) {
+                auto* label = qobject_cast<QLabel*>(form->Find(name));
+                if (!label || !label->property("krvAutoSize").toBool() || label->isHidden()) continue;
+                const QRect text(
+                    label->pos(),
+                    QSize(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->height()));
+                for (QWidget* other :
+                     label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (other != label && !other->isHidden() && !other->objectName().isEmpty() &&
+                        text.intersects(other->geometry()))
+                        faults << QStringLiteral("%1 \"%2\" runs under %3")
+                                      .arg(name, label->text(), other->objectName());
+            }
+        }
+        if (const int over = TextOverflow(app.Main().Host().Find(QStringLiteral("ProgDispSV1"))); over > 0)
+            faults << QStringLiteral("ProgDispSV1 %1 pixels too narrow").arg(over);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(LanguageTest, CommandLineOverIniOverChinese) {
