@@ -24,12 +24,19 @@ bool Greyed(AppFixture& f, const char* name) {
     return w && w->graphicsEffect() != nullptr;
 }
 
-TEST(StaleDisplay, ASilentControllerGreysItsValuesSaysSinceWhenAndComesBackAsDesigned) {
+// Connected at 115200 8N1 RTU, the parameters read once.
+class StaleDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(f.Start(kRtuFast));
+        f.SetLinkBar(6, 1, 0, 0, false, 1);
+        ASSERT_TRUE(f.Connect());
+        ASSERT_TRUE(f.WaitParamsRead());
+    }
     AppFixture f;
-    ASSERT_TRUE(f.Start(kRtuFast));
-    f.SetLinkBar(6, 1, 0, 0, false, 1);
-    ASSERT_TRUE(f.Connect());
-    ASSERT_TRUE(f.WaitParamsRead());
+};
+
+TEST_F(StaleDisplay, ASilentControllerGreysItsValuesSaysSinceWhenAndComesBackAsDesigned) {
     const char* const kValues[] = {"PV1", "SV3", "CH2Out1", "LEDPL1", "InputSV1", "PB2", "RUN1"};
     for (const char* name : kValues)
         EXPECT_FALSE(Greyed(f, name)) << name << " is live and looks as designed";
@@ -87,20 +94,9 @@ TEST(ModelListeners, APvLogTakesOneLineOfWiringAndAgreesWithTheWindow) {
     }
 }
 
-}  // namespace
-}  // namespace krv::test
-
-namespace krv::test {
-namespace {
-
 // The silence told on the status line belongs to that connection: after a disconnect and a new
 // connection to a controller that answers, the line must not go on saying it does not.
-TEST(StaleDisplay, TheSilenceToldIsTakenBackWhenTheNextConnectionIsAnswered) {
-    AppFixture f;
-    ASSERT_TRUE(f.Start(kRtuFast));
-    f.SetLinkBar(6, 1, 0, 0, false, 1);
-    ASSERT_TRUE(f.Connect());
-    ASSERT_TRUE(f.WaitParamsRead());
+TEST_F(StaleDisplay, TheSilenceToldIsTakenBackWhenTheNextConnectionIsAnswered) {
     ASSERT_EQ(::kill(static_cast<pid_t>(f.sim.Pid()), SIGSTOP), 0);
     ASSERT_TRUE(
         WaitFor([&] { return f.app->Main().Status().Message().contains(QStringLiteral("没有回应")); }, 5000));
