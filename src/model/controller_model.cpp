@@ -82,10 +82,14 @@ std::vector<bool> ControllerModel::StaleSet() const {
 
 void ControllerModel::NotifyFreshnessIfChanged() {
     // Called at every request: compare in place, build the new set only when something changed.
-    bool changed = false;
+    // The controller falling silent counts as a change too, although on a connection it has never
+    // answered every block was stale from the start: listeners can then tell that nothing answers.
+    const bool silent = connected_ && unanswered_ >= kStaleMisses;
+    bool changed = silent != lastSilent_;
     for (int i = 0; i < kBlockIdCount && !changed; ++i)
         changed = IsStale(static_cast<BlockId>(i)) != lastStale_[static_cast<size_t>(i)];
     if (!changed) return;
+    lastSilent_ = silent;
     lastStale_ = StaleSet();
     for (ModelListener* l : listeners_)
         l->OnFreshnessChanged(*this);
@@ -106,6 +110,7 @@ void ControllerModel::ConnectionOpened() {
     std::fill(misses_.begin(), misses_.end(), 0);
     std::fill(refreshed_.begin(), refreshed_.end(), false);
     passMonoMs_ = -1;
+    lastSilent_ = false;
     // Nothing of this connection has been read yet: what the window still shows is the last
     // connection's, stale until its block comes in.
     lastStale_ = StaleSet();
@@ -116,6 +121,7 @@ void ControllerModel::ConnectionOpened() {
 void ControllerModel::ConnectionClosed() {
     if (!connected_) return;
     connected_ = false;
+    lastSilent_ = false;
     lastStale_ = StaleSet();
     for (ModelListener* l : listeners_)
         l->OnConnectionChanged(*this);

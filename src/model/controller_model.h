@@ -141,7 +141,8 @@ public:
     virtual void OnBlockDecoded(const PollBlock& /*block*/, const ControllerModel& /*model*/) {}
     // The live block of a pass (steps 0..6) has been read; values it did not bring keep their stamps.
     virtual void OnLivePass(const ControllerModel& /*model*/) {}
-    // Some block went stale or became fresh again (see IsStale).
+    // Some block went stale or became fresh again (see IsStale), or the controller fell silent (its last
+    // kStaleMisses requests unanswered) or answered again.
     virtual void OnFreshnessChanged(const ControllerModel& /*model*/) {}
     // Connected or disconnected (after a disconnect every value is stale).
     virtual void OnConnectionChanged(const ControllerModel& /*model*/) {}
@@ -242,6 +243,7 @@ private:
     std::vector<bool> refreshed_;
     Stamp current_;
     std::vector<bool> lastStale_;
+    bool lastSilent_ = false;  // the last kStaleMisses requests unanswered, as last told
 };
 
 }  // namespace krv

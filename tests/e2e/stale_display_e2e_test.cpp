@@ -111,3 +111,24 @@ TEST_F(StaleDisplay, TheSilenceToldIsTakenBackWhenTheNextConnectionIsAnswered) {
 
 }  // namespace
 }  // namespace krv::test
+
+namespace krv::test {
+namespace {
+
+// The most common first connection that goes wrong: a station address (or baud rate) the controller
+// does not answer. Nothing was ever fresh, so no value turns stale; the status line must still say
+// that the controller does not answer.
+TEST(NeverAnswered, TheStatusLineSaysTheControllerDoesNotAnswer) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start(kRtuFast));
+    f.SetLinkBar(6, 1, 0, 0, false, 5);  // the simulator is station 1
+    f.app->Link().StartBtClick();
+    ASSERT_TRUE(f.State().link.bConnected);
+    EXPECT_TRUE(
+        WaitFor([&] { return f.app->Main().Status().Message().contains(QStringLiteral("没有回应")); }, 15000))
+        << f.app->Main().Status().Message().toStdString();
+    EXPECT_EQ(f.State().link.iRepliesAccepted, 0);
+}
+
+}  // namespace
+}  // namespace krv::test
