@@ -118,7 +118,7 @@ namespace {
 // The most common first connection that goes wrong: a station address (or baud rate) the controller
 // does not answer. Nothing was ever fresh, so no value turns stale; the status line must still say
 // that the controller does not answer.
-TEST(NeverAnswered, TheStatusLineSaysTheControllerDoesNotAnswer) {
+TEST(NeverAnswered, TheStatusLineSaysTheControllerDoesNotAnswerOnEachConnection) {
     AppFixture f;
     ASSERT_TRUE(f.Start(kRtuFast));
     f.SetLinkBar(6, 1, 0, 0, false, 5);  // the simulator is station 1
@@ -128,6 +128,19 @@ TEST(NeverAnswered, TheStatusLineSaysTheControllerDoesNotAnswer) {
         WaitFor([&] { return f.app->Main().Status().Message().contains(QStringLiteral("没有回应")); }, 15000))
         << f.app->Main().Status().Message().toStdString();
     EXPECT_EQ(f.State().link.iRepliesAccepted, 0);
+
+    // Disconnected, another message takes the line; the next connection, still unanswered, is told too.
+    f.app->Link().StartBtClick();
+    ASSERT_FALSE(f.State().link.bConnected);
+    f.MainWindow().Click("ProgramBt");
+    Operator(f.app->ProgDialog()).Click("ReadSBt");
+    ASSERT_TRUE(f.app->Main().Status().Message().contains(QStringLiteral("通讯未连接")))
+        << f.app->Main().Status().Message().toStdString();
+    f.app->Link().StartBtClick();
+    ASSERT_TRUE(f.State().link.bConnected);
+    EXPECT_TRUE(
+        WaitFor([&] { return f.app->Main().Status().Message().contains(QStringLiteral("没有回应")); }, 15000))
+        << f.app->Main().Status().Message().toStdString();
 }
 
 }  // namespace

@@ -106,7 +106,10 @@ void FreshnessPresenter::OnFreshnessChanged(const ControllerModel& model) {
 
 void FreshnessPresenter::OnConnectionChanged(const ControllerModel& model) {
     // A silence told stays told across a new connection, so that the first answer takes it back.
-    if (model.Connected()) connectedAt_ = QDateTime::currentDateTime();
+    if (model.Connected()) {
+        connectedAt_ = QDateTime::currentDateTime();
+        toldThisConnection_ = false;
+    }
     Apply(model);
 }
 
@@ -128,7 +131,7 @@ void FreshnessPresenter::Apply(const ControllerModel& model) {
 void FreshnessPresenter::TellSilence(const ControllerModel& model) {
     if (!notes_ || !model.Connected()) return;
     const bool silent = model.IsStale(BlockId::MeasuredValues) && model.UnansweredRequests() > 0;
-    if (silent && !silenceTold_) {
+    if (silent && !toldThisConnection_) {
         const Stamp last = model.LastAnswer();
         const bool answeredThisConnection = last.Known() && last.utcMs >= connectedAt_.toMSecsSinceEpoch();
         const QDateTime since =
@@ -136,9 +139,11 @@ void FreshnessPresenter::TellSilence(const ControllerModel& model) {
         notes_->Tell(QCoreApplication::translate("Freshness", "控制器自 %1 起没有回应，灰色的数值已过时")
                          .arg(since.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
         silenceTold_ = true;
+        toldThisConnection_ = true;
     } else if (!silent && silenceTold_) {
         notes_->Tell(QCoreApplication::translate("Freshness", "控制器又有回应了"));
         silenceTold_ = false;
+        toldThisConnection_ = false;
     }
 }
 

@@ -35,6 +35,7 @@ private:
     StatusNotes* notes_;
     std::vector<int> shown_;  // per block: -1 not yet applied, 0 live, 1 stale
     bool silenceTold_ = false;
+    bool toldThisConnection_ = false;  // the silence was told on the connection now open
     QDateTime connectedAt_;
 };
 
