@@ -163,12 +163,16 @@ void TcpSerialPort::SetTimerTrigger(int handle, int ticks, bool activate) {
 
 bool TcpSerialPort::PutString(const std::string& bytes) {
     if (!open_) return false;
-    requested_ = true;
     const QByteArray wire = Encode(bytes);
-    if (ready_)
+    if (ready_) {
+        requested_ = true;
         WriteWire(wire);
-    else
-        pending_.append(wire);
+    } else {
+        // Held (the server setting its line, or its flow control): a request put while an earlier one
+        // is still held replaces it, since the link has given that one up; two on the line at once
+        // would each take the other's reply.
+        pending_ = wire;
+    }
     return open_;
 }
 
@@ -189,6 +193,7 @@ void TcpSerialPort::SetReady() {
     wasReady_ = true;
     if (!pending_.isEmpty()) {
         const QByteArray held = std::exchange(pending_, QByteArray());
+        requested_ = true;
         WriteWire(held);
     }
     if (deferredTicks_ > 0 && open_) replyTimer_.start(std::exchange(deferredTicks_, 0) * kTickMs);

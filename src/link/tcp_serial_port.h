@@ -91,13 +91,13 @@ private:
     QTimer replyTimer_;
     QTimer connectTimer_;
     InputBuffer buffer_;
-    QByteArray pending_;     // put while the line was not ready
+    QByteArray pending_;     // the request put while the line was not ready, not yet sent
     int deferredTicks_ = 0;  // the reply timer of a request held while the server gets ready
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
     PortProblem problem_;
     bool wasReady_ = false;   // this connection has carried requests
-    bool requested_ = false;  // a request has been put since the open
+    bool requested_ = false;  // a request has gone out since the open
     bool open_ = false;
     bool ready_ = false;
     bool opening_ = false;

@@ -101,7 +101,7 @@ std::string TakeAll(SerialPort& port) {
     return out;
 }
 
-TEST(TcpSerialPort, RequestsPutWhileConnectingGoOutInOrderAndRepliesComeBackAsTheyAre) {
+TEST(TcpSerialPort, ARequestPutWhileConnectingGoesOutAndItsReplyComesBackAsItIs) {
     ScriptedServer server;
     TcpSerialPort port;
     Recorder events;
@@ -109,8 +109,7 @@ TEST(TcpSerialPort, RequestsPutWhileConnectingGoOutInOrderAndRepliesComeBackAsTh
     port.SetAddress(QStringLiteral("127.0.0.1"), server.Port());
     ASSERT_TRUE(port.Open());
     EXPECT_TRUE(port.IsOpen());
-    ASSERT_TRUE(port.PutString(std::string("\x01\x03\xFF", 3)));
-    ASSERT_TRUE(port.PutString(std::string("\x00\x0D", 2)));
+    ASSERT_TRUE(port.PutString(std::string("\x01\x03\xFF\x00\x0D", 5)));
     ASSERT_TRUE(server.Expect(Bytes({1, 3, 255, 0, 13})));
     server.Send(Bytes({1, 3, 2, 255, 255}));
     ASSERT_TRUE(WaitFor([&] { return port.InBufferCount() == 5; }));
@@ -269,6 +268,37 @@ TEST_F(Rfc2217Session, AHeldRequestsReplyWaitStartsWhenItGoesOut) {
     ASSERT_TRUE(server.Expect("first"));
     EXPECT_TRUE(WaitFor([&] { return events.timerEvents == 1; }));
     EXPECT_TRUE(events.failures.isEmpty()) << events.failures.join(",").toStdString();
+}
+
+// Held by the server's flow control once the line is set, a request may time out; the one the link puts
+// next replaces it, so that when the server resumes a single request goes out.
+TEST_F(Rfc2217Session, ARequestPutWhileAnotherIsHeldReplacesIt) {
+    server.Send(Bytes({kIac, kDo, kOptComPort}));
+    ASSERT_TRUE(server.Expect(SettingsOf19200_7E2()));
+    server.Send(ConfirmAll());
+    ASSERT_TRUE(WaitFor([&] { return port.LineReady(); }));
+    server.Send(Answer({108}));  // suspend
+    ASSERT_TRUE(WaitFor([&] { return !port.LineReady(); }));
+    ASSERT_TRUE(port.PutString("first"));
+    ASSERT_TRUE(port.PutString("second"));  // the link gave the first one up
+    server.Send(Answer({109}));             // resume
+    ASSERT_TRUE(WaitFor([&] { return server.received.contains("second"); }));
+    EXPECT_FALSE(server.received.contains("first")) << server.received.toStdString();
+}
+
+// What the server passes on while it is still setting the line answers no request of ours, not even
+// one already put and held: it is dropped, not told to the link as that request's reply.
+TEST_F(Rfc2217Session, DataBeforeAHeldRequestGoesOutIsNoReply) {
+    ASSERT_TRUE(port.PutString("first"));
+    server.Send(Bytes({kIac, kDo, kOptComPort}));
+    ASSERT_TRUE(server.Expect(SettingsOf19200_7E2()));
+    server.Send(Bytes({1, 3, 2, 0x12, 0x34}));  // a late reply still in the server's port
+    EXPECT_FALSE(WaitFor([&] { return events.dataEvents > 0; }, 150));
+    server.Send(ConfirmAll());
+    ASSERT_TRUE(server.Expect("first"));
+    server.Send("reply");
+    ASSERT_TRUE(WaitFor([&] { return port.InBufferCount() == 5; }));
+    EXPECT_EQ(TakeAll(port), "reply");
 }
 
 TEST_F(Rfc2217Session, ServerThatRefusesOrSetsTheLineOtherwiseEndsTheConnection) {
