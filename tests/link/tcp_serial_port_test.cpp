@@ -211,6 +211,15 @@ protected:
             p.push_back(static_cast<char>(v));
         return Q(Subnegotiation(kOptComPort, p));
     }
+    // Port control agreed, the line set and confirmed, then the server's flow control suspends the data.
+    void SetTheLineThenSuspend() {
+        server.Send(Bytes({kIac, kDo, kOptComPort}));
+        ASSERT_TRUE(server.Expect(SettingsOf19200_7E2()));
+        server.Send(ConfirmAll());
+        ASSERT_TRUE(WaitFor([&] { return port.LineReady(); }));
+        server.Send(Answer({108}));
+        ASSERT_TRUE(WaitFor([&] { return !port.LineReady(); }));
+    }
     static QByteArray ConfirmAll() {
         return Answer({101, 0, 0, 0x4B, 0x00}) + Answer({102, 7}) + Answer({103, 3}) + Answer({104, 2});
     }
@@ -243,12 +252,7 @@ TEST_F(Rfc2217Session, TheLineIsSetFirstAndDataIsEscapedBothWays) {
 }
 
 TEST_F(Rfc2217Session, FlowControlFromTheServerHoldsRequestsUntilItResumes) {
-    server.Send(Bytes({kIac, kDo, kOptComPort}));
-    ASSERT_TRUE(server.Expect(SettingsOf19200_7E2()));
-    server.Send(ConfirmAll());
-    ASSERT_TRUE(WaitFor([&] { return port.LineReady(); }));
-    server.Send(Answer({108}));
-    ASSERT_TRUE(WaitFor([&] { return !port.LineReady(); }));
+    SetTheLineThenSuspend();
     ASSERT_TRUE(port.PutString("held"));
     EXPECT_FALSE(WaitFor([&] { return server.received.contains("held"); }, 200));
     server.Send(Answer({109}));
@@ -273,12 +277,7 @@ TEST_F(Rfc2217Session, AHeldRequestsReplyWaitStartsWhenItGoesOut) {
 // Held by the server's flow control once the line is set, a request may time out; the one the link puts
 // next replaces it, so that when the server resumes a single request goes out.
 TEST_F(Rfc2217Session, ARequestPutWhileAnotherIsHeldReplacesIt) {
-    server.Send(Bytes({kIac, kDo, kOptComPort}));
-    ASSERT_TRUE(server.Expect(SettingsOf19200_7E2()));
-    server.Send(ConfirmAll());
-    ASSERT_TRUE(WaitFor([&] { return port.LineReady(); }));
-    server.Send(Answer({108}));  // suspend
-    ASSERT_TRUE(WaitFor([&] { return !port.LineReady(); }));
+    SetTheLineThenSuspend();
     ASSERT_TRUE(port.PutString("first"));
     ASSERT_TRUE(port.PutString("second"));  // the link gave the first one up
     server.Send(Answer({109}));             // resume
