@@ -29,12 +29,12 @@ constexpr int kLinkFailed = 14;
 constexpr int kAsciiResyncTicks = 2;
 // Until the controller has answered once on a connection, an RTU reply is awaited this long (about 2 s,
 // as in ASCII): how soon it answers is not known yet, and a reply later than the wait would be taken for
-// the next request's answer, since a read reply does not name its registers.
-constexpr int kUnknownTurnaroundTicks = 36;
-constexpr int kMaxReplyWaitTicks = 36;
+// the next request's answer, since a read reply does not name its registers. Nor is any reply awaited
+// longer, however slow the first answer was.
+constexpr int kLongestReplyWaitTicks = 36;
 
 int TicksCovering(int64_t ms) {
-    return static_cast<int>(std::min<int64_t>(kMaxReplyWaitTicks, (ms + kTickMs - 1) / kTickMs));
+    return static_cast<int>(std::min<int64_t>(kLongestReplyWaitTicks, (ms + kTickMs - 1) / kTickMs));
 }
 
 QString PortMissingText() {
@@ -136,8 +136,7 @@ bool SerialLink::Connect() {
     const bool havePort = config_.havePort;
     port_.SetLine(config_.line);
     s_.link.iTimeoutTicks = kConnectTimeoutTicks;
-    answeredOnce_ = false;
-    turnaroundWaitTicks_ = 0;
+    turnaroundWaitTicks_.reset();
 
     const LineSettings applied = port_.Line();
     main_.SetText(QStringLiteral("ErrMessage"),
@@ -313,7 +312,7 @@ void SerialLink::Transmit(const std::string& frame, const modbus::ExpectedReply&
     const int baudIndex = config_.baudIndex;
     l.iTimeoutTicks = ascii ? kAsciiTimeoutTicks : (baudIndex == 0 || baudIndex == 1 ? 2 : 1);
     // Only the first answer of a connection is timed; later ones cost no clock on the byte path.
-    if (!ascii && !answeredOnce_) sentAtMs_ = Now();
+    if (!ascii && !turnaroundWaitTicks_) sentAtMs_ = Now();
     port_.SetTimerTrigger(l.hReplyTimer, ascii ? l.iTimeoutTicks : RtuReplyWaitTicks(), true);
     port_.AwaitReply(modbus::ReplyLength(expected_, ascii));
 }
@@ -326,7 +325,8 @@ modbus::ReplyCheck SerialLink::CheckCollected(std::array<uint16_t, modbus::kMaxR
     } else {
         check = modbus::CheckReply(l.RxBuffer, config_.ascii, config_.address, expected_, regValues);
     }
-    if (check.accepted && !config_.ascii && !answeredOnce_) TimeFirstAnswer(firstByteAtMs_ - sentAtMs_);
+    if (check.accepted && !config_.ascii && !turnaroundWaitTicks_)
+        TimeFirstAnswer(firstByteAtMs_ - sentAtMs_);
     // The lamp shows whether the controller answers sensibly, not merely whether bytes arrived.
     l.iLinkHealth = check.accepted ? 0 : kLinkFailed;
     ++(check.accepted ? l.iRepliesAccepted : l.iRepliesRefused);
@@ -354,20 +354,20 @@ void SerialLink::Ended(const std::string& collected, const modbus::ReplyCheck& c
 int SerialLink::RtuReplyWaitTicks() const {
     // The line's time-out counts silence between characters; the wait for the first one also covers
     // how long this controller, or the network in front of it, takes to answer.
-    const int turnaround = answeredOnce_ ? turnaroundWaitTicks_ : kUnknownTurnaroundTicks;
-    return std::max<int>(s_.link.iTimeoutTicks + port_.ReplyAllowanceTicks(), turnaround);
+    return std::max<int>(s_.link.iTimeoutTicks + port_.ReplyAllowanceTicks(),
+                         turnaroundWaitTicks_.value_or(kLongestReplyWaitTicks));
 }
 
 void SerialLink::TimeFirstAnswer(int64_t turnaroundMs) {
-    answeredOnce_ = true;
     // Twice the time seen, so that the controller answering a little slower than that still counts.
-    turnaroundWaitTicks_ = TicksCovering(2 * turnaroundMs);
-    if (turnaroundWaitTicks_ > s_.link.iTimeoutTicks + port_.ReplyAllowanceTicks())
+    const int ticks = TicksCovering(2 * turnaroundMs);
+    turnaroundWaitTicks_ = ticks;
+    if (ticks > s_.link.iTimeoutTicks + port_.ReplyAllowanceTicks())
         qCInfo(lcLink).noquote()
             << QStringLiteral(
                    "the controller answered %1 ms after the request: replies are awaited up to %2 ms")
                    .arg(turnaroundMs)
-                   .arg(turnaroundWaitTicks_ * kTickMs);
+                   .arg(ticks * kTickMs);
 }
 
 bool SerialLink::Resync() {
@@ -405,7 +405,7 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
                 l.RxBuffer.clear();
                 l.iRxCount = 0;
             }
-            if (!answeredOnce_ && !ascii && l.RxBuffer.empty()) firstByteAtMs_ = Now();
+            if (!turnaroundWaitTicks_ && !ascii && l.RxBuffer.empty()) firstByteAtMs_ = Now();
             l.cLastRxChar = static_cast<uint8_t>(ch);
             l.RxBuffer.push_back(static_cast<char>(ch));
             ++l.iRxCount;

@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,7 @@ private:
     void TimeFirstAnswer(int64_t turnaroundMs);
     int64_t sentAtMs_ = 0;
     int64_t firstByteAtMs_ = 0;
-    bool answeredOnce_ = false;
-    int turnaroundWaitTicks_ = 0;
+    std::optional<int> turnaroundWaitTicks_;  // none until the connection's first answer
     // An upload was dropped by the connect button; the next connection start tells it ended.
     bool uploadCutOff_ = false;
     std::vector<LinkListener*> listeners_;
