@@ -1217,6 +1217,10 @@ Restore anyway?</translation>
         <source>备份/还原</source>
         <translation>Backup/Restore</translation>
     </message>
+    <message>
+        <source>%1 没有写入: 通讯未连接, 请先按 &quot;通讯连接&quot;</source>
+        <translation>%1 not written: not connected; press &quot;Connect&quot; first</translation>
+    </message>
 </context>
 <context>
     <name>Monitor</name>

@@ -115,7 +115,8 @@ Application::Application(const AppOptions& options) {
                                              [prog] { prog->DrawCurve(); });
     ParamDecoder* params = params_.get();
     entry_ = std::make_unique<ParameterEntry>(
-        state_, mainFields, *prompts_, [params](int g, int c, int v) { params->UpdateModePanels(g, c, v); });
+        state_, mainFields, *prompts_, [params](int g, int c, int v) { params->UpdateModePanels(g, c, v); },
+        [params](BlockId id) { params->Paint(RowOf(id)); });
 
     port_ = std::make_unique<PortSwitch>(ports);
     timer1_ = std::make_unique<QtWindowTimer>(500, true);

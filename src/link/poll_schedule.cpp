@@ -50,6 +50,7 @@ PollSchedule::PollSchedule(AppState& state, SerialLink& link, WindowFields& main
 
 void PollSchedule::SendStepRead() {
     lastWasWrite_ = false;
+    settingWritesAtRead_ = s_.writes.SettingWritesQueued();
     const PollBlock& block = PollBlockAt(s_.poll.iScanStep, CurrentPass(s_));
     s_.model.BlockRequested(block);
     link_.SendRead(block.reg, RequestCount(block, s_.poll.iChannelCount));
@@ -179,6 +180,11 @@ void PollSchedule::NextRead() {
     auto& p = s_.poll;
     const bool repeat = repeatStep_;
     repeatStep_ = false;
+    if (p.bParamsFromStart) {
+        p.bParamsFromStart = false;
+        p.bScanParams = true;
+        if (p.iScanStep >= kScanBounds[1] && p.iScanStep < kScanBounds[2] - 1) rereadParams_ = true;
+    }
     if (p.bProgramReadStart) {
         p.bProgramReadStart = false;
         p.iScanStep = iScanTuneEnd;
@@ -234,6 +240,13 @@ void PollSchedule::ProcessReply() {
                     hooks_.DecodePasswordStep();
                     break;
                 case BlockDecoder::Parameters:
+                    // An entry made while this read was on the line: the words are from before it. Shown,
+                    // they would put the old value back, and a switch clicked next would build on them.
+                    // The write goes next and the block is read again after it.
+                    if (s_.writes.SettingWritesQueued() != settingWritesAtRead_) {
+                        NextRequest();
+                        return;
+                    }
                     hooks_.DecodeParameters();
                     break;
                 case BlockDecoder::Calibration:

@@ -78,6 +78,7 @@ private:
     uint16_t lastWriteReg_ = 0;
     uint16_t lastWriteValue_ = 0;
     bool lastWasWrite_ = false;
+    uint64_t settingWritesAtRead_ = 0;  // WriteQueue::SettingWritesQueued() when the read went out
     // A plain or calibration write went out while the pass was inside the parameter block: the block's steps
     // already read in this pass are not read again, so the next pass reads the whole block.
     bool rereadParams_ = false;

@@ -54,6 +54,9 @@ struct LinkState {
 struct PollState {
     int iScanStep = 0;
     bool bScanParams = true;
+    // The parameter block is wanted again from its first step (the program editor's channel changed):
+    // read in this pass if the pass has not reached the block yet, else in the next one.
+    bool bParamsFromStart = false;
     bool bScanPassword = false;
     bool bScanCalib = true;
     bool bProgramRead = false;

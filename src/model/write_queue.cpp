@@ -5,6 +5,7 @@
 namespace krv {
 
 void WriteQueue::QueueWrite(WriteRequest request) {
+    if (request.kind == WriteKind::Plain) ++settingWrites_;
     if (request.kind == WriteKind::Upload) {
         // The new upload's progress is told from here on; one that never went out has sent nothing.
         uploadSent_ = 0;

@@ -58,6 +58,9 @@ public:
     void QueueWrite(WriteRequest request);
 
     bool Pending() const { return !queue_.empty(); }
+    // Plain writes (the settings the parameter block holds) queued since the program started: a read
+    // that was on the line while this moved brought words older than the entry.
+    uint64_t SettingWritesQueued() const { return settingWrites_; }
     // The request that goes out next or is going out now.
     const WriteRequest* Active() const { return queue_.empty() ? nullptr : &queue_.front(); }
     // The queued request of that kind (the one under way first), or nullptr.
@@ -103,6 +106,7 @@ private:
     void ResetProgress();
 
     std::deque<WriteRequest> queue_;
+    uint64_t settingWrites_ = 0;
     bool begun_ = false;
     int acknowledged_ = 0;
     int uploadSent_ = 0;

@@ -246,8 +246,8 @@ void TProg::ProgStartChange(const ControlEvent& event) {
             prog_.SetText(kStartStepLb, QCoreApplication::translate("Patterns", "开始步骤"));
             for (const QString& name : {kProgStart, kProgStartStep, kStartPLB, kStartStepLb})
                 prog_.SetVisible(name, false);
-            // The parameter block carries the start values; its next read shows the lists again.
-            state_.poll.bScanParams = true;
+            // The parameter block carries the start values; its next whole read shows the lists again.
+            state_.poll.bParamsFromStart = true;
             return;
         }
         case 1:

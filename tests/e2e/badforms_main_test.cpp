@@ -62,7 +62,8 @@ std::vector<Entry> Entries() {
 
 TEST(BadFormsMain, EveryParameterEditTakesBadInputAsItsRulesSay) {
     AppFixture f;
-    f.RestartApp();  // the window alone: no controller is needed to fill the write slot
+    f.RestartApp();                    // the window alone: no controller is needed to fill the write slot
+    f.State().link.bConnected = true;  // as if connected: without a connection nothing is queued
     FormHost& form = f.MainHost();
     WriteQueue& slot = f.State().writes;
     int edits = 0;

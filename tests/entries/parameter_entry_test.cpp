@@ -20,7 +20,10 @@ constexpr int kEnter = 13;
 // parameter decoder's own rule.
 class ParameterEntryTest : public ::testing::Test {
 protected:
-    ParameterEntryTest() { entry.Bind(events); }
+    ParameterEntryTest() {
+        state.link.bConnected = true;  // with no connection nothing is queued (EntryDuringRead e2e)
+        entry.Bind(events);
+    }
 
     void Enter(const QString& field, int tag, const QString& text) {
         main.SetText(field, text);

@@ -234,12 +234,12 @@ TEST_F(EditorTest, ChannelAndStartLists) {
     EXPECT_EQ(test::WriteValue(state.writes), 6);
 
     state.writes.Clear();
-    state.poll.bScanParams = false;
+    state.poll.bParamsFromStart = false;
     prog.SelectEntry("ChooseChannel", 2);
     e.tag = 0;
     editor.ProgStartChange(e);
     EXPECT_EQ(state.patterns.iProgChannel, 2);
-    EXPECT_TRUE(state.poll.bScanParams);
+    EXPECT_TRUE(state.poll.bParamsFromStart);
     EXPECT_FALSE(state.writes.Pending());
     for (const char* name : {"ProgStart", "ProgStartStep", "StartPLB", "StartStepLb"})
         EXPECT_FALSE(prog.IsVisible(name)) << name;

@@ -36,6 +36,7 @@ void TypeKeys(QLineEdit* edit, const QString& keys) {
 class EntryGuardTest : public testing::Test {
 protected:
     void SetUp() override {
+        state.link.bConnected = true;
         main.Window()->setWindowState(Qt::WindowNoState);
         main.Window()->show();
         main.Window()->activateWindow();

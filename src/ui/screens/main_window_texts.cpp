@@ -96,6 +96,8 @@ const QHash<QString, const char*>& Texts() {
         {"EntryNotNumber", QT_TRANSLATE_NOOP("MainWindow", "%1: \"%2\" 不是数值, 已显示控制器的值")},
         {"EntryOutOfRange", QT_TRANSLATE_NOOP("MainWindow", "%1: %2 超出范围 (%3 至 %4), 已显示控制器的值")},
         {"WriteRefused", QT_TRANSLATE_NOOP("MainWindow", "%1: %2 被控制器拒绝 (%3), 已显示控制器的值")},
+        {"EntryNotConnected",
+         QT_TRANSLATE_NOOP("MainWindow", "%1 没有写入: 通讯未连接, 请先按 \"通讯连接\"")},
         {"CommandRefused", QT_TRANSLATE_NOOP("MainWindow", "%1 被控制器拒绝 (%2)")},
         {"Exception01", QT_TRANSLATE_NOOP("MainWindow", "异常码 01: 不支持的功能")},
         {"Exception02", QT_TRANSLATE_NOOP("MainWindow", "异常码 02: 无此位址")},

@@ -28,8 +28,12 @@ bool IsChannel(int c) {
 }  // namespace
 
 ParameterEntry::ParameterEntry(AppState& state, WindowFields& mainWindow, OperatorPrompts& prompts,
-                               ModePanelUpdate updateModePanels)
-    : state_(state), main_(mainWindow), prompts_(prompts), updateModePanels_(std::move(updateModePanels)) {}
+                               ModePanelUpdate updateModePanels, BlockRepaint repaintBlock)
+    : state_(state),
+      main_(mainWindow),
+      prompts_(prompts),
+      updateModePanels_(std::move(updateModePanels)),
+      repaintBlock_(std::move(repaintBlock)) {}
 
 void ParameterEntry::Bind(FormEvents& events) {
     events.Bind("RangeHi1KeyPress", [this](const ControlEvent& e) { RangeHi1KeyPress(e); });
@@ -45,6 +49,12 @@ void ParameterEntry::Queue(int addr, int value) {
     state_.writes.QueueWrite(WriteRequest::Plain(static_cast<uint16_t>(addr), static_cast<uint16_t>(value)));
 }
 
+bool ParameterEntry::Connected(const QString& setting) {
+    if (state_.link.bConnected) return true;
+    notes_->Tell(MainText(QStringLiteral("EntryNotConnected")).arg(setting));
+    return false;
+}
+
 void ParameterEntry::RangeHi1KeyPress(const ControlEvent& e) {
     if (e.key != kEnter) return;
     const int k = e.tag / 10;
@@ -52,6 +62,10 @@ void ParameterEntry::RangeHi1KeyPress(const ControlEvent& e) {
     if (k < 1 || k >= static_cast<int>(reg::kEditRegisterTable.size()) || !IsChannel(c)) return;
     const reg::EditRow& row = reg::kEditRegisterTable[k];
     if (row.writeBase == 0) return;
+    if (!Connected(SettingOf(static_cast<uint16_t>(row.writeBase + c - 1)))) {
+        main_.RestoreEntry(e.sender);
+        return;
+    }
 
     const QString text = main_.Text(e.sender);
     bool conversionFailed = false;
@@ -155,6 +169,10 @@ void ParameterEntry::Input1Change(const ControlEvent& e) {
         addr = reg::kAlarmModeWrite + c - 1;  // alarm slot: the second alarm of c uses slot c + 4
     else
         return;
+    if (!Connected(SettingOf(static_cast<uint16_t>(addr)))) {
+        if (repaintBlock_) repaintBlock_(k == 1 ? BlockId::InputTypes : BlockId::AlarmModes);
+        return;
+    }
     Queue(addr, main_.SelectedIndex(e.sender));
 }
 
@@ -163,6 +181,7 @@ void ParameterEntry::RUN1Click(const ControlEvent& e) {
     const int c = (e.tag % 100) / 10;
     int v = e.tag % 10;
     if (g < 1 || g > 4 || !IsChannel(c)) return;
+    if (!Connected(SettingOf(static_cast<uint16_t>(kModeGroupWrite[g] + c - 1)))) return;
     if ((g == 3 || g == 4) && v == state_.params.ModeState[g][c]) v = kOutputModeOff;
     if (updateModePanels_) updateModePanels_(g, c, v);
     Queue(kModeGroupWrite[g] + c - 1, v - 1);
@@ -171,6 +190,7 @@ void ParameterEntry::RUN1Click(const ControlEvent& e) {
 void ParameterEntry::AT1Click(const ControlEvent& e) {
     const int c = e.tag;
     if (!IsChannel(c)) return;
+    if (!Connected(SettingOf(static_cast<uint16_t>(reg::kAutoTuneWrite + c - 1)))) return;
     // Start or stop follows what the controller last reported, not the panel's colour.
     const bool stop = state_.params.ATRunning[c] != 0;
     state_.link.AtFlags[c] = stop ? 0 : 1;
@@ -187,6 +207,7 @@ void ParameterEntry::Ch1EnPLClick(const ControlEvent& e) {
     if (state_.poll.iAccessLevel != 0) return;
     const int b = e.tag;
     if (b < 0 || b >= kMaxChannels) return;
+    if (!Connected(SettingOf(reg::kChannelOffWrite))) return;
     const QString panel = QStringLiteral("Ch%1EnPL").arg(b + 1);
     int& mask = state_.params.iChannelOffMask;
     if (mask & (1 << b)) {
@@ -204,6 +225,7 @@ void ParameterEntry::Ch1EnPLClick(const ControlEvent& e) {
 void ParameterEntry::DEGCClick(const ControlEvent& e) {
     if (state_.poll.iAccessLevel != 0) return;
     const int t = e.tag;
+    if (!Connected(SettingOf(reg::kTempUnit))) return;
     main_.SetBackground("DEGC", t == 1 ? colour::kBlue : colour::kGray);
     main_.SetBackground("DEGF", t == 1 ? colour::kGray : colour::kBlue);
     main_.SetTextColour("DEGC", colour::kWhite);

@@ -8,6 +8,7 @@
 
 #include "model/app_state.h"
 #include "model/operator_prompts.h"
+#include "model/poll_blocks.h"
 #include "model/status_notes.h"
 #include "model/window_fields.h"
 #include "ui/forms/form_events.h"
@@ -20,8 +21,12 @@ public:
     // choices darkens all), and records the lit value.
     using ModePanelUpdate = std::function<void(int g, int c, int v)>;
 
+    // Paints a parameter block from the controller model again (the drop-downs after a choice that was
+    // not written).
+    using BlockRepaint = std::function<void(BlockId id)>;
+
     ParameterEntry(AppState& state, WindowFields& mainWindow, OperatorPrompts& prompts,
-                   ModePanelUpdate updateModePanels);
+                   ModePanelUpdate updateModePanels, BlockRepaint repaintBlock = {});
 
     void Bind(FormEvents& events);
     // Where refused and rejected entries are told; none: nowhere.
@@ -46,12 +51,16 @@ public:
 
 private:
     void Queue(int addr, int value);
+    // Without a connection nothing is written: the operator is told, and the control shows the
+    // controller's value again (the queue is dropped at the next connect, unsent).
+    bool Connected(const QString& setting);
     void Rejected(const ControlEvent& e, const QString& text, int decimals);
 
     AppState& state_;
     WindowFields& main_;
     OperatorPrompts& prompts_;
     ModePanelUpdate updateModePanels_;
+    BlockRepaint repaintBlock_;
     SilentNotes silent_;
     StatusNotes* notes_ = &silent_;
     // The parameter edit whose entry was queued last, so that a refusal can put its value back.

@@ -163,6 +163,9 @@ void ParamDecoder::PaintStartSteps() {
         const uint16_t word = Word(BlockId::StartSteps, c);
         fields_.SetText(ChannelField("StartStep", c), FormatRegValue(word, 0));
         if (!IsEditorChannel(c)) continue;
+        // The editor's channel may have changed since the start patterns were painted: both lists
+        // from this pass's words of the channel shown.
+        progEditor_->SelectEntry(QStringLiteral("ProgStart"), Word(BlockId::StartPatterns, c));
         progEditor_->SelectEntry(QStringLiteral("ProgStartStep"), word);
         for (const char* name : {"ProgStart", "StartPLB", "ProgStartStep", "StartStepLb"})
             progEditor_->SetVisible(QString::fromLatin1(name), true);
