@@ -185,6 +185,22 @@ int main(int argc, char** argv) {
         window.SetSpan(86'400'000);
         window.ShowWindow();
         (void)window.View()->grab();
+        // "全部记录": finding the log's first and last pass, then the whole of it drawn.
+        std::vector<double> all;
+        for (int round = 0; round < 5; ++round) {
+            all.push_back(timeIt([&] {
+                window.SetSpan(0);
+                window.Refresh();
+                (void)window.View()->grab();
+            }));
+            window.SetSpan(86'400'000);
+        }
+        std::sort(all.begin(), all.end());
+        std::printf("span all: median %.1f ms (of 5: %.1f .. %.1f)\n", all[2], all.front(), all.back());
+        std::printf("RESULT span_all median_ms=%.2f max_ms=%.2f\n", all[2], all.back());
+        window.SetFollowLive(true);
+        window.SetSpan(86'400'000);
+        window.Refresh();
         std::vector<double> zoom, pan;
         for (int round = 0; round < 20; ++round) {
             zoom.push_back(timeIt([&] {

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include <sqlite3.h>
@@ -348,20 +349,28 @@ StoreError SampleStore::Prune(int64_t beforeMs, int rowsPerSlice) {
 }
 
 bool SampleStore::Extent(int64_t* firstMs, int64_t* lastMs) {
+    // One aggregate a statement: SQLite answers a lone min() or max() with one seek into the key, where
+    // both together in one statement walk every row of the channel (seconds on a log of months).
+    auto bound = [this](const char* sql, int channel) -> std::optional<int64_t> {
+        QSqlQuery q(db_);
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(channel);
+        if (!q.exec() || !q.next() || q.value(0).isNull()) return std::nullopt;
+        return q.value(0).toLongLong();
+    };
     bool any = false;
     for (int c = 1; c <= kRecordChannels; ++c) {
-        QSqlQuery q(db_);
-        q.prepare(QStringLiteral("SELECT min(t_ms), max(t_ms) FROM sample WHERE channel = ?"));
-        q.addBindValue(c);
-        if (!q.exec() || !q.next() || q.value(0).isNull()) continue;
-        const int64_t lo = q.value(0).toLongLong(), hi = q.value(1).toLongLong();
+        const std::optional<int64_t> lo = bound("SELECT min(t_ms) FROM sample WHERE channel = ?", c);
+        const std::optional<int64_t> hi =
+            lo ? bound("SELECT max(t_ms) FROM sample WHERE channel = ?", c) : std::nullopt;
+        if (!lo || !hi) continue;
         if (!any) {
-            *firstMs = lo;
-            *lastMs = hi;
+            *firstMs = *lo;
+            *lastMs = *hi;
             any = true;
         } else {
-            *firstMs = std::min(*firstMs, lo);
-            *lastMs = std::max(*lastMs, hi);
+            *firstMs = std::min(*firstMs, *lo);
+            *lastMs = std::max(*lastMs, *hi);
         }
     }
     return any;

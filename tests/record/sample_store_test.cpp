@@ -188,6 +188,40 @@ TEST_F(SampleStoreTest, ValuesThePassDidNotBringAreNotCharted) {
     }
 }
 
+// The log's first and last pass over all channels: each channel's own first and last rows count, a
+// channel with no rows counts for nothing, and an empty log has none.
+TEST_F(SampleStoreTest, ExtentSpansTheFirstAndLastPassOfAnyChannel) {
+    int64_t first = -1, last = -1;
+    EXPECT_FALSE(store_.Extent(&first, &last));
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
+
+    // Channel 1 throughout the middle, channel 3 alone at the start, channel 6 alone at the end; no
+    // other channel has a row.
+    std::vector<LiveSample> batch;
+    for (int i = 10; i < 20; ++i)
+        batch.push_back(Pass(int64_t(i) * 1000, i, 1));
+    auto only = [](int64_t t, int channel) {
+        LiveSample s = Pass(t, 0, 8);
+        for (int c = 1; c <= 8; ++c)
+            s.channels[c - 1].present = c == channel;
+        return s;
+    };
+    batch.push_back(only(25'000, 6));
+    batch.insert(batch.begin(), only(3'000, 3));
+    ASSERT_FALSE(store_.Append(conn_, batch));
+    ASSERT_TRUE(store_.Extent(&first, &last));
+    EXPECT_EQ(first, 3'000);
+    EXPECT_EQ(last, 25'000);
+
+    // The channels that bound it gone: the others' rows bound it.
+    QSqlQuery drop(store_.Database());
+    ASSERT_TRUE(drop.exec("DELETE FROM sample WHERE channel IN (3, 6)"));
+    ASSERT_TRUE(store_.Extent(&first, &last));
+    EXPECT_EQ(first, 10'000);
+    EXPECT_EQ(last, 19'000);
+}
+
 TEST_F(SampleStoreTest, PruneDropsOldRowsAndTheirSummariesOnly) {
     std::vector<LiveSample> batch;
     for (int i = 0; i < 500; ++i)
