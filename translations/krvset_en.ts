@@ -1877,6 +1877,10 @@ Port: </translation>
         <source>；</source>
         <translation>; </translation>
     </message>
+    <message>
+        <source>记录已停止：另一个 krvset（进程 %1）正在写这个记录</source>
+        <translation>Recording stopped: another krvset (process %1) is writing this log</translation>
+    </message>
 </context>
 <context>
     <name>Values</name>

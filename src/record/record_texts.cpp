@@ -50,6 +50,7 @@ const QHash<QString, const char*>& Texts() {
         {"StoppedFull", QT_TRANSLATE_NOOP("Record", "记录已停止：磁盘已满（%1）")},
         {"StoppedUnwritable", QT_TRANSLATE_NOOP("Record", "记录已停止：无法写入 %1")},
         {"StoppedOther", QT_TRANSLATE_NOOP("Record", "记录已停止：%1")},
+        {"StoppedInUse", QT_TRANSLATE_NOOP("Record", "记录已停止：另一个 krvset（进程 %1）正在写这个记录")},
     };
     return texts;
 }

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <memory>
 
 #include "record/record_texts.h"
@@ -15,61 +17,107 @@ class SampleWriter : public QObject {
     Q_OBJECT
 
 public:
-    SampleWriter(QString path, RecorderSettings settings) : path_(std::move(path)), settings_(settings) {}
+    SampleWriter(QString path, RecorderSettings settings)
+        : path_(std::move(path)), settings_(settings), lock_(path_ + QStringLiteral(".lock")) {
+        // A recorder holds its log for as long as it runs: the lock is stale only when the process that
+        // took it is gone, never for its age (where the file system has no native locks to say so).
+        lock_.setStaleLockTime(0);
+    }
 
     void Open() {
+        // One process writes a log: the passes of a second krvset (another controller) would go under the
+        // same channels as these, and both be drawn and exported as one line. Where no lock can be made
+        // beside the log (the folder cannot be written, the disk is full), opening and writing the store
+        // tell why, as they did before there was a lock.
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host, application;
+            lock_.getLockInfo(&pid, &host, &application);
+            failed_ = true;
+            emit InUse(pid);
+            return;
+        }
         if (StoreError e = store_.Open(path_, settings_.store)) {
-            emit Failed(int(e.fault), e.detail);
+            Fail(e);
             return;
         }
         ScheduleOpen();
     }
     void Begin(const ConnectionInfo& info, qint64 startedMs) {
         if (!Ready()) return;
-        if (StoreError e = store_.BeginConnection(info, startedMs, &connection_))
-            emit Failed(int(e.fault), e.detail);
+        if (StoreError e = store_.BeginConnection(info, startedMs, &connection_)) Fail(e);
     }
     void Firmware(int word) {
         if (!Ready() || connection_ < 0) return;
-        if (StoreError e = store_.SetFirmware(connection_, word)) emit Failed(int(e.fault), e.detail);
+        if (StoreError e = store_.SetFirmware(connection_, word)) Fail(e);
     }
     void Write(const std::vector<LiveSample>& batch) {
-        if (Ready() && connection_ >= 0) {
-            if (StoreError e = store_.Append(connection_, batch)) {
-                emit Failed(int(e.fault), e.detail);
-            } else if (!batch.empty()) {
-                emit Written(batch.back().utcMs);
-            }
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            if (settings_.keepDays > 0 && now - lastPruneMs_ >= Recorder::kPruneEveryMs) Prune(now);
-        }
+        Store(batch);
         emit BatchDone();
+    }
+    // The recorder's end: passes held back by another program's lock get one more try.
+    void Finish() {
+        if (!held_.empty()) Store({});
+        Stop();
     }
     void Stop() {
         failed_ = true;
+        held_.clear();
         store_.Close();
+        lock_.unlock();
     }
 
 signals:
     void Failed(int fault, const QString& detail);
+    void InUse(qint64 pid);
     void Written(qint64 lastMs);
     void BatchDone();
 
 private:
     bool Ready() const { return !failed_ && store_.IsOpen(); }
     void ScheduleOpen() { lastPruneMs_ = INT64_MIN / 2; }
+    void Fail(const StoreError& e) {
+        failed_ = true;  // batches already queued behind this one are not tried
+        emit Failed(int(e.fault), e.detail);
+    }
+    void Store(const std::vector<LiveSample>& batch) {
+        if (!Ready() || connection_ < 0) return;
+        held_.insert(held_.end(), batch.begin(), batch.end());
+        if (held_.empty()) return;
+        if (StoreError e = store_.Append(connection_, held_)) {
+            // Another program holding the log's write lock (the sqlite3 tool in a transaction) is waited
+            // out: the passes are kept and go with the next batch, for a while.
+            if (e.fault != StoreFault::Busy || ++busyTries_ >= Recorder::kBusyTries) Fail(e);
+            return;
+        }
+        busyTries_ = 0;
+        emit Written(held_.back().utcMs);
+        held_.clear();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (settings_.keepDays > 0 && now - lastPruneMs_ >= Recorder::kPruneEveryMs) Prune(now);
+    }
     void Prune(qint64 now) {
+        const qint64 last = lastPruneMs_;
         lastPruneMs_ = now;
-        if (StoreError e = store_.Prune(now - int64_t(settings_.keepDays) * 86400000))
-            emit Failed(int(e.fault), e.detail);
+        if (StoreError e = store_.Prune(now - int64_t(settings_.keepDays) * 86400000)) {
+            // Old rows can wait: a log another program holds is pruned after a later batch.
+            if (e.fault == StoreFault::Busy)
+                lastPruneMs_ = last;
+            else
+                Fail(e);
+        }
     }
 
     QString path_;
     RecorderSettings settings_;
+    QLockFile lock_;
     SampleStore store_;
     int64_t connection_ = -1;
     qint64 lastPruneMs_ = 0;
     bool failed_ = false;
+    std::vector<LiveSample> held_;  // refused as busy, to go with the next batch
+    int busyTries_ = 0;             // refusals in a row of what is held
 };
 
 QString RecordingStoppedText(const StoreError& error, const QString& path) {
@@ -89,18 +137,9 @@ Recorder::Recorder(const RecorderSettings& settings, QObject* parent)
       settings_(settings),
       path_(settings.databasePath.isEmpty() ? DefaultDatabasePath() : settings.databasePath) {
     recording_ = settings_.enabled;
-    writer_ = new SampleWriter(path_, settings_);
-    writer_->moveToThread(&thread_);
-    connect(writer_, &SampleWriter::Failed, this, [this](int fault, const QString& detail) {
-        Fail({StoreFault(fault), detail});
-    });
-    connect(writer_, &SampleWriter::Written, this, &Recorder::Written);
-    connect(writer_, &SampleWriter::BatchDone, this, [this] { ++batchesDone_; });
     thread_.setObjectName(QStringLiteral("krv-recorder"));
     thread_.start(QThread::LowPriority);
-    if (recording_)
-        QMetaObject::invokeMethod(
-            writer_, [w = writer_] { w->Open(); }, Qt::QueuedConnection);
+    NewWriter(recording_);
     flushTimer_.setInterval(kFlushMs);
     connect(&flushTimer_, &QTimer::timeout, this, &Recorder::Flush);
 }
@@ -111,7 +150,7 @@ Recorder::~Recorder() {
     QMetaObject::invokeMethod(
         writer_,
         [w = writer_] {
-            w->Stop();
+            w->Finish();
             delete w;
         },
         Qt::BlockingQueuedConnection);
@@ -119,12 +158,27 @@ Recorder::~Recorder() {
     thread_.wait();
 }
 
-void Recorder::Fail(const StoreError& error) {
+void Recorder::NewWriter(bool open) {
+    writer_ = new SampleWriter(path_, settings_);
+    writer_->moveToThread(&thread_);
+    connect(writer_, &SampleWriter::Failed, this, [this](int fault, const QString& detail) {
+        Stop(RecordingStoppedText({StoreFault(fault), detail}, path_));
+    });
+    connect(writer_, &SampleWriter::InUse, this,
+            [this](qint64 pid) { Stop(RecordText("StoppedInUse").arg(pid)); });
+    connect(writer_, &SampleWriter::Written, this, &Recorder::Written);
+    connect(writer_, &SampleWriter::BatchDone, this, [this] { ++batchesDone_; });
+    if (open)
+        QMetaObject::invokeMethod(
+            writer_, [w = writer_] { w->Open(); }, Qt::QueuedConnection);
+}
+
+void Recorder::Stop(const QString& message) {
     if (!recording_) return;
     recording_ = false;
     pending_.clear();
     flushTimer_.stop();
-    problem_ = RecordingStoppedText(error, path_);
+    problem_ = message;
     QMetaObject::invokeMethod(
         writer_, [w = writer_] { w->Stop(); }, Qt::QueuedConnection);
     if (problemSink_) problemSink_(problem_);
@@ -132,11 +186,11 @@ void Recorder::Fail(const StoreError& error) {
 }
 
 void Recorder::Restart() {
-    // A new connection tries the log again: the operator may have freed the disk since.
+    // A new connection tries the log again: the operator may have freed the disk since, or closed the
+    // other krvset.
     if (recording_ || !settings_.enabled) return;
     recording_ = true;
     problem_.clear();
-    QThread* thread = &thread_;
     SampleWriter* old = writer_;
     QMetaObject::invokeMethod(
         old,
@@ -145,15 +199,7 @@ void Recorder::Restart() {
             delete old;
         },
         Qt::QueuedConnection);
-    writer_ = new SampleWriter(path_, settings_);
-    writer_->moveToThread(thread);
-    connect(writer_, &SampleWriter::Failed, this, [this](int fault, const QString& detail) {
-        Fail({StoreFault(fault), detail});
-    });
-    connect(writer_, &SampleWriter::Written, this, &Recorder::Written);
-    connect(writer_, &SampleWriter::BatchDone, this, [this] { ++batchesDone_; });
-    QMetaObject::invokeMethod(
-        writer_, [w = writer_] { w->Open(); }, Qt::QueuedConnection);
+    NewWriter(true);
 }
 
 void Recorder::ConnectionStarted(const ConnectionInfo& info, int64_t utcMs) {

@@ -1,7 +1,7 @@
 // The trend recorder: takes every completed live pass (or one per [log] Interval) on the user-interface
 // thread, and hands them once a second to a writer thread that stores them in the data log. Nothing of
-// the database runs on the poll's path; when the log cannot be written (folder, full disk) recording
-// stops with one message and the poll goes on.
+// the database runs on the poll's path; when the log cannot be written (folder, full disk, another
+// krvset writing it) recording stops with one message and the poll goes on.
 #pragma once
 
 #include <QObject>
@@ -29,6 +29,10 @@ public:
     static constexpr int64_t kPruneEveryMs = 3600000;  // pruning runs at start and then hourly
     // A pass this much before the last one kept means the wall clock was set back, not that it stood still.
     static constexpr int64_t kClockStepMs = 1000;
+    // Another program holding the log's write lock (the sqlite3 tool in a transaction) is waited out: a
+    // batch refused as busy is kept and tried again with each following one, until this many tries in a
+    // row were refused (each after the store's busy timeout of 5 s: about a minute); then recording stops.
+    static constexpr int kBusyTries = 12;
 
     explicit Recorder(const RecorderSettings& settings, QObject* parent = nullptr);
     ~Recorder() override;  // writes what is pending, then stops the writer
@@ -43,7 +47,8 @@ public:
     void OnLivePass(const LiveSample& sample);
 
     void Flush();  // hands what is pending to the writer now
-    // Runs the event loop until the writer has stored (or refused) everything handed to it.
+    // Runs the event loop until the writer has stored (or refused, or held back for a busy log)
+    // everything handed to it.
     bool WaitWritten(int timeoutMs);
 
     bool Recording() const { return recording_; }
@@ -61,7 +66,9 @@ signals:
     void Stopped(const QString& message);
 
 private:
-    void Fail(const StoreError& error);
+    // A writer on the writer thread, wired to this; opening the log when open.
+    void NewWriter(bool open);
+    void Stop(const QString& message);
     void Restart();
 
     RecorderSettings settings_;

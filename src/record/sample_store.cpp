@@ -19,9 +19,11 @@ namespace krv {
 
 namespace {
 
-// SQLite's primary result codes that mean the disk, or the file's own limit, is full; and those that
-// mean the file or its folder cannot be written.
+// SQLite's primary result codes that mean the disk, or the file's own limit, is full; that another
+// connection held the write lock past the busy timeout; and those that mean the file or its folder
+// cannot be written.
 constexpr int kSqliteFull = 13;
+constexpr int kSqliteBusy = 5;
 constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteCantOpen = 14;
 constexpr int kSqlitePerm = 3;
@@ -123,6 +125,7 @@ namespace {
 StoreFault FaultOf(int sqliteCode) {
     const int code = sqliteCode & 0xFF;
     if (code == kSqliteFull) return StoreFault::Full;
+    if (code == kSqliteBusy) return StoreFault::Busy;
     if (code == kSqliteReadOnly || code == kSqliteCantOpen || code == kSqlitePerm || code == kSqliteIoErr)
         return StoreFault::Unwritable;
     return StoreFault::Other;
@@ -156,7 +159,7 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
     if (options.readOnly)
         db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=50"));
     else
-        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
     if (!db_.open()) {
         const StoreError e = Fail(db_.lastError());
         Close();
@@ -237,7 +240,18 @@ QSqlQuery* SampleStore::Kept(std::unique_ptr<QSqlQuery>& slot, const char* sql, 
 
 StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>& samples) {
     if (samples.empty()) return {};
-    if (!db_.transaction()) return Fail(db_.lastError());
+    // A pass at or before the newest one the file holds (the wall clock was set back) may fall on the
+    // time of a pass already stored: it goes to the next millisecond that no channel's row holds, so
+    // that it neither replaces that pass nor is read back as one pass with it. The newest is read before
+    // the batch's transaction: a transaction that reads first and writes after is refused at once,
+    // without waiting, when another connection wrote in between.
+    if (!newestMs_) {
+        int64_t first = 0, last = 0;
+        newestMs_ = Extent(&first, &last) ? last : INT64_MIN;
+    }
+    // The write lock first (waiting for it through the busy timeout), so that what the batch reads is
+    // never an outdated view of the file.
+    if (StoreError e = Exec(QStringLiteral("BEGIN IMMEDIATE"))) return e;
     auto rollback = [this](const QSqlError& e) {
         const StoreError err = Fail(e);
         db_.rollback();
@@ -247,13 +261,6 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
     QSqlQuery* insertKept = Kept(insert_, kInsertSample, &prepareError);
     if (!insertKept) return rollback(prepareError);
     QSqlQuery& insert = *insertKept;
-    // A pass at or before the newest one the file holds (the wall clock was set back) may fall on the
-    // time of a pass already stored: it goes to the next millisecond that no channel's row holds, so
-    // that it neither replaces that pass nor is read back as one pass with it.
-    if (!newestMs_) {
-        int64_t first = 0, last = 0;
-        newestMs_ = Extent(&first, &last) ? last : INT64_MIN;
-    }
     // Summaries of this batch first, then merged into what the file holds.
     using Key = std::tuple<int, int, int64_t>;  // level, channel, slot
     std::map<Key, std::pair<int64_t, std::array<Span, kRecordedValueCount>>> spans;

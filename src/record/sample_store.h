@@ -1,7 +1,8 @@
 // The data log on disk: one SQLite file (WAL) holding every recorded pass, one row per channel, the
 // connections they came from, and min/max summaries per 10 s, 1 min and 10 min so that a chart of a
 // week reads as few rows as a chart of a minute. One SampleStore is one database connection and must be
-// used on the thread that opened it; any number of them may have the same file open.
+// used on the thread that opened it; any number of them may have the same file open (the recorder sees
+// to it that one process writes it).
 #pragma once
 
 #include <QSqlDatabase>
@@ -21,8 +22,9 @@ enum class RecordedValue { Pv = 0, Sv = 1, Out1 = 2, Out2 = 3 };
 constexpr int kRecordedValueCount = 4;
 
 // Why the store refused: the folder or file cannot be written, the disk (or the file's limit) is full,
-// or anything else SQLite said.
-enum class StoreFault { None, Unwritable, Full, Other };
+// another connection held the file's write lock longer than the store waits for it, or anything else
+// SQLite said.
+enum class StoreFault { None, Unwritable, Full, Busy, Other };
 
 struct StoreError {
     StoreFault fault = StoreFault::None;
@@ -53,6 +55,8 @@ struct StoreOptions {
     // Test hook: a page limit makes SQLite report the disk full once the file reaches it (0: none).
     int maxPageCount = 0;
     bool readOnly = false;
+    // How long a write waits for another connection's write lock before it is refused as busy.
+    int busyTimeoutMs = 5000;
 };
 
 class SampleStore {

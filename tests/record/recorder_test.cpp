@@ -2,9 +2,15 @@
 // the user-interface thread, and that a log it cannot write stops recording once, with one message.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QThread>
+
+#include <signal.h>
 
 #include "record/recorder.h"
 #include "record_fixture.h"
@@ -189,6 +195,143 @@ TEST(RecorderTest, UnwritableFolderIsToldAndANewConnectionTriesAgain) {
     ASSERT_FALSE(store.Open(recorder.DatabasePath()));
     EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1"), 1);
     EXPECT_EQ(told.size(), 1);
+}
+
+// Another program holds the log's write lock (the sqlite3 tool in a transaction) for longer than a
+// write waits for it: the refused batches are kept and written once it lets go; held for good, recording
+// stops after a bounded number of tries, with one message.
+TEST(RecorderTest, LogHeldByAnotherProgramIsWaitedOutThenStopsRecording) {
+    QTemporaryDir dir;
+    RecorderSettings s = Settings(dir, 0);
+    s.store.busyTimeoutMs = 20;
+    Recorder recorder(s);
+    QStringList told;
+    recorder.SetProblemSink([&](const QString& text) { told << text; });
+    recorder.ConnectionStarted(Line(), kNow);
+    int64_t t = kNow;
+    auto batch = [&] {  // one pass, handed over as a batch of its own
+        recorder.OnLivePass(Pass(t += 1000, 1));
+        return recorder.WaitWritten(10000);
+    };
+    ASSERT_TRUE(batch());
+    QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+    holder.setDatabaseName(recorder.DatabasePath());
+    ASSERT_TRUE(holder.open());
+    QSqlQuery hold(holder);
+    auto rows = [&] {
+        QSqlQuery q(holder);
+        return q.exec("SELECT count(*) FROM sample WHERE channel = 1") && q.next() ? q.value(0).toInt() : -1;
+    };
+    ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE")) << hold.lastError().text().toStdString();
+    for (int i = 0; i < Recorder::kBusyTries - 1; ++i)
+        ASSERT_TRUE(batch());
+    EXPECT_TRUE(recorder.Recording()) << recorder.Problem().toStdString();
+    EXPECT_TRUE(told.isEmpty());
+    ASSERT_TRUE(hold.exec("COMMIT"));
+    ASSERT_TRUE(batch());
+    EXPECT_EQ(rows(), 1 + Recorder::kBusyTries) << "every pass held back is written";
+
+    ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+    for (int i = 0; i < Recorder::kBusyTries + 3; ++i)
+        batch();
+    EXPECT_FALSE(recorder.Recording());
+    ASSERT_TRUE(test::WaitFor([&] { return !told.isEmpty(); }, 2000));
+    ASSERT_TRUE(hold.exec("COMMIT"));
+    EXPECT_EQ(told, QStringList{QStringLiteral("记录已停止：database is locked Unable to fetch row")});
+    EXPECT_EQ(rows(), 1 + Recorder::kBusyTries);
+    hold.finish();
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+}
+
+// The child of the test below: records to the log it is given until it is killed.
+TEST(RecorderLockTest, ChildRecordsUntilKilled) {
+    const QString path = qEnvironmentVariable("KRV_LOCK_CHILD");
+    if (path.isEmpty()) GTEST_SKIP() << "run by RecorderLockTest.OneKrvsetWritesALogAtATime";
+    RecorderSettings s;
+    s.databasePath = path;
+    Recorder recorder(s);
+    recorder.ConnectionStarted(Line(), kNow);
+    recorder.OnLivePass(Pass(kNow, 7));
+    ASSERT_TRUE(recorder.WaitWritten(10000));
+    ASSERT_TRUE(recorder.Recording()) << recorder.Problem().toStdString();
+    std::printf("RECORDING\n");
+    std::fflush(stdout);
+    test::WaitFor([] { return false; }, 60000);
+}
+
+// Two krvset on one log would put two controllers' passes under the same channels: while another
+// process records to it, a recorder stops at once and says which process that is; once that process is
+// gone (killed: its lock is left behind), the next connection records.
+TEST(RecorderLockTest, OneKrvsetWritesALogAtATime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("krvset/log.sqlite"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KRV_LOCK_CHILD", path);
+    child.setProcessEnvironment(env);
+    struct Reaper {
+        QProcess& p;
+        ~Reaper() {
+            if (p.state() == QProcess::NotRunning) return;
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    } reaper{child};
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=RecorderLockTest.ChildRecordsUntilKilled"});
+    QByteArray out;
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            out += child.readAllStandardOutput();
+            return out.contains("RECORDING") || child.state() == QProcess::NotRunning;
+        },
+        20000));
+    ASSERT_TRUE(out.contains("RECORDING")) << out.toStdString();
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();  // after the child's pass
+
+    RecorderSettings s;
+    s.databasePath = path;
+    Recorder recorder(s);
+    QStringList told;
+    recorder.SetProblemSink([&](const QString& text) { told << text; });
+    recorder.ConnectionStarted(Line(), now);
+    recorder.OnLivePass(Pass(now + 1000, 1));
+    recorder.WaitWritten(10000);
+    ASSERT_TRUE(test::WaitFor([&] { return !told.isEmpty(); }, 5000));
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_EQ(
+        told,
+        QStringList{
+            QStringLiteral("记录已停止：另一个 krvset（进程 %1）正在写这个记录").arg(child.processId())});
+    // Still held: the next connection is refused as well, and says so again.
+    recorder.ConnectionEnded();
+    recorder.ConnectionStarted(Line(), now + 2000);
+    recorder.OnLivePass(Pass(now + 3000, 1));
+    recorder.WaitWritten(10000);
+    ASSERT_TRUE(test::WaitFor([&] { return told.size() == 2; }, 5000));
+    EXPECT_EQ(told[1], told[0]);
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_TRUE(QFile::exists(path + ".lock")) << "a killed process leaves its lock";
+    recorder.ConnectionEnded();
+    recorder.ConnectionStarted(Line(), now + 4000);
+    recorder.OnLivePass(Pass(now + 5000, 1));
+    ASSERT_TRUE(recorder.WaitWritten(10000));
+    EXPECT_TRUE(recorder.Recording()) << recorder.Problem().toStdString();
+    EXPECT_EQ(told.size(), 2);
+    SampleStore store;
+    ASSERT_FALSE(store.Open(path));
+    // The child's pass and the one recorded after the take-over; none of those refused.
+    std::vector<int> pvs;
+    ASSERT_TRUE(store.ForEachPass(0, INT64_MAX, 1, [&](const PassRow& r) {
+        pvs.push_back(*r.channels[0].v[0]);
+        return true;
+    }));
+    EXPECT_EQ(pvs, (std::vector<int>{17, 11}));
+    EXPECT_EQ(Count(store, QStringLiteral("SELECT count(*) FROM sample WHERE t_ms = %1").arg(now + 5000)), 8);
 }
 
 TEST(RecorderSettingsTest, LogGroupOfTheUserFileOverridesTheDefaults) {

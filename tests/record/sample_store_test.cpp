@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include "record_fixture.h"
 
@@ -290,6 +293,66 @@ TEST_F(SampleStoreTest, PassesAtTimesAlreadyStoredReplaceNone) {
     };
     EXPECT_EQ(passes, expected);
     EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample"), 2 * 5 + 2 * 3 + 1);
+}
+
+sqlite3* HandleOf(SampleStore& store) {
+    const QVariant handle = store.Database().driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Another connection writes while a store's first batch after opening is under way (there, the store
+// looks up the newest pass the file holds). The batch must not write on what it read before the other
+// commit, which SQLite refuses at once whatever the busy timeout: the other connection's write waits
+// for the whole batch instead, and both get in.
+TEST(SampleStoreWriters, AnotherWriterDuringABatchWaitsForItAndNeitherIsLost) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.sqlite");
+    SampleStore a, b;
+    ASSERT_FALSE(a.Open(path));
+    ASSERT_FALSE(b.Open(path));
+    int64_t connA = 0, connB = 0;
+    ASSERT_FALSE(a.BeginConnection({}, 0, &connA));
+    ASSERT_FALSE(b.BeginConnection({}, 0, &connB));
+    ASSERT_FALSE(b.Append(connB, {Pass(1000, 1, 2)}));
+    ASSERT_FALSE(a.Open(path));  // afresh: the newest pass is not known yet
+    // B tries to write the moment A's batch starts writing its rows; it does not wait for the lock here,
+    // since A cannot go on meanwhile (one thread).
+    sqlite3_busy_timeout(HandleOf(b), 0);
+    struct Hook {
+        SampleStore* b;
+        int64_t conn;
+        bool done = false;
+        StoreError during;
+    } hook{&b, connB, false, {}};
+    sqlite3_trace_v2(
+        HandleOf(a), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* stmt, void*) -> int {
+            auto* h = static_cast<Hook*>(ctx);
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (!h->done && sql && QByteArray(sql).startsWith("INSERT OR REPLACE INTO sample")) {
+                h->done = true;
+                h->during = h->b->Append(h->conn, {Pass(2000, 2, 2)});
+            }
+            return 0;
+        },
+        &hook);
+    const StoreError batch = a.Append(connA, {Pass(3000, 3, 2), Pass(4000, 4, 2)});
+    sqlite3_trace_v2(HandleOf(a), 0, nullptr, nullptr);
+    ASSERT_TRUE(hook.done);
+    EXPECT_FALSE(batch) << batch.detail.toStdString();
+    EXPECT_EQ(hook.during.fault, StoreFault::Busy) << "the other connection wrote inside the batch";
+    // Refused as busy, B's batch goes in afterwards.
+    if (hook.during) {
+        EXPECT_FALSE(b.Append(connB, {Pass(2000, 2, 2)}));
+    }
+    // Every pass at its own time, with its own values.
+    std::vector<std::pair<int64_t, int>> passes;
+    ASSERT_TRUE(a.ForEachPass(0, INT64_MAX, 0b11, [&](const PassRow& r) {
+        passes.emplace_back(r.tMs, *r.channels[0].v[0]);
+        return true;
+    }));
+    const std::vector<std::pair<int64_t, int>> expected = {{1000, 11}, {2000, 12}, {3000, 13}, {4000, 14}};
+    EXPECT_EQ(passes, expected);
 }
 
 TEST(SampleStoreFaults, FullDiskAndUnwritableFolderAreToldApart) {
