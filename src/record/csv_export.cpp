@@ -22,6 +22,19 @@ void Tenths(QByteArray& out, int v) {
     out += char('0' + v % 10);
 }
 
+// Writes all of data. A disk that fills takes part of a write and says nothing: its error comes with
+// the next write or the flush, so the rest is written and flushed to have it told.
+bool WriteAll(QSaveFile& file, const QByteArray& data) {
+    qint64 done = file.write(data);
+    if (done == data.size()) return true;
+    while (done >= 0 && done < data.size()) {
+        const qint64 more = file.write(data.constData() + done, data.size() - done);
+        if (more <= 0) break;
+        done += more;
+    }
+    return file.flush() && done == data.size();
+}
+
 }  // namespace
 
 QStringList CsvHeader(unsigned channelMask) {
@@ -83,7 +96,7 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
             line += "\r\n";
             ++result.rows;
             if (line.size() > (1 << 16)) {
-                if (file.write(line) != line.size()) {
+                if (!WriteAll(file, line)) {
                     writeFailed = true;
                     return false;
                 }
@@ -102,7 +115,7 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
         result.logUnreadable = true;
         return result;
     }
-    if (!writeFailed && !cancelled && file.write(line) != line.size()) writeFailed = true;
+    if (!writeFailed && !cancelled && !WriteAll(file, line)) writeFailed = true;
     if (writeFailed || cancelled) {
         if (writeFailed) result.error = file.errorString();
         file.cancelWriting();

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <sys/resource.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "record/csv_export.h"
 #include "record_fixture.h"
@@ -101,6 +107,38 @@ TEST(CsvExportTest, FailedExportLeavesTheEarlierFile) {
     QFile f(kept);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "earlier\n");
+}
+
+// The disk fills during the export: the file system's own words are told, and no file is left. The
+// file size limit stands in for the full disk; the kernel treats both alike, taking part of a write and
+// refusing the next.
+TEST(CsvExportTest, DiskFillingDuringTheExportIsToldInItsOwnWords) {
+    QTemporaryDir dir;
+    SampleStore store;
+    ASSERT_FALSE(store.Open(dir.filePath("log.sqlite")));
+    int64_t conn = 0;
+    ASSERT_FALSE(store.BeginConnection({}, 0, &conn));
+    std::vector<LiveSample> batch;
+    for (int i = 0; i < 20000; ++i)
+        batch.push_back(Pass(i * 1000LL, i % 500));
+    ASSERT_FALSE(store.Append(conn, batch));
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+
+    const QString csv = dir.filePath("trend.csv");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 300 * 1024;  // not a multiple of the export's writes: the limit falls inside one
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CsvResult r = ExportCsv(store, 0, 20000 * 1000LL, 0xFF, csv);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.logUnreadable);
+    EXPECT_EQ(r.error.toStdString(), std::strerror(EFBIG));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "neither the file nor a temporary is left";
 }
 
 // A log that cannot be read whole (a file that is no log, pages damaged half-way through) fails the export
