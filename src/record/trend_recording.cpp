@@ -58,6 +58,7 @@ TrendRecording::TrendRecording(const Wiring& w) : state_(w.state) {
     };
     sources.startPattern = [parameter](int c) { return parameter(BlockId::StartPatterns, c); };
     sources.startStep = [parameter](int c) { return parameter(BlockId::StartSteps, c); };
+    sources.recordIntervalMs = settings.intervalMs;
     window_ = std::make_unique<TrendWindow>(recorder_->DatabasePath(), w.prompts, sources, w.mainWindow);
     TrendWindow* window = window_.get();
     QObject::connect(recorder_.get(), &Recorder::Written, window, &TrendWindow::OnWritten);

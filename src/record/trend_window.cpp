@@ -506,8 +506,9 @@ void TrendWindow::Refresh() {
     const QRectF plot = Plot();
     const int columns = std::max(200, int(plot.width()));
     bucketMs_ = std::max<int64_t>(1, (toMs_ - fromMs_ + columns - 1) / columns);
-    // A stretch without readings longer than a few columns (and than a few passes) breaks the line.
-    const int64_t gapMs = std::max<int64_t>(3 * bucketMs_, 5000);
+    // A stretch without readings longer than a few columns (and than a few recorded passes) breaks the
+    // line.
+    const int64_t gapMs = std::max({3 * bucketMs_, int64_t(5000), 3 * sources_.recordIntervalMs});
 
     std::optional<int> lo, hi;
     auto widen = [&](int v) {
@@ -634,7 +635,7 @@ void TrendWindow::PlaceCursor(int64_t tMs) {
     QStringList parts{
         RecordText("CursorTime")
             .arg(QDateTime::fromMSecsSinceEpoch(tMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))};
-    const int64_t reach = std::max<int64_t>(bucketMs_, 2000);
+    const int64_t reach = std::max({bucketMs_, int64_t(2000), sources_.recordIntervalMs + 1000});
     for (int c = 1; c <= kRecordChannels; ++c) {
         if (!channelBoxes_[c - 1]->isChecked()) continue;
         QStringList values;

@@ -104,6 +104,9 @@ public:
         // A channel's start pattern and start step, when read.
         std::function<std::optional<int>(int channel)> startPattern;
         std::function<std::optional<int>(int channel)> startStep;
+        // [log] Interval= of the recorder (0: every pass): rows that far apart are one line, and the
+        // cursor between two of them reads the earlier.
+        int64_t recordIntervalMs = 0;
     };
 
     TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources sources, QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -147,6 +148,39 @@ TEST_F(TrendWindowTest, CursorReadsEveryShownValueAtItsTime) {
     w->Refresh();
     w->PlaceCursor(t0_ + 4'030'000);
     EXPECT_TRUE(w->CursorText().contains("通道1: 量测值 无读数")) << w->CursorText().toStdString();
+}
+
+// A log recorded with [log] Interval= of several seconds: at every span its rows are one line, broken
+// only where nothing was recorded for longer, and the cursor between two rows reads the earlier one.
+TEST_F(TrendWindowTest, RowsOfALongerIntervalAreOneLineAndTheCursorReadsBetweenThem) {
+    const int64_t end = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
+    const int64_t holeFrom = end - 6 * 3'600'000, holeTo = holeFrom + 1'800'000;  // half an hour lost
+    for (const int64_t intervalS : {5, 10, 60}) {
+        SCOPED_TRACE(testing::Message() << "Interval=" << intervalS);
+        ASSERT_TRUE(QSqlQuery(store_.Database()).exec("DELETE FROM sample"));
+        ASSERT_TRUE(QSqlQuery(store_.Database()).exec("DELETE FROM summary"));
+        std::vector<LiveSample> batch;
+        for (int64_t t = end - 86'400'000; t < end; t += intervalS * 1000)
+            if (t < holeFrom || t >= holeTo) batch.push_back(Pass(t, 240, 1));
+        ASSERT_FALSE(store_.Append(conn_, batch));
+        TrendWindow::Sources sources;
+        sources.recordIntervalMs = intervalS * 1000;
+        auto w = Window(sources);
+        struct Case {
+            int64_t spanMs;
+            size_t segments;
+        };
+        for (const Case c : {Case{600'000, 1}, Case{3'600'000, 1}, Case{8 * 3'600'000, 2}}) {
+            SCOPED_TRACE(testing::Message() << "span " << c.spanMs / 60'000 << " min");
+            w->SetRange(end - c.spanMs, end);
+            w->Refresh();
+            EXPECT_EQ(w->Segments(1, RecordedValue::Pv), c.segments);
+            // Half an interval after a row.
+            w->PlaceCursor(end - 3'600'000 / 12 + intervalS * 500);
+            EXPECT_TRUE(w->CursorText().contains("通道1: 量测值 25.0 设定值 24.5 输出一 1.0% 输出二 99.9%"))
+                << w->CursorText().toStdString();
+        }
+    }
 }
 
 TEST_F(TrendWindowTest, PlannedCurveOfARunningProgramIsDrawnOverItsPv) {
