@@ -118,6 +118,7 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
     if (!writeFailed && !cancelled && !WriteAll(file, line)) writeFailed = true;
     if (writeFailed || cancelled) {
         if (writeFailed) result.error = file.errorString();
+        result.cancelled = cancelled;
         file.cancelWriting();
         return result;
     }

@@ -17,6 +17,7 @@ struct CsvResult {
     long rows = 0;
     QString error;               // the file system's words when the file could not be written, or SQLite's
     bool logUnreadable = false;  // the log could not be read (locked, damaged, not a log at all)
+    bool cancelled = false;      // the progress callback called it off
 };
 
 // The header row's cells for the channels in mask (bit c-1).

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRubberBand>
 #include <QShortcut>
@@ -362,7 +363,13 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
 }
 
 TrendWindow::~TrendWindow() {
-    if (exportThread_) exportThread_->wait();
+    // An export still running is called off (it leaves no file), so that closing the program does not
+    // wait for the rest of it.
+    if (exportThread_) {
+        exportCancel_->store(true);
+        exportThread_->wait();
+        delete exportThread_;
+    }
 }
 
 void TrendWindow::ShowWindow() {
@@ -708,20 +715,40 @@ void TrendWindow::OnWritten(qint64) {
 }
 
 void TrendWindow::ExportCsvClicked() {
-    if (exportThread_) return;
+    if (exportThread_) {
+        ExportCsvTo({});
+        return;
+    }
     const QString path = prompts_.SaveFileName(RecordText("CsvFilter"), QStringLiteral("csv"));
     if (!path.isEmpty()) ExportCsvTo(path);
 }
 
 void TrendWindow::ExportCsvTo(const QString& path) {
-    if (exportThread_) return;
+    if (exportThread_) {
+        // One export at a time: the running one is shown, not left to look like a click that did nothing.
+        exportProgress_->show();
+        exportProgress_->raise();
+        exportProgress_->activateWindow();
+        return;
+    }
     const int64_t from = fromMs_, to = toMs_;
     const unsigned mask = ShownChannels();
     const QString db = path_;
-    QPointer<TrendWindow> self(this);
     auto result = std::make_shared<CsvResult>();
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    exportCancel_ = cancel;
+    // The progress shows once an export takes a moment; the window stays usable meanwhile.
+    auto* progress = new QProgressDialog(RecordText("Exporting"), RecordText("Cancel"), 0, 1000, this);
+    progress->setObjectName(QStringLiteral("ExportProgress"));
+    progress->setWindowTitle(RecordText("ExportCsv"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    connect(progress, &QProgressDialog::canceled, this, [cancel] { cancel->store(true); });
+    exportProgress_ = progress;
     // The export reads the log on its own connection, so the window (and the poll) go on meanwhile.
-    exportThread_ = QThread::create([db, from, to, mask, path, result] {
+    exportThread_ = QThread::create([db, from, to, mask, path, result, cancel, progress] {
         SampleStore store;
         StoreOptions options;
         options.readOnly = true;
@@ -730,11 +757,23 @@ void TrendWindow::ExportCsvTo(const QString& path) {
             result->logUnreadable = true;
             return;
         }
-        *result = ExportCsv(store, from, to, mask, path);
+        int shown = -1;
+        *result = ExportCsv(store, from, to, mask, path, [&](int share) {
+            if (share != shown) {
+                shown = share;
+                // The dialog outlives this thread: the window deletes it only once the thread has ended.
+                QMetaObject::invokeMethod(
+                    progress, [progress, share] { progress->setValue(share); }, Qt::QueuedConnection);
+            }
+            return !cancel->load();
+        });
     });
     connect(exportThread_, &QThread::finished, this, [this, result, path] {
         exportThread_->deleteLater();
         exportThread_ = nullptr;
+        delete exportProgress_;  // at once: a new export may follow before the event loop deletes later
+        exportProgress_ = nullptr;
+        if (result->cancelled) return;  // the operator's own choice: nothing to tell
         if (!result->ok && result->logUnreadable)
             prompts_.Message(RecordText("NoLog").arg(result->error), RecordText("TrendWindow"));
         else if (!result->ok)

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ class QDateTimeAxis;
 class QGraphicsLineItem;
 class QLabel;
 class QLineSeries;
+class QProgressDialog;
 class QPushButton;
 class QValueAxis;
 class QRubberBand;
@@ -138,8 +140,9 @@ public:
     void PlaceCursor(int64_t tMs);
     QString CursorText() const;
 
-    // The shown range and channels to a file, as the export buttons do (the CSV on a worker thread;
-    // its end is told through the prompts).
+    // The shown range and channels to a file, as the export buttons do (the CSV on a worker thread, its
+    // progress in a dialog that can call it off, its end told through the prompts). While one runs,
+    // another is not started: its progress is brought up instead.
     void ExportCsvTo(const QString& path);
     bool ExportRunning() const { return exportThread_ != nullptr; }
     bool ExportPngTo(const QString& path);
@@ -203,6 +206,8 @@ private:
     std::optional<int64_t> cursorMs_;
     QTimer refreshTimer_;
     QThread* exportThread_ = nullptr;
+    QProgressDialog* exportProgress_ = nullptr;       // of the export running
+    std::shared_ptr<std::atomic_bool> exportCancel_;  // set: the running export stops at its next row block
 };
 
 }  // namespace krv

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -261,6 +264,59 @@ TEST_F(TrendWindowTest, ExportButtonsWriteTheShownRangeAndSaySo) {
     EXPECT_GT(image.width(), 500);
     ASSERT_EQ(prompts_.Messages().size(), 2);
     EXPECT_EQ(prompts_.Messages()[1], QStringLiteral("图片已保存到 %1").arg(png));
+}
+
+// An export that takes a while: its progress shows (also at a second click, which starts no second
+// export) and runs to the end; the dialog's cancel calls it off without a word and without a file; and a
+// window closed with the program calls off an export still running instead of waiting for it.
+TEST_F(TrendWindowTest, ExportShowsItsProgressAndIsCalledOffByCancelOrByClosingTheWindow) {
+    std::vector<LiveSample> batch;
+    for (int64_t i = 0; i < 20'000; ++i)  // some 3 MB of CSV
+        batch.push_back(Pass(t0_ + i * 1000, int(i % 500)));
+    ASSERT_FALSE(store_.Append(conn_, batch));
+    const QStringList logFiles = QDir(dir_.path()).entryList(QDir::Files);
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 20'000'000);
+    const QString csv = dir_.filePath("out.csv"), second = dir_.filePath("second.csv");
+
+    // Called off from its dialog, right at the start.
+    w->ExportCsvTo(csv);
+    ASSERT_TRUE(w->ExportRunning());
+    auto* progress = w->findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->isVisible()) << "shown only once the export takes a moment";
+    prompts_.fileAnswers.push_back(second);
+    w->findChild<QPushButton*>("ExportCsvBt")->click();  // the button again
+    EXPECT_TRUE(progress->isVisible()) << "a second click brings the running export up";
+    EXPECT_EQ(prompts_.fileAnswers.size(), 1u) << "and asks for no second file";
+    QPushButton* cancel = progress->findChild<QPushButton*>();
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    ASSERT_TRUE(test::WaitFor([&] { return !w->ExportRunning(); }, 20000));
+    EXPECT_TRUE(prompts_.Messages().isEmpty()) << prompts_.Messages().join(" | ").toStdString();
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), logFiles) << "no file, no temporary";
+
+    // To the end: the progress goes up to the whole.
+    w->ExportCsvTo(csv);
+    progress = w->findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
+    ASSERT_TRUE(progress);
+    std::vector<int> shares;
+    QObject::connect(progress->findChild<QProgressBar*>(), &QProgressBar::valueChanged,
+                     [&](int v) { shares.push_back(v); });
+    ASSERT_TRUE(test::WaitFor([&] { return !w->ExportRunning(); }, 20000));
+    ASSERT_EQ(prompts_.Messages(), QStringList{QStringLiteral("已导出 20000 笔记录到 %1").arg(csv)});
+    EXPECT_FALSE(QFile::exists(second));
+    ASSERT_GE(shares.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(shares.back(), 1000);
+    ASSERT_TRUE(QFile::remove(csv));
+
+    // The window goes (the program closes) while an export runs.
+    w->ExportCsvTo(csv);
+    ASSERT_TRUE(w->ExportRunning());
+    w.reset();
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), logFiles) << "no file, no temporary";
+    EXPECT_EQ(prompts_.Messages().size(), 1);
 }
 
 // A file that is no log (a copy cut short, another program's file) is told as one that cannot be opened,
