@@ -36,10 +36,12 @@ void Err(const QString& line) {
     std::fflush(stderr);
 }
 
-// The link's messages (a port that would not open) on stderr; nothing is ever asked.
+// Nothing is ever asked. The link's one message, the box that the port does not exist, is not
+// repeated: the command tells the port's own reason instead, which the box would contradict for a
+// device that is there but may not be opened or is held.
 class StderrPrompts : public OperatorPrompts {
 public:
-    void Message(const QString& text, const QString&) override { Err(QStringLiteral("krvset: ") + text); }
+    void Message(const QString&, const QString&) override {}
     bool Confirm(const QString&, const QString&) override { return false; }
     QString OpenFileName(const QString&, const QString&) override { return {}; }
     QString SaveFileName(const QString&, const QString&) override { return {}; }
@@ -228,11 +230,16 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
         if (!forced) Err(QStringLiteral("krvset restore: nothing written; --force restores anyway"));
         return forced;
     };
+    // A port lost while connected (a device pulled, a server that refused the connection it was
+    // opening) is told as it happens; one that does not open at all, below.
+    link.onPortProblem = [&link, kind](const PortProblem& problem) {
+        if (link.State().link.bConnected) Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + problem.Text());
+    };
     if (!link.Connect(portNumber, word)) {
-        Err(QStringLiteral("krvset %1: COM%2 (%3) could not be opened")
+        Err(QStringLiteral("krvset %1: COM%2 (%3) could not be opened: %4")
                 .arg(Name(kind))
                 .arg(portNumber)
-                .arg(assigned.paths[static_cast<std::size_t>(portNumber)]));
+                .arg(assigned.paths[static_cast<std::size_t>(portNumber)], link.PortError()));
         return 1;
     }
 

@@ -15,6 +15,9 @@ namespace krv::backup {
 
 HeadlessLink::HeadlessLink(const PortAssignment& ports, OperatorPrompts& prompts) {
     port_ = std::make_unique<PortSwitch>(ports);
+    port_->onProblem = [this](const PortProblem& problem) {
+        if (onPortProblem) onPortProblem(problem);
+    };
     timer1_ = std::make_unique<QtWindowTimer>(500, true);
     timer2_ = std::make_unique<QtWindowTimer>(1000, false);
     link_ = std::make_unique<SerialLink>(state_, *port_, fields_, prompts, *timer1_, *timer2_);
@@ -33,6 +36,7 @@ HeadlessLink::~HeadlessLink() {
     if (state_.link.bConnected) link_->Disconnect();
     link_.reset();
     schedule_.reset();
+    port_->onProblem = nullptr;
 }
 
 bool HeadlessLink::Connect(int portNumber, int settingsWord) {
@@ -53,6 +57,10 @@ bool HeadlessLink::Connect(int portNumber, int settingsWord) {
 
 void HeadlessLink::Disconnect() {
     if (state_.link.bConnected) link_->Disconnect();
+}
+
+QString HeadlessLink::PortError() const {
+    return port_->LastError();
 }
 
 void HeadlessLink::DecodeLiveStatus() {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "backup/backup_session.h"
 #include "link/port_list.h"
+#include "link/port_reason.h"
 #include "link/schedule_hooks.h"
 #include "model/app_state.h"
 #include "model/field_store.h"
@@ -34,6 +36,11 @@ public:
     // starts the poll; false when the port would not open.
     bool Connect(int portNumber, int settingsWord);
     void Disconnect();
+    // Why the port would not open, in the port's own words (the group to join, the program holding it,
+    // the system's error), as scan tells it.
+    QString PortError() const;
+    // The port's problems as they happen: one that would not open, a server that refused, a device lost.
+    std::function<void(const PortProblem&)> onPortProblem;
 
     AppState& State() { return state_; }
     BackupSession& Session() { return *session_; }

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <optional>
 #include <set>
@@ -349,6 +351,55 @@ TEST(BackupE2E, CommandsWithoutADisplayBackUpRestoreAndCompare) {
     r = Krvset({QStringLiteral("restore"), fileA}, work.path());
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(QLatin1String("--port")));
+}
+
+// A port that will not open is told with the system's reason, as scan tells it, and never as a port
+// that does not exist when the device is there; a server that refuses the connection is told too.
+TEST(BackupE2E, CommandsSayWhyThePortWillNotOpen) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    SimProcess sim;
+    QString simPath;
+    ASSERT_TRUE(sim.Start({}, &simPath));
+    const QString file = work.filePath(QStringLiteral("unit.json"));
+    ASSERT_EQ(
+        Krvset({QStringLiteral("backup"), QStringLiteral("--port"), QStringLiteral("COM1=") + simPath, file},
+               work.path())
+            .code,
+        0);
+    QTcpServer closed;  // a port on this machine that nobody listens on once it is closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("tcp://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+
+    const struct {
+        const char* command;
+        QString device;
+        QString reason;
+    } cases[] = {
+        {"backup", QStringLiteral("/dev/null"),
+         QStringLiteral("could not be opened: /dev/null cannot be opened: Inappropriate ioctl for device")},
+        {"compare", QStringLiteral("/dev/null"),
+         QStringLiteral("could not be opened: /dev/null cannot be opened: Inappropriate ioctl for device")},
+        {"backup", work.filePath(QStringLiteral("ttyUSB9")),
+         QStringLiteral("could not be opened: ") + work.filePath(QStringLiteral("ttyUSB9")) +
+             QStringLiteral(" does not exist: the device is not plugged in or the path is wrong")},
+        {"restore", refused, QStringLiteral("Connection refused")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.device.toStdString());
+        const Result r =
+            Krvset({QLatin1String(c.command), QStringLiteral("--port"), QStringLiteral("COM1=") + c.device,
+                    QStringLiteral("--timeout"), QStringLiteral("2"), file},
+                   work.path(), 30000);
+        EXPECT_EQ(r.code, 1);
+        // On a line of the command's own, not only in the link's trace.
+        EXPECT_TRUE(r.err.contains(
+            QRegularExpression(QStringLiteral("(^|\\n)krvset %1: [^\\n]*").arg(QLatin1String(c.command)) +
+                               QRegularExpression::escape(c.reason))))
+            << r.err;
+        EXPECT_FALSE(r.err.contains(QLatin1String("The serial port does not exist"))) << r.err;
+    }
 }
 
 // Each command ends within a few of its own --timeout, whatever the controller does: answers at access
