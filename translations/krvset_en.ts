@@ -662,6 +662,14 @@ Restore anyway?</translation>
         <source>COM%1 没有指定服务器地址</source>
         <translation>COM%1 has no server address</translation>
     </message>
+    <message>
+        <source>%1 权限不足: 用户已在 %2 组中，设备 (权限 %3) 仍不让读写: 请用 udev 规则给它 MODE=&quot;0660&quot;, GROUP=&quot;%2&quot;</source>
+        <translation>%1: no permission, though the user is in group %2; the device (mode %3) still refuses: give it MODE=&quot;0660&quot;, GROUP=&quot;%2&quot; with a udev rule</translation>
+    </message>
+    <message>
+        <source>%1 权限不足: 设备的权限 (%3) 只许其所有者读写: 请用 udev 规则给它 MODE=&quot;0660&quot;, GROUP=&quot;%2&quot;，再把用户加入 %2 组 (sudo usermod -aG %2 $USER)，然后重新登录</source>
+        <translation>%1: no permission. Only its owner may read and write the device (mode %3): give it MODE=&quot;0660&quot;, GROUP=&quot;%2&quot; with a udev rule, add the user to group %2 (sudo usermod -aG %2 $USER), then log in again</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -163,18 +163,30 @@ PortProblem ExplainOpenFailure(const QString& path, QSerialPort::SerialPortError
         return p;
     }
     if (::access(Local(path).constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-        p.kind = PortProblemKind::PermissionDenied;
         struct stat st {};
-        const gid_t gid = ::stat(Local(path).constData(), &st) == 0 ? st.st_gid : 0;
-        const QString groupName = GroupName(gid);
-        p.detail = groupName;
-        // Already a member in the group file but not in this session: only a new login helps.
-        p.relogin = gid != 0 && UserListedInGroup(gid) && !SessionHasGroup(gid);
-        if (gid == 0) p.detail.clear();
-        return p;
+        if (::stat(Local(path).constData(), &st) != 0) st.st_gid = 0;
+        return PermissionProblem(path, st, SessionHasGroup(st.st_gid), UserListedInGroup(st.st_gid));
     }
     p.kind = PortProblemKind::InUse;
     p.detail = DeviceHolders(path).join(QStringLiteral(", "));
+    return p;
+}
+
+PortProblem PermissionProblem(const QString& path, const struct stat& node, bool inSession, bool listed) {
+    PortProblem p;
+    p.kind = PortProblemKind::PermissionDenied;
+    p.device = path;
+    const gid_t gid = node.st_gid;
+    // A node of root's own group: it needs a serial-port group first (a udev rule).
+    if (gid == 0) return p;
+    p.detail = GroupName(gid);
+    p.mode = static_cast<unsigned>(node.st_mode) & 0777u;
+    // Joining the group helps only where the group may read and write the node and the user is not
+    // in it yet; otherwise the node's own rights must change.
+    p.groupCannot = (node.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP);
+    p.inGroup = inSession;
+    // Already a member in the group file but not in this session: only a new login helps.
+    p.relogin = !p.groupCannot && !inSession && listed;
     return p;
 }
 
@@ -200,6 +212,19 @@ QString PortProblem::Text() const {
                        : QCoreApplication::translate("Link", "%1 不存在 (%2): 设备没有接上或路径有误")
                              .arg(device, detail);
         case PortProblemKind::PermissionDenied: {
+            const QString modeText = QStringLiteral("0%1").arg(mode, 3, 8, QLatin1Char('0'));
+            if (!detail.isEmpty() && inGroup)
+                return QCoreApplication::translate(
+                           "Link",
+                           "%1 权限不足: 用户已在 %2 组中，设备 (权限 %3) 仍不让读写: "
+                           "请用 udev 规则给它 MODE=\"0660\", GROUP=\"%2\"")
+                    .arg(device, detail, modeText);
+            if (!detail.isEmpty() && groupCannot)
+                return QCoreApplication::translate(
+                           "Link",
+                           "%1 权限不足: 设备的权限 (%3) 只许其所有者读写: 请用 udev 规则给它 MODE=\"0660\", "
+                           "GROUP=\"%2\"，再把用户加入 %2 组 (sudo usermod -aG %2 $USER)，然后重新登录")
+                    .arg(device, detail, modeText);
             if (relogin)
                 return QCoreApplication::translate("Link",
                                                    "%1 权限不足: 用户已加入 %2 组，但须重新登录后才生效")

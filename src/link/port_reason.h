@@ -7,6 +7,8 @@
 #include <QSerialPort>
 #include <QString>
 
+struct stat;
+
 namespace krv {
 
 enum class PortProblemKind {
@@ -25,6 +27,11 @@ struct PortProblem {
     QString device;        // path as configured
     QString detail;        // group to join, program holding it, the system's error text
     bool relogin = false;  // permission: the user is in the group already, the session is not
+    // Permission: joining the node's group cannot help, as the group may not read and write it
+    // (groupCannot) or this session has the group already (inGroup); mode is the node's then.
+    bool groupCannot = false;
+    bool inGroup = false;
+    unsigned mode = 0;
     // The text for the status line and the monitor: what happened and what to do.
     QString Text() const;
 };
@@ -33,6 +40,9 @@ PortProblem NotAssignedProblem(int comNumber);
 // After QSerialPort::open failed on path.
 PortProblem ExplainOpenFailure(const QString& path, QSerialPort::SerialPortError error,
                                const QString& errorString);
+// Why the user may not open the device node node (its stat) of path, from its group and mode and
+// whether this session has that group (inSession) or the group file lists the user in it (listed).
+PortProblem PermissionProblem(const QString& path, const struct stat& node, bool inSession, bool listed);
 // After an error on an open port. hungUp: the line was hung up (an adapter pulled, a terminal's far end
 // closed), so the device is gone even when a node of that name is there again: a pseudo-terminal's
 // number is given to the next one opened, a replugged adapter gets its old name.

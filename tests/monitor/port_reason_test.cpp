@@ -153,6 +153,64 @@ TEST(PortReason, DeviceNodeWithoutPermissionNamesTheGroupToJoin) {
     }
 }
 
+// The advice for a node the user may not open, from the node's group and mode and the user's groups:
+// joining the group only where that lets the user in, else the rule that gives the group its rights.
+TEST(PortReason, PermissionAdviceFitsTheNodeAndTheUsersGroups) {
+    const group* dialout = ::getgrnam("dialout");
+    if (!dialout) GTEST_SKIP() << "no group dialout on this system";
+    const QString dev = QStringLiteral("/dev/ttyUSB0");
+    const QString join =
+        dev +
+        QStringLiteral(" 权限不足: 请把用户加入 dialout 组 (sudo usermod -aG dialout $USER)，然后重新登录");
+    const QString relogin = dev + QStringLiteral(" 权限不足: 用户已加入 dialout 组，但须重新登录后才生效");
+    const auto udevOnly = [&](const char* mode) {
+        return dev + QStringLiteral(
+                         " 权限不足: 用户已在 dialout 组中，设备 (权限 %1) 仍不让读写: "
+                         "请用 udev 规则给它 MODE=\"0660\", GROUP=\"dialout\"")
+                         .arg(QLatin1String(mode));
+    };
+    const auto udevAndJoin = [&](const char* mode) {
+        return dev + QStringLiteral(
+                         " 权限不足: 设备的权限 (%1) 只许其所有者读写: 请用 udev 规则给它 "
+                         "MODE=\"0660\", GROUP=\"dialout\"，再把用户加入 dialout 组 (sudo usermod "
+                         "-aG dialout $USER)，然后重新登录")
+                         .arg(QLatin1String(mode));
+    };
+    const struct {
+        mode_t mode;
+        bool inSession;
+        bool listed;  // in the group file, whether or not the session has the group yet
+        QString advice;
+    } cases[] = {
+        {0660, false, false, join},
+        {0660, false, true, relogin},
+        {0660, true, true, udevOnly("0660")},  // some other rule keeps the group out
+        {0600, true, true, udevOnly("0600")},
+        {0600, false, true, udevAndJoin("0600")},
+        {0600, false, false, udevAndJoin("0600")},
+        {0640, false, false, udevAndJoin("0640")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("mode %1 session %2 listed %3")
+                         .arg(c.mode, 4, 8, QLatin1Char('0'))
+                         .arg(c.inSession)
+                         .arg(c.listed)
+                         .toStdString());
+        struct stat node {};
+        node.st_mode = S_IFCHR | c.mode;
+        node.st_gid = dialout->gr_gid;
+        const PortProblem p = PermissionProblem(dev, node, c.inSession, c.listed);
+        EXPECT_EQ(p.kind, PortProblemKind::PermissionDenied);
+        EXPECT_EQ(p.Text(), c.advice);
+    }
+    // A node of root's own group: there is no group to join before a rule gives it one.
+    struct stat rootOnly {};
+    rootOnly.st_mode = S_IFCHR | 0600;
+    EXPECT_EQ(PermissionProblem(dev, rootOnly, true, true).Text(),
+              dev + QStringLiteral(" 权限不足: 请让设备属于 dialout 组 (udev 规则)，把用户加入 dialout 组 "
+                                   "(sudo usermod -aG dialout $USER)，然后重新登录"));
+}
+
 // Another program holds the device the way serial programs do: a lock file with its pid, and the
 // terminal opened exclusively.
 TEST(PortReason, DeviceHeldByAnotherProgramNamesIt) {
