@@ -527,6 +527,10 @@ Restore anyway?</translation>
         <source>控制器又有回应了</source>
         <translation>The controller answers again</translation>
     </message>
+    <message>
+        <source>控制器自 %1 起没有回应，灰色的数值已过时；%2</source>
+        <translation>The controller has not answered since %1; values in grey are out of date. %2</translation>
+    </message>
 </context>
 <context>
     <name>Link</name>
@@ -669,6 +673,10 @@ Restore anyway?</translation>
     <message>
         <source>%1 权限不足: 设备的权限 (%3) 只许其所有者读写: 请用 udev 规则给它 MODE=&quot;0660&quot;, GROUP=&quot;%2&quot;，再把用户加入 %2 组 (sudo usermod -aG %2 $USER)，然后重新登录</source>
         <translation>%1: no permission. Only its owner may read and write the device (mode %3): give it MODE=&quot;0660&quot;, GROUP=&quot;%2&quot; with a udev rule, add the user to group %2 (sudo usermod -aG %2 $USER), then log in again</translation>
+    </message>
+    <message>
+        <source>%1 也被其他程序打开: %2，它的读取会取走控制器的回复</source>
+        <translation>%1 is also open in another program: %2; its reading takes the controller&apos;s replies</translation>
     </message>
 </context>
 <context>

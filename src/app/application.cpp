@@ -194,10 +194,15 @@ Application::Application(const AppOptions& options) {
     port_->onProblem = [feed](const PortProblem& problem) { feed->TellPortProblem(problem.Text()); };
     TrafficMonitor* monitor = monitor_.get();
     PortSwitch* port = port_.get();
-    hooks_->onConnectionStarting = [monitor, port, feed] {
+    FreshnessPresenter* freshness = freshness_.get();
+    hooks_->onConnectionStarting = [monitor, port, feed, freshness] {
         const int n = port->Line().portNumber;
         monitor->ConnectionOpened(QStringLiteral("COM%1 %2").arg(n).arg(port->DevicePath(n)));
         feed->ConnectionOpened();
+        // Other programs reading the device: told now, and again with the silence they cause.
+        const PortProblem shared = port->Sharing();
+        freshness->SetSilenceCause(shared.Text());
+        if (shared.kind != PortProblemKind::None) feed->TellPortProblem(shared.Text());
     };
 
     // Back up, restore and compare the whole controller, in a window of its own.

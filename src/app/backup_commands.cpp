@@ -242,6 +242,9 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
                 .arg(assigned.paths[static_cast<std::size_t>(portNumber)], link.PortError()));
         return 1;
     }
+    // Before the controller's silence is told: it may be the reason.
+    if (const PortProblem shared = link.PortSharing(); shared.kind != PortProblemKind::None)
+        Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + shared.Text());
 
     QEventLoop loop;
     std::optional<Outcome> outcome;

@@ -63,6 +63,10 @@ QString HeadlessLink::PortError() const {
     return port_->LastError();
 }
 
+PortProblem HeadlessLink::PortSharing() const {
+    return port_->Sharing();
+}
+
 void HeadlessLink::DecodeLiveStatus() {
     const PollBlock& block = PollBlockAt(state_.poll.iScanStep, CurrentPass(state_));
     if (block.decoder == BlockDecoder::Live) DecodeLiveBlock(block, state_);

@@ -39,6 +39,8 @@ public:
     // Why the port would not open, in the port's own words (the group to join, the program holding it,
     // the system's error), as scan tells it.
     QString PortError() const;
+    // After Connect: other programs that have the device open too, else none.
+    PortProblem PortSharing() const;
     // The port's problems as they happen: one that would not open, a server that refused, a device lost.
     std::function<void(const PortProblem&)> onPortProblem;
 

@@ -201,6 +201,9 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
         Err(QStringLiteral("krvset scan: %1 cannot be opened: %2").arg(path, bus.Problem()));
         return 1;
     }
+    // Before "No station answers": it may be the reason.
+    if (const PortProblem shared = bus.Sharing(); shared.kind != PortProblemKind::None)
+        Err(QStringLiteral("krvset scan: ") + shared.Text());
     const QString framing = ascii ? QStringLiteral("ASCII") : QStringLiteral("RTU");
     const QString parity = line.parity == Parity::None
                                ? QStringLiteral("N")

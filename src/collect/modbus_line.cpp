@@ -72,6 +72,10 @@ bool ModbusLine::Open() {
     return true;
 }
 
+PortProblem ModbusLine::Sharing() const {
+    return port_->Sharing();
+}
+
 void ModbusLine::Close() {
     if (busy_) Finish(modbus::ReplyOutcome::Cancelled, true);
     port_->Close();

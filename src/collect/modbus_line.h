@@ -15,6 +15,7 @@
 #include <string>
 
 #include "link/modbus_frame.h"
+#include "link/port_reason.h"
 #include "link/serial_port.h"
 
 namespace krv {
@@ -53,6 +54,8 @@ public:
     bool Open();
     void Close();
     bool IsOpen() const;
+    // After Open: other programs that have the device open too, else none.
+    PortProblem Sharing() const;
     // Why the port could not be opened or was lost, in the port's own words.
     QString Problem() const { return problem_; }
     bool Ascii() const { return ascii_; }

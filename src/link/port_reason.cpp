@@ -248,6 +248,9 @@ QString PortProblem::Text() const {
             return QCoreApplication::translate("Link", "%1 在通讯中被移除 (设备被拔出或关闭)").arg(device);
         case PortProblemKind::Lost:
             return QCoreApplication::translate("Link", "%1 通讯中断: %2").arg(device, detail);
+        case PortProblemKind::Shared:
+            return QCoreApplication::translate("Link", "%1 也被其他程序打开: %2，它的读取会取走控制器的回复")
+                .arg(device, detail);
         case PortProblemKind::Other:
             return QCoreApplication::translate("Link", "%1 无法打开: %2").arg(device, detail);
     }

@@ -19,13 +19,14 @@ enum class PortProblemKind {
     InUse,             // another program holds it
     Removed,           // the device disappeared while open
     Lost,              // the device failed while open but is still there
+    Shared,            // it opened, but other programs have it open too and read the replies away
     Other,
 };
 
 struct PortProblem {
     PortProblemKind kind = PortProblemKind::None;
     QString device;        // path as configured
-    QString detail;        // group to join, program holding it, the system's error text
+    QString detail;        // group to join, programs holding it, the system's error text
     bool relogin = false;  // permission: the user is in the group already, the session is not
     // Permission: joining the node's group cannot help, as the group may not read and write it
     // (groupCannot) or this session has the group already (inGroup); mode is the node's then.

@@ -39,6 +39,8 @@ public:
     QString LastError() const override;
     // Why the last open failed or the port was lost, whichever kind it was; also told to onProblem.
     PortProblem LastProblem() const;
+    // After an open: other programs that have the device open too (a local device only), else none.
+    PortProblem Sharing() const { return kind_ == PortKind::Device ? device_.Sharing() : PortProblem(); }
     std::function<void(const PortProblem&)> onProblem;
     // What the COM number stands for: a device path or a server's address.
     QString DevicePath(int number) const;

@@ -40,6 +40,7 @@ QString QtSerialPortAdapter::DevicePath(int number) const {
 }
 
 bool QtSerialPortAdapter::Open() {
+    sharing_ = PortProblem();
     const QString path = DevicePath(line_.portNumber);
     if (path.isEmpty()) {
         lastError_ = QStringLiteral("COM%1 is not assigned to a device").arg(line_.portNumber);
@@ -53,6 +54,15 @@ bool QtSerialPortAdapter::Open() {
         return false;
     }
     problem_ = PortProblem();
+    // A program that has the terminal open too without holding it (a forgotten cat, a terminal program
+    // that takes no lock, ModemManager probing a new adapter) reads the controller's replies before we
+    // do. The line is ours all the same; the operator is told who else reads it.
+    const QStringList others = DeviceHolders(path);
+    if (!others.isEmpty()) {
+        sharing_.kind = PortProblemKind::Shared;
+        sharing_.device = path;
+        sharing_.detail = others.join(QStringLiteral(", "));
+    }
     configuring_ = true;
     const bool ok = port_.setBaudRate(line_.baud) &&
                     port_.setDataBits(line_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&

@@ -17,6 +17,7 @@
 #include "app_fixture.h"
 #include "backup/backup_session.h"
 #include "backup/headless_link.h"
+#include "link/port_reason.h"
 #include "support/record_prompts.h"
 
 namespace krv::test {
@@ -400,6 +401,38 @@ TEST(BackupE2E, CommandsSayWhyThePortWillNotOpen) {
             << r.err;
         EXPECT_FALSE(r.err.contains(QLatin1String("The serial port does not exist"))) << r.err;
     }
+}
+
+// Another program reading the device takes the replies: backup and scan name it before they tell that
+// the controller does not answer.
+TEST(BackupE2E, CommandsNameAnotherProgramReadingTheDevice) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    SimProcess sim;
+    QString simPath;
+    ASSERT_TRUE(sim.Start({}, &simPath));
+    QProcess reader;
+    reader.setStandardOutputFile(QProcess::nullDevice());
+    reader.start(QStringLiteral("cat"), {simPath});
+    ASSERT_TRUE(reader.waitForStarted());
+    const QString cat = QStringLiteral("cat (%1)").arg(reader.processId());
+    ASSERT_TRUE(WaitFor([&] { return DeviceHolders(simPath).contains(cat); }, 3000));
+    const QString named = QStringLiteral(
+                              ": %1 is also open in another program: %2; its reading takes the "
+                              "controller's replies\n")
+                              .arg(simPath, cat);
+    const QString port = QStringLiteral("COM1=") + simPath;
+
+    Result r = Krvset({QStringLiteral("backup"), QStringLiteral("--port"), port, QStringLiteral("--timeout"),
+                       QStringLiteral("2"), work.filePath(QStringLiteral("unit.json"))},
+                      work.path(), 30000);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("krvset backup") + named)) << r.err;
+    r = Krvset({QStringLiteral("scan"), QStringLiteral("--port"), port, QStringLiteral("--last"),
+                QStringLiteral("2")},
+               work.path(), 30000);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("krvset scan") + named)) << r.err;
+    EndProcess(reader);
 }
 
 // Each command ends within a few of its own --timeout, whatever the controller does: answers at access

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QProcess>
 
 #include "app_fixture.h"
+#include "link/port_reason.h"
 #include "link/serial_link.h"
 #include "monitor/monitor_window.h"
 #include "monitor/traffic_monitor.h"
@@ -62,6 +64,40 @@ TEST(MonitorPortE2E, ControllerGoneWhileOpenAndThenNotThereAtConnect) {
     EXPECT_TRUE(status.Message().isEmpty()) << status.Message().toStdString();
     EXPECT_TRUE(f.app->Monitor().LastPortProblem().isEmpty());
     EXPECT_LT(f.app->Monitor().Statistics().Transactions(), 200);
+}
+
+// Another program has the terminal open and reads it (a forgotten cat, a terminal program that takes no
+// lock, ModemManager probing a new adapter): the connection is made, but the replies go to it. The
+// status line and the monitor name it at the connect, and the silence it causes names it again.
+TEST(MonitorPortE2E, AnotherProgramReadingTheDeviceIsNamedAtTheConnectAndWithTheSilence) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start());
+    QProcess reader;
+    reader.setStandardOutputFile(QProcess::nullDevice());
+    reader.start(QStringLiteral("cat"), {f.simPath});
+    ASSERT_TRUE(reader.waitForStarted());
+    const QString cat = QStringLiteral("cat (%1)").arg(reader.processId());
+    ASSERT_TRUE(WaitFor([&] { return DeviceHolders(f.simPath).contains(cat); }, 3000));
+
+    f.app->Link().StartBtClick();
+    EXPECT_TRUE(f.State().link.bConnected);
+    EXPECT_TRUE(f.prompts.Messages().isEmpty()) << f.prompts.Messages().join(QLatin1Char('/'));
+    const StatusLine& status = f.app->Main().Status();
+    const QString named = f.simPath + QStringLiteral(" 也被其他程序打开: ") + cat +
+                          QStringLiteral("，它的读取会取走控制器的回复");
+    EXPECT_TRUE(status.Message().endsWith(named)) << status.Message();
+    EXPECT_EQ(f.app->Monitor().LastPortProblem(), named);
+    ASSERT_TRUE(WaitFor([&] { return status.Message().contains(QStringLiteral("没有回应")); }, 15000))
+        << status.Message();
+    EXPECT_TRUE(status.Message().endsWith(named)) << status.Message();
+
+    // Without it the next connection is answered, and nobody else is named.
+    EndProcess(reader);
+    f.app->Link().StartBtClick();
+    ASSERT_FALSE(f.State().link.bConnected);
+    ASSERT_TRUE(f.Connect());
+    EXPECT_FALSE(status.Message().contains(QStringLiteral("cat"))) << status.Message();
+    EXPECT_TRUE(f.app->Monitor().LastPortProblem().isEmpty());
 }
 
 TEST(MonitorPortE2E, MonitorButtonAndCtrlMOpenTheWindow) {

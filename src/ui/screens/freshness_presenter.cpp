@@ -136,8 +136,12 @@ void FreshnessPresenter::TellSilence(const ControllerModel& model) {
         const bool answeredThisConnection = last.Known() && last.utcMs >= connectedAt_.toMSecsSinceEpoch();
         const QDateTime since =
             answeredThisConnection ? QDateTime::fromMSecsSinceEpoch(last.utcMs) : connectedAt_;
-        notes_->Tell(QCoreApplication::translate("Freshness", "控制器自 %1 起没有回应，灰色的数值已过时")
-                         .arg(since.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
+        const QString at = since.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        notes_->Tell(
+            silenceCause_.isEmpty()
+                ? QCoreApplication::translate("Freshness", "控制器自 %1 起没有回应，灰色的数值已过时").arg(at)
+                : QCoreApplication::translate("Freshness", "控制器自 %1 起没有回应，灰色的数值已过时；%2")
+                      .arg(at, silenceCause_));
         silenceTold_ = true;
         toldThisConnection_ = true;
     } else if (!silent && silenceTold_) {

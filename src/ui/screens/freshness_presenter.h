@@ -22,6 +22,9 @@ public:
 
     void OnFreshnessChanged(const ControllerModel& model) override;
     void OnConnectionChanged(const ControllerModel& model) override;
+    // What is known to keep the controller's replies from us on the connection now open (another
+    // program reading the device), said with the silence so that it is not hidden by it; empty: none.
+    void SetSilenceCause(const QString& cause) { silenceCause_ = cause; }
 
     // The fields greyed with a block's values (composed names, every channel the window has).
     static std::vector<QString> FieldsOf(BlockId block);
@@ -37,6 +40,7 @@ private:
     bool silenceTold_ = false;
     bool toldThisConnection_ = false;  // the silence was told on the connection now open
     QDateTime connectedAt_;
+    QString silenceCause_;
 };
 
 }  // namespace krv
