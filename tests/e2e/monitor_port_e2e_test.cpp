@@ -2,13 +2,16 @@
 // box stays as it always was, and the system's reason is in the status line and the traffic monitor.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 
 #include "app_fixture.h"
 #include "link/port_reason.h"
 #include "link/serial_link.h"
 #include "monitor/monitor_window.h"
+#include "monitor/status_feed.h"
 #include "monitor/traffic_monitor.h"
 #include "support/qt_warnings.h"
 #include "ui/screens/main_window.h"
@@ -98,6 +101,41 @@ TEST(MonitorPortE2E, AnotherProgramReadingTheDeviceIsNamedAtTheConnectAndWithThe
     ASSERT_TRUE(f.Connect());
     EXPECT_FALSE(status.Message().contains(QStringLiteral("cat"))) << status.Message();
     EXPECT_TRUE(f.app->Monitor().LastPortProblem().isEmpty());
+}
+
+// The port's reason takes the room it needs in the status line, and the link's statistics beside it
+// the rest, in either language, in the window at its designed width.
+TEST(MonitorPortE2E, ThePortsReasonIsReadWholeBesideTheLinkNote) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        AppFixture f;
+        QFile ini(f.ConfigDir() + QStringLiteral("/krvset.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[ui]\nLanguage=") + language + "\n");
+        ini.close();
+        ASSERT_TRUE(f.Start());
+        QWidget* window = f.app->Main().Window();
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(TMainProg::kClientWidth, window->height());
+        ASSERT_TRUE(f.Connect());
+        const StatusLine& status = f.app->Main().Status();
+        // Statistics of a few thousand transactions, as after a while of polling.
+        ASSERT_TRUE(WaitFor([&] { return f.app->Monitor().Statistics().Transactions() > 1000; }, 20000));
+        RunFor(StatusFeed::kRefreshMs + 100);
+        f.sim.Stop();
+        ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
+        RunFor(100);
+        auto* message = status.findChild<QLabel*>(QStringLiteral("StatusMessage"));
+        auto* note = status.findChild<QLabel*>(QStringLiteral("StatusLinkNote"));
+        ASSERT_TRUE(message && note);
+        ASSERT_TRUE(message->text().contains(f.simPath)) << message->text();
+        ASSERT_FALSE(note->text().isEmpty());
+        EXPECT_EQ(window->width(), TMainProg::kClientWidth);
+        EXPECT_LE(message->fontMetrics().horizontalAdvance(message->text()), message->contentsRect().width())
+            << message->text();
+        EXPECT_GT(note->width(), 0);
+    }
 }
 
 TEST(MonitorPortE2E, MonitorButtonAndCtrlMOpenTheWindow) {

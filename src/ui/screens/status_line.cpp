@@ -16,13 +16,16 @@ StatusLine::StatusLine(QWidget* parent)
     link_->setObjectName(QStringLiteral("StatusLinkNote"));
     message_->setTextFormat(Qt::PlainText);
     link_->setTextFormat(Qt::PlainText);
-    // A long message takes the room it needs over the link note, and says the rest on its tooltip.
-    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long message takes the room it needs over the link note (whose statistics the monitor shows
+    // whole); one longer than the line is cut off at its end and says the rest on its tooltip.
+    message_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    message_->setMinimumWidth(1);
+    link_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     link_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(message_, 1);
-    layout->addWidget(link_, 0);
+    layout->addWidget(message_, 0);
+    layout->addWidget(link_, 1);
 }
 
 void StatusLine::Tell(const QString& text) {
