@@ -161,8 +161,11 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     for (const QString& value : parser.values(port)) {
         int n = 0;
         QString device;
-        if (ParsePortOption(value, &n, &device)) {
+        QString why;
+        if (ParsePortOption(value, &n, &device, &why)) {
             ports[n] = device;
+        } else if (!why.isEmpty()) {
+            return Usage(kind, QStringLiteral("--port ") + why);
         } else {
             bool ok = false;
             n = value.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) ? value.mid(3).toInt(&ok) : 0;

@@ -79,9 +79,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<Sub
     for (const QString& value : parser.values(QStringLiteral("port"))) {
         int n = 0;
         QString path;
-        if (!ParsePortOption(value, &n, &path))
+        QString why;
+        if (!ParsePortOption(value, &n, &path, &why))
             return Failure(
-                QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value));
+                why.isEmpty()
+                    ? QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value)
+                    : QStringLiteral("--port ") + why);
         line.options.ports[n] = path;
     }
     if (parser.isSet(QStringLiteral("language"))) {

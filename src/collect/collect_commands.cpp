@@ -157,9 +157,12 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
         if (a == u"--port" && hasValue) {
             int n = 0;
             QString path;
-            if (!ParsePortOption(arguments[++i], &n, &path))
-                return Usage(cmd, QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1")
-                                      .arg(arguments[i]));
+            QString why;
+            if (!ParsePortOption(arguments[++i], &n, &path, &why))
+                return Usage(cmd, why.isEmpty() ? QStringLiteral(
+                                                      "--port wants COMn=DEVICE with n from 1 to 20, not: %1")
+                                                      .arg(arguments[i])
+                                                : QStringLiteral("--port ") + why);
             given[n] = path;
         } else if (a == u"--settings" && hasValue) {
             if (!ParseSettingsWord(arguments[++i], &word))

@@ -38,23 +38,34 @@ bool ParsePortTarget(const QString& text, PortTarget* target, QString* error) {
     return true;
 }
 
-bool ParsePortEntry(const QString& name, const QString& path, int* number) {
+bool ParsePortEntry(const QString& name, const QString& path, int* number, QString* error) {
     static const QRegularExpression re(QStringLiteral("^COM([0-9]{1,2})$"),
                                        QRegularExpression::CaseInsensitiveOption);
+    if (error) error->clear();
     const auto m = re.match(name.trimmed());
-    PortTarget target;
-    if (!m.hasMatch() || !ParsePortTarget(path, &target)) return false;
+    if (!m.hasMatch()) return false;
     const int n = m.captured(1).toInt();
     if (n < 1 || n > 20) return false;
+    PortTarget target;
+    QString why;
+    if (!ParsePortTarget(path, &target, &why)) {
+        if (error && !path.trimmed().isEmpty()) *error = why;
+        return false;
+    }
     *number = n;
     return true;
 }
 
-bool ParsePortOption(const QString& option, int* number, QString* path) {
+bool ParsePortOption(const QString& option, int* number, QString* path, QString* error) {
+    if (error) error->clear();
     const int eq = option.indexOf(QLatin1Char('='));
     if (eq <= 0) return false;
     const QString p = option.mid(eq + 1).trimmed();
-    if (!ParsePortEntry(option.left(eq), p, number)) return false;
+    QString why;
+    if (!ParsePortEntry(option.left(eq), p, number, &why)) {
+        if (error && !why.isEmpty()) *error = option.left(eq).trimmed() + QLatin1Char('=') + why;
+        return false;
+    }
     *path = p;
     return true;
 }

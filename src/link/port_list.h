@@ -31,9 +31,11 @@ struct PortTarget {
 bool ParsePortTarget(const QString& text, PortTarget* target, QString* error = nullptr);
 
 // "COM3=/dev/ttyUSB0" -> (3, "/dev/ttyUSB0"); false for anything else, a number outside 1..20, or a
-// server address that does not parse.
-bool ParsePortEntry(const QString& name, const QString& path, int* number);
-bool ParsePortOption(const QString& option, int* number, QString* path);
+// server address that does not parse. error: why a server address was refused (it names the
+// address); left empty when the name, the number or an empty device is at fault.
+bool ParsePortEntry(const QString& name, const QString& path, int* number, QString* error = nullptr);
+// The same as one text; error is then "COM5=" and the server address's reason.
+bool ParsePortOption(const QString& option, int* number, QString* path, QString* error = nullptr);
 
 PortAssignment AssignPorts(const QMap<int, QString>& fromOptions, const QMap<int, QString>& fromSettings,
                            QStringList discovered);

@@ -162,5 +162,36 @@ TEST(Programs, HelpVersionAndErrorsWithoutADisplay) {
     }
 }
 
+// A --port entry whose server address is wrong is told with what is wrong with the address, in the
+// window's command line and in the backup commands'; the COM number is blamed only when it is at fault.
+TEST(Programs, APortEntryThatNamesNoServerIsToldWhy) {
+    const QString krvset = QStringLiteral(KRV_TEST_BUILD_DIR "/src/krvset");
+    const struct {
+        const char* entry;
+        const char* told;  // after "krvset: " or "krvset backup: "
+    } cases[] = {
+        {"COM5=tcp://192.168.1.20", "--port COM5=tcp://192.168.1.20: the port must be 1 to 65535"},
+        {"COM1=tcp://127.0.0.1:70000", "--port COM1=tcp://127.0.0.1:70000: write tcp://HOST:PORT"},
+        {"COM2=tcp://::1:4001", "--port COM2=tcp://::1:4001: write tcp://HOST:PORT"},
+        {"COM3=rfc2217://gw:0", "--port COM3=rfc2217://gw:0: the port must be 1 to 65535"},
+        {"COM4=telnet://gw:23", "--port COM4=telnet://gw:23: only tcp:// and rfc2217:// name a server"},
+        {"COM21=tcp://gw:4001", "--port wants COMn=DEVICE with n from 1 to 20, not: COM21=tcp://gw:4001"},
+        {"COM1=", "--port wants COMn=DEVICE with n from 1 to 20, not: COM1="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString told = QString::fromUtf8(c.told);
+        const CommandLine line = ParseCommandLine(Args({"--port", c.entry}), {});
+        EXPECT_EQ(line.action, CommandLine::Action::Error);
+        EXPECT_TRUE(line.text.startsWith(QStringLiteral("krvset: ") + told + QLatin1Char('\n')))
+            << line.text.toStdString();
+        const Outcome r = RunProgram(krvset, {QStringLiteral("backup"), QStringLiteral("--port"),
+                                              QString::fromUtf8(c.entry), QStringLiteral("unit.json")});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("krvset backup: ") + told + QLatin1Char('\n')))
+            << r.err.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace krv
