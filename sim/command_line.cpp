@@ -50,6 +50,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     o.delivery = Delivery::Byte;  // krvsim's clock has microseconds
     std::optional<int> address;
     std::optional<bool> rtu;
+    bool settingsGiven = false;
     bool lateRateGiven = false;
     std::string failure;
 
@@ -79,7 +80,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
              return number(v, 3, 8, o.channels) &&
                     (o.channels == 8 || o.channels == 6 || o.channels == 4 || o.channels == 3);
          }},
-        {"--settings", [&](const std::string& v) { return number(v, 0, 0xFFFF, o.settingsWord); }},
+        {"--settings",
+         [&](const std::string& v) {
+             settingsGiven = true;
+             return number(v, 0, 0xFFFF, o.settingsWord);
+         }},
         {"--address",
          [&](const std::string& v) {
              int a = 0;
@@ -226,6 +231,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     CommSettings settings(o.settingsWord);
     if (address) settings = settings.WithAddress(*address);
     if (rtu) settings = settings.WithRtu(*rtu);
+    // RTU carries 8 data bits: --rtu on the default word (7E1) takes its line with 8 (8E1); a word
+    // given is kept as given.
+    if (rtu.value_or(false) && !settingsGiven && settings.DataBits() == 7)
+        settings = CommSettings(static_cast<uint16_t>(settings.Word() & ~0x80u));
     if (!settings.IsValid()) {
         if (error) *error = "settings word " + std::to_string(settings.Word()) + " is not a valid setting";
         return std::nullopt;
@@ -242,7 +251,7 @@ is the path of the terminal; a summary line per second goes to stderr.
 Controller:
   --channels 8|6|4|3      channel layout (8)
   --settings WORD         communication settings word (453: address 1, 7E1, 38400, ASCII)
-  --ascii | --rtu         framing, overriding the settings word
+  --ascii | --rtu         framing, overriding the settings word (--rtu alone: 8 data bits)
   --address N             slave address 1..247, overriding the settings word
   --version-word W        firmware version read at 0x47F1 (0x0190)
   --access-level N        access level at power-on, 0..4 (0)

@@ -74,6 +74,24 @@ TEST(CommandLine, OptionsReachTheControllerOptions) {
     EXPECT_DOUBLE_EQ(late->options.faults.lateRate, 0.0) << "late by register, not by chance";
 }
 
+// --rtu alone: the default line (address 1, 38400, even parity, one stop bit) with the 8 data bits RTU
+// carries; --ascii alone keeps the default word as it is.
+TEST(CommandLine, RtuAloneTakesTheDefaultLineWithEightDataBits) {
+    for (const bool rtu : {true, false}) {
+        SCOPED_TRACE(rtu ? "--rtu" : "--ascii");
+        std::string error;
+        const auto cl = Parse({rtu ? "--rtu" : "--ascii"}, &error);
+        ASSERT_TRUE(cl) << error;
+        const krvsim::CommSettings s(cl->options.settingsWord);
+        EXPECT_EQ(s.Rtu(), rtu);
+        EXPECT_EQ(s.DataBits(), rtu ? 8 : 7);
+        EXPECT_EQ(s.Parity(), krvsim::Parity::Even);
+        EXPECT_EQ(s.Baud(), 38400);
+        EXPECT_EQ(s.StopBits(), 1);
+        EXPECT_EQ(s.Address(), 1);
+    }
+}
+
 TEST(CommandLine, BadInputIsNamed) {
     struct Case {
         std::vector<std::string> args;
@@ -84,7 +102,8 @@ TEST(CommandLine, BadInputIsNamed) {
         {{"--drop", "1.5"}, "--drop"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"--seed"}, "needs a value"},
-        {{"--settings", "0x01C7"}, "not a valid setting"},  // RTU with 7 data bits
+        {{"--settings", "0x01C7"}, "not a valid setting"},        // RTU with 7 data bits
+        {{"--settings", "453", "--rtu"}, "not a valid setting"},  // a word given is kept: 7 data bits
         {{"--level-codes", "1,2,3"}, "--level-codes"},
         {{"--status", "9=0x8002"}, "--status"},
     };
