@@ -1730,6 +1730,10 @@ Port: </translation>
         <source>写中, 不能修改</source>
         <translation>Writing: no edits</translation>
     </message>
+    <message>
+        <source>读取设定失败 !</source>
+        <translation>Reading the patterns failed!</translation>
+    </message>
 </context>
 <context>
     <name>Record</name>

@@ -95,33 +95,40 @@ void ProgramTransfer::DecodeProgReply(int step) {
         if (step == kLastStep) state_.poll.bProgramRead = false;
         return;
     }
-    // The editor's tables take the block as the model now holds it.
-    PatternState& ps = state_.patterns;
+    // The block is kept aside as the model now holds it. The editor's tables are what upload, save, the
+    // editor group and both curves work from, so they take the read only once it is whole, together
+    // with the grid: a read that does not finish leaves them as the grid shows them.
     const PatternValues& model = state_.model.patterns;
     const auto pattern = static_cast<size_t>(block.index);
     switch (block.id) {
         case BlockId::ProgMaxSteps:
-            ps.ProgMaxStep = model.maxSteps.value;
+            read_.ProgMaxStep = model.maxSteps.value;
             break;
         case BlockId::ProgExecCounts:
-            ps.ProgExecCount = model.execCounts.value;
+            read_.ProgExecCount = model.execCounts.value;
             break;
         case BlockId::ProgLinks:
-            ps.ProgLink = model.links.value;
+            read_.ProgLink = model.links.value;
             break;
         case BlockId::ProgSetValues:
-            ps.ProgSV[pattern] = model.setValues[pattern].value;
+            read_.ProgSV[pattern] = model.setValues[pattern].value;
             break;
         default:
-            ps.ProgTime[pattern] = model.times[pattern].value;
+            read_.ProgTime[pattern] = model.times[pattern].value;
             break;
     }
+    PatternState& ps = state_.patterns;
     ps.ReadBlocksSeen[step - kFirstStep] = true;
     const int seen = BlocksSeen();
     prog_.SetBarPosition(prog::kBar, seen * 100 / kBlocks);
     if (seen == kBlocks) {
         state_.poll.bProgramRead = false;
         reading_ = false;
+        ps.ProgMaxStep = read_.ProgMaxStep;
+        ps.ProgExecCount = read_.ProgExecCount;
+        ps.ProgLink = read_.ProgLink;
+        ps.ProgSV = read_.ProgSV;
+        ps.ProgTime = read_.ProgTime;
         prog::FillProgTable(ps, prog_);
     }
 }
@@ -145,6 +152,9 @@ void ProgramTransfer::ConnectionStarting() {
     reading_ = false;
     state_.patterns.ReadBlocksSeen.fill(false);
     prog::ReturnToIdle(state_.patterns, prog_);
+    // The read was cut off: the editor goes on with the set it showed, which may not be the
+    // controller's.
+    prompts_.Message(QCoreApplication::translate("Patterns", "读取设定失败 !"), prog::InfoCaption());
 }
 
 }  // namespace krv

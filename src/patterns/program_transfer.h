@@ -35,16 +35,17 @@ public:
     // operator is told which cell and nothing is queued.
     void WrBtClick();
 
-    // A good read reply of a pattern step. The read ends, and the grid is rewritten, only once every
-    // one of the 19 blocks of this read has come in; until then the schedule keeps passing through the
-    // pattern steps, so a missed block is read again.
+    // A good read reply of a pattern step. The read ends, and the tables and the grid take it, only
+    // once every one of the 19 blocks of this read has come in; until then the schedule keeps passing
+    // through the pattern steps, so a missed block is read again.
     void DecodeProgReply(int step);
 
     // From the schedule: upload progress 0..100 and how the upload ended.
     void UploadProgress(int percent);
     void UploadEnded(UploadEnd how);
 
-    // A new connection clears a read that was asked for: the editor goes back to idle.
+    // A new connection clears a read that was asked for: the editor goes back to idle with the tables
+    // as they were, and the operator is told that the read failed.
     void ConnectionStarting();
 
     // Where a value that does not fit a word sits, in the operator's terms ("程序 2 目标设定 3").
@@ -60,6 +61,7 @@ private:
     WindowFields& prog_;
     OperatorPrompts& prompts_;
     bool reading_ = false;
+    PatternState read_;  // the blocks of the running read, until it is whole
     SilentNotes silent_;
     StatusNotes* notes_ = &silent_;
 };

@@ -3,11 +3,14 @@
 // program and the window's program display follows it.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
 #include "patterns/pattern_editor.h"
+#include "patterns/program_file.h"
+#include "support/qt_warnings.h"
 #include "support/write_view.h"
 
 namespace krv::test {
@@ -37,19 +40,26 @@ bool OpenEditor(AppFixture& f) {
     return Editor(f).Fields().IsVisible(Editor(f).Name());
 }
 
+int BlocksSeen(AppFixture& f) {
+    int seen = 0;
+    for (bool b : f.State().patterns.ReadBlocksSeen)
+        seen += b;
+    return seen;
+}
+
 // The operator's read: the button, then the label and bar until the last block is in.
 ::testing::AssertionResult ReadPatterns(AppFixture& f, int timeoutMs = 20000) {
+    const std::size_t told = f.prompts.log.size();
     Operator(Editor(f)).Click("ReadSBt");
     if (!f.State().poll.bProgramRead) return ::testing::AssertionFailure() << "no read started";
     if (WaitFor([&] { return !f.State().poll.bProgramRead; }, timeoutMs)) {
         if (Editor(f).Fields().IsVisible("UpLoadLabelP"))
             return ::testing::AssertionFailure() << "the transfer label stays";
+        if (f.prompts.log.size() != told)
+            return ::testing::AssertionFailure() << f.prompts.log.back().text.toStdString();
         return ::testing::AssertionSuccess();
     }
-    int seen = 0;
-    for (bool b : f.State().patterns.ReadBlocksSeen)
-        seen += b;
-    return ::testing::AssertionFailure() << "read unfinished, " << seen << " of 19 blocks";
+    return ::testing::AssertionFailure() << "read unfinished, " << BlocksSeen(f) << " of 19 blocks";
 }
 
 ::testing::AssertionResult Upload(AppFixture& f, int timeoutMs = 30000) {
@@ -112,6 +122,30 @@ QStringList GridCells(AppFixture& f) {
             cells << Editor(f).Fields().CellText("ProgTable", col, row);
     }
     return cells;
+}
+
+// A set unlike krvsim's factory set, every value from the seed, pattern and step.
+PatternState MadeSet(int seed) {
+    PatternState ps;
+    for (int p = 0; p < 8; ++p) {
+        ps.ProgMaxStep[p] = (p + seed) % 8;
+        ps.ProgExecCount[p] = (10 * seed + p) % 100;
+        ps.ProgLink[p] = (p + seed) % 10;
+        for (int s = 0; s < 8; ++s) {
+            ps.ProgSV[p][s] = seed * 1000 + p * 10 + s;
+            ps.ProgTime[p][s] = (seed * 100 + p * 8 + s) % 960;
+        }
+    }
+    return ps;
+}
+
+// Writes the set as a program file in the work directory and queues it as the operator's file choice.
+void ChooseSetFile(AppFixture& f, const QString& name, const PatternState& set) {
+    const QString path = f.WorkDir() + QLatin1Char('/') + name;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(prog::FormatProgramFile(set, 0));
+    f.prompts.fileAnswers.push_back(path);
 }
 
 class PatternTransfer : public ::testing::TestWithParam<Framing> {};
@@ -228,6 +262,63 @@ TEST(PatternProgramE2E, AnEditCommittedDuringAnUploadIsNotTakenAndTheEditorShows
     // The controller holds what the editor shows.
     ASSERT_TRUE(ReadPatterns(f));
     EXPECT_EQ(f.State().patterns.ProgSV[7][7], before);
+}
+
+// The cable is pulled while the controller's set is read over set A, loaded from a file. Once the
+// controller is back, the tables hold set A as the grid does, so the editor group, a saved file and an
+// upload all carry set A; the operator is told that the read failed.
+TEST(PatternProgramE2E, AReadCutOffLeavesTheSetOnScreenAndIsTold) {
+    ExpectQtWarnings portFailed(QStringLiteral("port failed"));
+    const QStringList ascii = {"--settings", "325"};
+    AppFixture f;
+    ASSERT_TRUE(f.Start(ascii + QStringList{"--late", "150"}));  // the read takes some seconds
+    LinkBar(f, true);
+    ASSERT_TRUE(f.Connect(10000));
+    ASSERT_TRUE(OpenEditor(f));
+    Operator op(Editor(f));
+    const PatternState setA = MadeSet(1);
+    ChooseSetFile(f, "a.txt", setA);
+    op.Click("ReadFBt");
+    ASSERT_EQ(Words(f.State().patterns), Words(setA));
+    const QStringList cellsA = GridCells(f);
+
+    op.Click("ReadSBt");
+    ASSERT_TRUE(WaitFor([&] { return BlocksSeen(f) >= 5; }, 30000));
+    f.sim.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
+    RunFor(500);
+    ASSERT_LT(BlocksSeen(f), 19);
+    f.prompts.log.clear();
+    ASSERT_TRUE(f.StartSim(ascii));
+    ASSERT_TRUE(f.Connect(10000));
+    EXPECT_EQ(f.prompts.Messages(), QStringList{QStringLiteral("读取设定失败 !")});
+    EXPECT_FALSE(Editor(f).Fields().IsVisible("UpLoadLabelP"));
+    for (const char* button : {"ReadSBt", "ReadFBt", "WrBt", "SaveFBt", "EditPBt"})
+        EXPECT_TRUE(Editor(f).Find(button)->isEnabled()) << button;
+    EXPECT_EQ(GridCells(f), cellsA);
+    EXPECT_EQ(Words(f.State().patterns), Words(setA));
+
+    // The editor group shows the cell's value: pattern 0's last step.
+    op.Click("EditPBt");
+    op.ChooseCell("ProgTable", 1, 1);
+    EXPECT_EQ(Editor(f).Fields().SelectedIndex("MaxStep"), setA.ProgMaxStep[0]);
+
+    const QString saved = f.WorkDir() + "/saved.txt";
+    f.prompts.fileAnswers.push_back(saved);
+    op.Click("SaveFBt");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const prog::ProgramFileData data = prog::ParseProgramFile(file.readAll());
+    ASSERT_TRUE(data.ok);
+    PatternState fromFile;
+    prog::ApplyProgramFile(data, fromFile);
+    EXPECT_EQ(Words(fromFile), Words(setA)) << "the saved file";
+
+    f.prompts.log.clear();
+    ASSERT_TRUE(Upload(f));
+    f.State().patterns = PatternState{};
+    ASSERT_TRUE(ReadPatterns(f));
+    EXPECT_EQ(Words(f.State().patterns), Words(setA)) << "the controller after the upload";
 }
 
 TEST(PatternProgramE2E, TheControllerRunsTheUploadedProgramAndTheDisplayFollows) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/pattern_words.h"
+#include "patterns/pattern_grid.h"
 #include "patterns/program_transfer.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
@@ -200,6 +201,46 @@ TEST_F(TransferTest, NewConnectionDropsTheReadAndReturnsToIdle) {
     EXPECT_EQ(prog["UpLoadBarP"].bar, 0);
     EXPECT_TRUE(prog["ReadFBt"].enabled);
     EXPECT_FALSE(prog["WrBt"].enabled);  // nothing whole was ever read or loaded
+}
+
+// A read that never gets all its blocks (the connection ended under it) leaves the set on screen in the
+// tables as well: upload, save, the editor group and the curves all work from the tables.
+TEST_F(TransferTest, ACutOffReadLeavesTheTablesAsTheGridShowsThemAndIsTold) {
+    state.patterns = DistinctSet();
+    prog::FillProgTable(state.patterns, prog);  // as a file load or an earlier read shows it
+    const PatternState shown = state.patterns;
+    const QString cell = prog.CellText("ProgTable", 1, 1);
+    transfer.ReadSBtClick();
+    for (int step : {61, 62, 63, 64, 72, 79})
+        Reply(step);
+    EXPECT_EQ(state.patterns.ProgMaxStep, shown.ProgMaxStep) << "the grid is not rewritten yet";
+    EXPECT_EQ(state.patterns.ProgSV, shown.ProgSV);
+
+    state.poll.bProgramRead = false;  // the link clears it when it connects again
+    transfer.ConnectionStarting();
+    EXPECT_EQ(state.patterns.ProgMaxStep, shown.ProgMaxStep);
+    EXPECT_EQ(state.patterns.ProgExecCount, shown.ProgExecCount);
+    EXPECT_EQ(state.patterns.ProgLink, shown.ProgLink);
+    EXPECT_EQ(state.patterns.ProgSV, shown.ProgSV);
+    EXPECT_EQ(state.patterns.ProgTime, shown.ProgTime);
+    EXPECT_EQ(prog.CellText("ProgTable", 1, 1), cell);
+    EXPECT_FALSE(prog["UpLoadLabelP"].visible);
+    for (const char* b : {"WrBt", "SaveFBt", "ReadFBt", "EditPBt"})
+        EXPECT_TRUE(prog[b].enabled) << b;
+    ASSERT_EQ(prompts.log.size(), 1u);
+    EXPECT_EQ(prompts.log[0].text, QStringLiteral("读取设定失败 !"));
+    EXPECT_EQ(prompts.log[0].caption, QStringLiteral("信息"));
+
+    // A later read that completes takes all its blocks, those of the cut-off read's pass included.
+    prompts.log.clear();
+    transfer.ReadSBtClick();
+    for (int step = 61; step <= 79; ++step)
+        Reply(step);
+    EXPECT_EQ(state.patterns.ProgMaxStep[0], 6100);
+    EXPECT_EQ(state.patterns.ProgTime[7][7], 7907);
+    EXPECT_EQ(prog.CellText("ProgTable", 1, 1), QStringLiteral("6100"));
+    transfer.ConnectionStarting();
+    EXPECT_TRUE(prompts.log.empty()) << "nothing was cut off";
 }
 
 TEST_F(TransferTest, UploadStartsAtPositionZero) {
