@@ -111,6 +111,8 @@ Application::Application(const AppOptions& options) {
     // The first listener of the model: values the controller has not confirmed lately look stale.
     freshness_ = std::make_unique<FreshnessPresenter>(state_, mainFields, &main_->Notes());
     TProg* prog = prog_.get();
+    transfer_->SetDrawCurve([prog] { prog->DrawCurve(); });
+    files_->SetDrawCurve([prog] { prog->DrawCurve(); });
     params_ = std::make_unique<ParamDecoder>(state_, mainFields, &progHost_->Fields(),
                                              [prog] { prog->DrawCurve(); });
     ParamDecoder* params = params_.get();

@@ -104,6 +104,7 @@ void ProgramFileCommands::LoadProgFile() {
         prog_.SelectEntry(QStringLiteral("ProgStart"), startPattern);
         prog::WriteGridCells(state_.patterns, prog_);
         state_.patterns.bPatternSetShown = true;
+        if (drawCurve_) drawCurve_();
         prog_.SetBarPosition(prog::kBar, 100);
         prompts_.Message(QCoreApplication::translate("Patterns", "加载档案资料成功"), prog::InfoCaption());
     } else if (data.error == prog::ProgramFileData::Error::BadToken) {

@@ -130,6 +130,7 @@ void ProgramTransfer::DecodeProgReply(int step) {
         ps.ProgSV = read_.ProgSV;
         ps.ProgTime = read_.ProgTime;
         prog::FillProgTable(ps, prog_);
+        if (drawCurve_) drawCurve_();
     }
 }
 

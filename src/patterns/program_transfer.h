@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <utility>
 
 #include "link/schedule_hooks.h"
 #include "model/app_state.h"
@@ -28,6 +30,8 @@ public:
     // Binds "ReadSBtClick" and "WrBtClick".
     void Bind(FormEvents& events);
     void SetNotes(StatusNotes* notes) { notes_ = notes ? notes : &silent_; }
+    // Redraws the editor's profile curve; called once a read has rewritten the tables.
+    void SetDrawCurve(std::function<void()> drawCurve) { drawCurve_ = std::move(drawCurve); }
 
     // Starts (or restarts) a read at step 61.
     void ReadSBtClick();
@@ -64,6 +68,7 @@ private:
     PatternState read_;  // the blocks of the running read, until it is whole
     SilentNotes silent_;
     StatusNotes* notes_ = &silent_;
+    std::function<void()> drawCurve_;
 };
 
 }  // namespace krv

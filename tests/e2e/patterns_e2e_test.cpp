@@ -9,6 +9,7 @@
 #include "app_fixture.h"
 #include "link/serial_link.h"
 #include "patterns/pattern_editor.h"
+#include "patterns/profile_curve.h"
 #include "patterns/program_file.h"
 #include "support/qt_warnings.h"
 #include "support/write_view.h"
@@ -319,6 +320,51 @@ TEST(PatternProgramE2E, AReadCutOffLeavesTheSetOnScreenAndIsTold) {
     f.State().patterns = PatternState{};
     ASSERT_TRUE(ReadPatterns(f));
     EXPECT_EQ(Words(f.State().patterns), Words(setA)) << "the controller after the upload";
+}
+
+// The profile curve beside the grid follows a set that a file load or a completed read puts there.
+TEST(PatternProgramE2E, TheCurveFollowsAFileLoadAndARead) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({"--settings", "325"}));
+    LinkBar(f, true);
+    ASSERT_TRUE(f.Connect(10000));
+    ASSERT_TRUE(OpenEditor(f));
+    Operator op(Editor(f));
+    ASSERT_TRUE(ReadPatterns(f));
+    op.Click("EditPBt");
+    op.Choose("ChooseChannel", 0);
+    ASSERT_TRUE(WaitFor([&] { return op.Shown("ProgStart"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().poll.bScanParams; }, 10000));
+    const auto shown = [&] { return f.app->ProgEditor().Curve().Image(); };
+    const auto drawnFromTheTables = [&] {
+        ProfileCurve c;
+        EXPECT_TRUE(c.DrawCurve(f.State().patterns, Editor(f).Fields().SelectedIndex("ProgStart"),
+                                Editor(f).Fields().SelectedIndex("ProgStartStep")));
+        return c.Image();
+    };
+    const QImage factoryCurve = shown();
+    ASSERT_EQ(factoryCurve, drawnFromTheTables()) << "after the start lists were read";
+
+    ChooseSetFile(f, "a.txt", MadeSet(1));
+    op.Click("ReadFBt");
+    ASSERT_EQ(Words(f.State().patterns), Words(MadeSet(1)));
+    EXPECT_NE(shown(), factoryCurve);
+    EXPECT_EQ(shown(), drawnFromTheTables()) << "after the file load";
+
+    // A committed cell draws set A's curve whatever the load did; then the controller's set is read
+    // again. Nothing but the end of the read draws the curve here: the start lists are not read meanwhile.
+    op.ChooseCell("ProgTable", 1, 18);
+    op.Click("POKBt");
+    ASSERT_EQ(shown(), drawnFromTheTables());
+    int startReads = 0;
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (sent.request.function == 3 && sent.request.reg == 0x4628) ++startReads;
+    });
+    const QImage curveA = shown();
+    ASSERT_TRUE(ReadPatterns(f));
+    EXPECT_EQ(startReads, 0);
+    EXPECT_NE(shown(), curveA);
+    EXPECT_EQ(shown(), drawnFromTheTables()) << "after the read";
 }
 
 TEST(PatternProgramE2E, TheControllerRunsTheUploadedProgramAndTheDisplayFollows) {
