@@ -29,7 +29,8 @@ const QString kStartStepLb = QStringLiteral("StartStepLb");
 
 constexpr int kEnter = 13;
 
-// Fixed texts of the dialog, set each time it is shown.
+// Fixed texts of the dialog, set each time it is shown. The transfer label is not one: it says which
+// transfer runs, also when the dialog is opened again meanwhile, and each transfer sets it.
 struct FixedText {
     const char* name;
     const char* text;
@@ -49,7 +50,6 @@ constexpr FixedText kFixedTexts[] = {
     {"ChooseChannelLB", QT_TRANSLATE_NOOP("Patterns", "选择通道")},
     {"StartPLB", QT_TRANSLATE_NOOP("Patterns", "开始程序")},
     {"StartStepLb", QT_TRANSLATE_NOOP("Patterns", "开始步骤")},
-    {"UpLoadLabelP", QT_TRANSLATE_NOOP("Patterns", "读取")},
 };
 
 }  // namespace

@@ -159,6 +159,30 @@ TEST_F(ProgDialogTest, ReadButtonShowsTheRead) {
     EXPECT_TRUE(host.Find("UpLoadBarP")->isHidden());
 }
 
+// Closed and opened again while a transfer runs, the dialog still says which one.
+TEST_F(ProgDialogTest, ReopenedDuringATransferTheLabelStillSaysWhichRuns) {
+    const struct {
+        const char* button;
+        QString label;
+    } transfers[] = {{"ReadSBt", QStringLiteral("读中")}, {"WrBt", QStringLiteral("写中")}};
+    for (const auto& t : transfers) {
+        SCOPED_TRACE(t.button);
+        Show();
+        state.patterns.bPatternSetShown = true;
+        editor.FillProgTable();
+        Widget<QPushButton>(t.button)->click();
+        Widget<QPushButton>("RetBt")->click();
+        EXPECT_TRUE(host.Root()->isHidden());
+        Show();
+        EXPECT_EQ(Widget<QLabel>("UpLoadLabelP")->text(), t.label);
+        EXPECT_FALSE(host.Find("UpLoadLabelP")->isHidden());
+        EXPECT_FALSE(host.Find("UpLoadBarP")->isHidden());
+        state.writes.Clear();
+        state.poll.bProgramRead = false;
+        transfer.ConnectionStarting();
+    }
+}
+
 TEST_F(ProgDialogTest, ReadOrUploadWithoutAConnectionSaysSoAndStartsNothing) {
     Show();
     state.link.bConnected = false;
