@@ -1734,6 +1734,18 @@ Port: </translation>
         <source>读取设定失败 !</source>
         <translation>Reading the patterns failed!</translation>
     </message>
+    <message>
+        <source>设定时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>读取设定失败 ! 控制器拒绝: %1</source>
+        <translation>Reading the patterns failed! The controller refused: %1</translation>
+    </message>
+    <message>
+        <source>读取设定失败 ! 未读到: %1</source>
+        <translation>Reading the patterns failed! Not read: %1</translation>
+    </message>
 </context>
 <context>
     <name>Record</name>

@@ -36,6 +36,12 @@ void AppHooks::RefreshTune(int step, uint16_t value) {
 void AppHooks::DecodeProgReply(int step) {
     transfer_.DecodeProgReply(step);
 }
+void AppHooks::ProgramBlockRefused(int step) {
+    transfer_.ProgramBlockRefused(step);
+}
+void AppHooks::ProgramPassEnded() {
+    transfer_.ProgramPassEnded();
+}
 void AppHooks::WriteRefused(uint16_t reg, uint16_t value, int code) {
     if (onWriteRefused) onWriteRefused(reg, value, code);
     if (onWriteRefusedToo) onWriteRefusedToo(reg, value, code);

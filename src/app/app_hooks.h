@@ -27,6 +27,8 @@ public:
     void DecodeParameters() override;
     void RefreshTune(int step, uint16_t value) override;
     void DecodeProgReply(int step) override;
+    void ProgramBlockRefused(int step) override;
+    void ProgramPassEnded() override;
     void WriteRefused(uint16_t reg, uint16_t value, int code) override;
     void WriteAcknowledged(uint16_t reg, uint16_t value) override;
     void UploadProgress(int percent) override;

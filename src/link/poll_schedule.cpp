@@ -193,7 +193,11 @@ void PollSchedule::NextRead() {
         // The same block once more, to confirm what it read.
     } else {
         ++p.iScanStep;
-        if (p.iScanStep > iScanLast) p.iScanStep = 0;
+        if (p.iScanStep > iScanLast) {
+            p.iScanStep = 0;
+            // The pattern read may end here, with blocks still missing.
+            if (p.bProgramRead) hooks_.ProgramPassEnded();
+        }
         if (!p.bProgramRead && p.iScanStep == iScanTuneEnd) p.iScanStep = 0;
         if (!p.bScanPassword && p.iScanStep == kScanBounds[0]) p.iScanStep = kScanBounds[1];
         // Level 3 reads only the set values of the parameter block, level 2 also the run states and
@@ -365,6 +369,9 @@ void PollSchedule::PassRefusedRead() {
             p.bScanCalib = false;
             break;
         default:
+            // A pattern block refused would be refused in every pass: the read cannot complete.
+            if (p.bProgramRead && p.iScanStep >= iScanTuneEnd && p.iScanStep <= iScanLast)
+                hooks_.ProgramBlockRefused(p.iScanStep);
             break;
     }
 }

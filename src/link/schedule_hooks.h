@@ -25,6 +25,10 @@ public:
     virtual void DecodeParameters() {}                             // steps 12..47
     virtual void RefreshTune(int /*step*/, uint16_t /*value*/) {}  // steps 48..60
     virtual void DecodeProgReply(int /*step*/) {}                  // steps 61..79, progress bar included
+    // While a pattern read runs: the controller refused the block of a pattern step (an exception), and
+    // a pass through the pattern steps has ended (the schedule wraps after step 79).
+    virtual void ProgramBlockRefused(int /*step*/) {}
+    virtual void ProgramPassEnded() {}
 
     // The controller answered a write with an exception (code 1..255): reg and value as sent.
     virtual void WriteRefused(uint16_t /*reg*/, uint16_t /*value*/, int /*code*/) {}

@@ -36,6 +36,8 @@ void ProgramTransfer::ReadSBtClick() {
     state_.poll.bProgramRead = true;
     state_.poll.bProgramReadStart = true;
     reading_ = true;
+    seenAtPassEnd_ = 0;
+    fruitlessPasses_ = 0;
     for (const char* button : {"SaveFBt", "ReadFBt", "WrBt"})
         prog_.SetEnabled(QString::fromLatin1(button), false);
     prog::ShowTransfer(prog_, QCoreApplication::translate("Patterns", "读中"));
@@ -57,6 +59,16 @@ QString ProgramTransfer::UploadPositionName(int pos) {
     const int s = (k % 16) / 2;
     const int row = k % 2 == 0 ? prog::SetValueRow(s) : prog::TimeRow(s);
     return prog::PatternHead(p) + QLatin1Char(' ') + prog::RowLabel(row);
+}
+
+QString ProgramTransfer::ReadBlockName(int step) {
+    if (step == kFirstStep) return prog::RowLabel(prog::kRowMaxStep);
+    if (step == kFirstStep + 1) return prog::RowLabel(prog::kRowExecCount);
+    if (step == kFirstStep + 2) return prog::RowLabel(prog::kRowLink);
+    const int k = step - kFirstStep - 3;
+    return prog::PatternHead(k % 8) + QLatin1Char(' ') +
+           (k < 8 ? QCoreApplication::translate("Patterns", "目标设定")
+                  : QCoreApplication::translate("Patterns", "设定时间"));
 }
 
 void ProgramTransfer::WrBtClick() {
@@ -134,6 +146,40 @@ void ProgramTransfer::DecodeProgReply(int step) {
     }
 }
 
+void ProgramTransfer::ProgramBlockRefused(int step) {
+    if (!reading_ || step < kFirstStep || step > kLastStep) return;
+    EndUnfinishedRead(
+        QCoreApplication::translate("Patterns", "读取设定失败 ! 控制器拒绝: %1").arg(ReadBlockName(step)));
+}
+
+void ProgramTransfer::ProgramPassEnded() {
+    if (!reading_) return;
+    // A pass that brings any missing block counts as progress: a noisy line gets its blocks in the end.
+    const int seen = BlocksSeen();
+    if (seen > seenAtPassEnd_) {
+        seenAtPassEnd_ = seen;
+        fruitlessPasses_ = 0;
+        return;
+    }
+    if (++fruitlessPasses_ < kFruitlessPasses) return;
+    QStringList missing;
+    for (int i = 0; i < kBlocks; ++i)
+        if (!state_.patterns.ReadBlocksSeen[static_cast<size_t>(i)]) missing << ReadBlockName(kFirstStep + i);
+    EndUnfinishedRead(QCoreApplication::translate("Patterns", "读取设定失败 ! 未读到: %1")
+                          .arg(missing.join(QStringLiteral(", "))));
+}
+
+// The read ends without its blocks: the tables keep the set the grid shows, and the schedule leaves the
+// pattern steps out of its passes again.
+void ProgramTransfer::EndUnfinishedRead(const QString& told) {
+    reading_ = false;
+    state_.poll.bProgramRead = false;
+    state_.poll.bProgramReadStart = false;
+    state_.patterns.ReadBlocksSeen.fill(false);
+    prog::ReturnToIdle(state_.patterns, prog_);
+    prompts_.Message(told, prog::InfoCaption());
+}
+
 void ProgramTransfer::UploadProgress(int percent) {
     prog_.SetBarPosition(prog::kBar, std::clamp(percent, 0, 100));
 }
@@ -149,13 +195,8 @@ void ProgramTransfer::UploadEnded(UploadEnd how) {
 }
 
 void ProgramTransfer::ConnectionStarting() {
-    if (!reading_) return;
-    reading_ = false;
-    state_.patterns.ReadBlocksSeen.fill(false);
-    prog::ReturnToIdle(state_.patterns, prog_);
-    // The read was cut off: the editor goes on with the set it showed, which may not be the
-    // controller's.
-    prompts_.Message(QCoreApplication::translate("Patterns", "读取设定失败 !"), prog::InfoCaption());
+    // A read cut off: the editor goes on with the set it showed, which may not be the controller's.
+    if (reading_) EndUnfinishedRead(QCoreApplication::translate("Patterns", "读取设定失败 !"));
 }
 
 }  // namespace krv

@@ -41,8 +41,16 @@ public:
 
     // A good read reply of a pattern step. The read ends, and the tables and the grid take it, only
     // once every one of the 19 blocks of this read has come in; until then the schedule keeps passing
-    // through the pattern steps, so a missed block is read again.
+    // through the pattern steps, so a missed block is read again (for as long as below).
     void DecodeProgReply(int step);
+
+    // From the schedule while a read runs. A refused block ends the read at once; so do the passes
+    // through the pattern steps once kFruitlessPasses of them in a row have brought none of the blocks
+    // still missing (a block never answered). The tables stay as they were, the editor goes back to
+    // idle and the operator is told which blocks were not read.
+    static constexpr int kFruitlessPasses = 5;
+    void ProgramBlockRefused(int step);
+    void ProgramPassEnded();
 
     // From the schedule: upload progress 0..100 and how the upload ended.
     void UploadProgress(int percent);
@@ -57,15 +65,21 @@ public:
     // The range of a cell as the editor shows values ("0 .. 99", "00:00 .. 15:59", "-3276.8 .. 3276.7").
     static QString RangeText(const CellRange& range);
 
+    // What a read block holds, in the operator's terms ("程序 2 目标设定", "有效步骤").
+    static QString ReadBlockName(int step);
+
 private:
     int BlocksSeen() const;
     bool Connected();
+    void EndUnfinishedRead(const QString& told);
 
     AppState& state_;
     WindowFields& prog_;
     OperatorPrompts& prompts_;
     bool reading_ = false;
     PatternState read_;  // the blocks of the running read, until it is whole
+    int seenAtPassEnd_ = 0;
+    int fruitlessPasses_ = 0;
     SilentNotes silent_;
     StatusNotes* notes_ = &silent_;
     std::function<void()> drawCurve_;

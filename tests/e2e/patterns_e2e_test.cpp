@@ -322,6 +322,46 @@ TEST(PatternProgramE2E, AReadCutOffLeavesTheSetOnScreenAndIsTold) {
     EXPECT_EQ(Words(f.State().patterns), Words(setA)) << "the controller after the upload";
 }
 
+// A controller that refuses one pattern block (exception 02 for pattern 2's set values): the read ends
+// and says so, the editor keeps the set it showed and can load, save and write again, and the passes
+// leave the pattern steps out.
+TEST(PatternProgramE2E, AReadOfARefusedPatternBlockEndsAndIsTold) {
+    AppFixture f;
+    ASSERT_TRUE(
+        f.Start({"--settings", "325", "--exception-reg", QString::number(0x2010), "--exception-code", "2"}));
+    LinkBar(f, true);
+    ASSERT_TRUE(f.Connect(10000));
+    ASSERT_TRUE(OpenEditor(f));
+    Operator op(Editor(f));
+    const PatternState setA = MadeSet(1);
+    ChooseSetFile(f, "a.txt", setA);
+    op.Click("ReadFBt");
+    const QStringList cellsA = GridCells(f);
+    f.prompts.log.clear();
+
+    op.Click("ReadSBt");
+    ASSERT_TRUE(WaitFor([&] { return !f.State().poll.bProgramRead; }, 20000))
+        << BlocksSeen(f) << " of 19 blocks, still reading";
+    EXPECT_EQ(f.prompts.Messages(),
+              QStringList{QStringLiteral("读取设定失败 ! 控制器拒绝: 程序 2 目标设定")});
+    EXPECT_FALSE(Editor(f).Fields().IsVisible("UpLoadLabelP"));
+    EXPECT_FALSE(Editor(f).Fields().IsVisible("UpLoadBarP"));
+    for (const char* button : {"ReadSBt", "ReadFBt", "WrBt", "SaveFBt", "EditPBt"})
+        EXPECT_TRUE(Editor(f).Find(button)->isEnabled()) << button;
+    EXPECT_EQ(Words(f.State().patterns), Words(setA));
+    EXPECT_EQ(GridCells(f), cellsA);
+
+    RunFor(1000);  // the pass under way ends (its pattern steps are read, not taken)
+    int patternReads = 0;
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (sent.request.function == 3 && sent.request.reg >= 0x2000 && sent.request.reg < 0x2100)
+            ++patternReads;
+    });
+    RunFor(1500);
+    EXPECT_EQ(patternReads, 0);
+    EXPECT_TRUE(f.State().link.bConnected);
+}
+
 // The profile curve beside the grid follows a set that a file load or a completed read puts there.
 TEST(PatternProgramE2E, TheCurveFollowsAFileLoadAndARead) {
     AppFixture f;

@@ -7,6 +7,7 @@
 #include "link/poll_schedule.h"
 #include "link/schedule_hooks.h"
 #include "link/serial_link.h"
+#include "patterns/pattern_grid.h"
 #include "patterns/program_transfer.h"
 #include "support/fake_serial_port.h"
 #include "support/fake_timer.h"
@@ -27,6 +28,8 @@ class PatternHooks : public ScheduleHooks {
 public:
     explicit PatternHooks(ProgramTransfer& transfer) : transfer_(transfer) {}
     void DecodeProgReply(int step) override { transfer_.DecodeProgReply(step); }
+    void ProgramBlockRefused(int step) override { transfer_.ProgramBlockRefused(step); }
+    void ProgramPassEnded() override { transfer_.ProgramPassEnded(); }
     void UploadProgress(int percent) override { transfer_.UploadProgress(percent); }
     void UploadEnded(UploadEnd how) override { transfer_.UploadEnded(how); }
     void ConnectionStarting() override { transfer_.ConnectionStarting(); }
@@ -173,6 +176,74 @@ TEST_F(PatternLinkTest, UploadThenReadBackWithALostReply) {
     EXPECT_EQ(prog.CellText("ProgTable", 3, 3), QStringLiteral("02:00"));
     EXPECT_TRUE(prog["WrBt"].enabled);
     EXPECT_FALSE(prog["UpLoadLabelP"].visible);
+}
+
+// A read that cannot complete: the controller refuses one pattern block, or never answers it. The read
+// ends (a refusal at once, silence after five passes through the pattern steps that bring no missing
+// block), the tables and the grid keep the set shown before, and the operator is told what was not read.
+TEST_F(PatternLinkTest, AReadThatCannotCompleteEndsAndKeepsTheSetShown) {
+    struct Case {
+        const char* what;
+        int reg;
+        bool refused;  // else never answered
+        int reads;     // of that block, until the read ends
+        QString told;
+    };
+    const Case cases[] = {
+        {"pattern 2's set values refused", 0x2010, true, 1,
+         QStringLiteral("读取设定失败 ! 控制器拒绝: 程序 2 目标设定")},
+        {"the links refused", 0x4678, true, 1, QStringLiteral("读取设定失败 ! 控制器拒绝: 连接程序")},
+        {"pattern 1's times never answered", 0x2088, false, 1 + ProgramTransfer::kFruitlessPasses,
+         QStringLiteral("读取设定失败 ! 未读到: 程序 1 设定时间")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int reg = 0x4668; reg < 0x4680; ++reg)
+            memory.Write(reg, 1);
+        for (int reg = 0x4680; reg <= 0x46FF; ++reg)
+            memory.Write(reg, static_cast<uint16_t>(reg));
+        PatternState& ps = state.patterns;
+        for (int p = 0; p < 8; ++p)
+            ps.ProgMaxStep[p] = ps.ProgExecCount[p] = ps.ProgLink[p] = 5;
+        prog::FillProgTable(ps, prog);  // the set on screen, as a file load leaves it
+        const PatternState shown = ps;
+        prompts.log.clear();
+
+        transfer.ReadSBtClick();
+        int reads = 0;
+        for (int i = 0; i < 2000 && state.poll.bProgramRead; ++i) {
+            const Request r = Last();
+            if (r.function == 3 && r.reg == c.reg) {
+                ++reads;
+                if (c.refused) {
+                    port.Deliver(Frame({r.address, 0x83, 2}, false));
+                } else {
+                    port.FireTimer();  // no reply
+                    port.FireTimer();  // and the line stays quiet after the time-out
+                }
+                continue;
+            }
+            Answer();
+        }
+        ASSERT_FALSE(state.poll.bProgramRead);
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(prompts.Messages(), QStringList{c.told});
+        EXPECT_EQ(ps.ProgMaxStep, shown.ProgMaxStep);
+        EXPECT_EQ(ps.ProgLink, shown.ProgLink);
+        EXPECT_EQ(ps.ProgSV, shown.ProgSV);
+        EXPECT_EQ(ps.ProgTime, shown.ProgTime);
+        EXPECT_EQ(prog.CellText("ProgTable", 1, 1), QStringLiteral("5"));
+        EXPECT_EQ(prog.CellText("ProgTable", 1, 2), QStringLiteral("0.0"));
+        EXPECT_FALSE(prog["UpLoadLabelP"].visible);
+        EXPECT_FALSE(prog["UpLoadBarP"].visible);
+        for (const char* b : {"ReadSBt", "ReadFBt", "WrBt", "SaveFBt", "EditPBt"})
+            EXPECT_TRUE(prog[b].enabled) << b;
+        // The passes leave the pattern steps out again.
+        const int patternReads = CountReads(0x4668);
+        for (int i = 0; i < 300; ++i)
+            Answer();
+        EXPECT_EQ(CountReads(0x4668), patternReads);
+    }
 }
 
 }  // namespace
