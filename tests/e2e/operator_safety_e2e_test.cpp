@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "app_fixture.h"
+#include "pattern_sets.h"
 #include "patterns/program_file.h"
 #include "support/write_view.h"
 #include "ui/screens/main_window.h"
@@ -127,21 +128,6 @@ TEST(OperatorSafetyE2E, AWrongUnlockPasswordIsTold) {
     ASSERT_TRUE(WaitFor([&] { return f.Main().Text("LevelBt") == "阶层_2"; }, 5000));
     ASSERT_TRUE(f.WaitParamsRead());
     EXPECT_FALSE(line.Message().contains("密码错误")) << line.Message();
-}
-
-// A set of distinct words, differing from another one made with a different seed.
-PatternState MadeSet(int seed) {
-    PatternState ps;
-    for (int p = 0; p < 8; ++p) {
-        ps.ProgMaxStep[p] = (p + seed) % 8;
-        ps.ProgExecCount[p] = (10 * seed + p) % 100;
-        ps.ProgLink[p] = (p + seed) % 10;
-        for (int s = 0; s < 8; ++s) {
-            ps.ProgSV[p][s] = seed * 1000 + p * 10 + s;
-            ps.ProgTime[p][s] = (seed * 100 + p * 8 + s) % 960;
-        }
-    }
-    return ps;
 }
 
 std::vector<int> Words(const PatternState& p) {

@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
+#include "pattern_sets.h"
 #include "patterns/pattern_editor.h"
 #include "patterns/profile_curve.h"
 #include "patterns/program_file.h"
@@ -123,21 +124,6 @@ QStringList GridCells(AppFixture& f) {
             cells << Editor(f).Fields().CellText("ProgTable", col, row);
     }
     return cells;
-}
-
-// A set unlike krvsim's factory set, every value from the seed, pattern and step.
-PatternState MadeSet(int seed) {
-    PatternState ps;
-    for (int p = 0; p < 8; ++p) {
-        ps.ProgMaxStep[p] = (p + seed) % 8;
-        ps.ProgExecCount[p] = (10 * seed + p) % 100;
-        ps.ProgLink[p] = (p + seed) % 10;
-        for (int s = 0; s < 8; ++s) {
-            ps.ProgSV[p][s] = seed * 1000 + p * 10 + s;
-            ps.ProgTime[p][s] = (seed * 100 + p * 8 + s) % 960;
-        }
-    }
-    return ps;
 }
 
 // Writes the set as a program file in the work directory and queues it as the operator's file choice.
