@@ -66,6 +66,7 @@ LinePoller::LinePoller(const LineConfig& config, QObject* parent)
     wake_.setSingleShot(true);
     connect(&wake_, &QTimer::timeout, this, [this] { NextVisit(); });
     line_.onLost = [this](const QString& reason) { PortLost(reason); };
+    line_.onOpened = [this] { PortOpened(); };
     clock_.start();
 }
 
@@ -174,9 +175,20 @@ void LinePoller::SetOnline(Station& s, bool online) {
     if (onOnline) onOnline(s, online);
 }
 
+void LinePoller::PortOpened() {
+    portOpened_ = true;
+    if (portReported_ && onProblem)
+        onProblem(QStringLiteral("line %1: port %2 open again").arg(config_.name, config_.port));
+    portReported_ = false;
+}
+
 void LinePoller::PortLost(const QString& reason) {
-    if (onProblem)
-        onProblem(QStringLiteral("line %1: port %2 lost: %3").arg(config_.name, config_.port, reason));
+    // A server's dial fails after Open has returned. Until the port is open again it is not told again:
+    // a device server that is switched off refuses every retry.
+    if (!portReported_ && onProblem)
+        onProblem((portOpened_ ? QStringLiteral("line %1: port %2 lost: %3")
+                               : QStringLiteral("line %1: port %2 cannot be opened: %3"))
+                      .arg(config_.name, config_.port, reason));
     portReported_ = true;
     for (auto& s : stations_)
         SetOnline(*s, false);
@@ -188,6 +200,7 @@ void LinePoller::PortLost(const QString& reason) {
 void LinePoller::NextVisit() {
     if (!running_ || line_.Busy()) return;
     if (!line_.IsOpen()) {
+        portOpened_ = false;
         if (!line_.Open()) {
             if (!portReported_ && onProblem)
                 onProblem(QStringLiteral("line %1: port %2 cannot be opened: %3")
@@ -196,9 +209,6 @@ void LinePoller::NextVisit() {
             wake_.start(std::min(config_.retryMs, 2000));
             return;
         }
-        if (portReported_ && onProblem)
-            onProblem(QStringLiteral("line %1: port %2 open again").arg(config_.name, config_.port));
-        portReported_ = false;
         for (auto& s : stations_)
             s->nextProbeMs_ = 0;  // try every station at once
     }

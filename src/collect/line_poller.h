@@ -118,6 +118,7 @@ private:
     void ItemDone(const TransactionResult& r);
     void EndVisit(bool answered);
     void SetOnline(Station& s, bool online);
+    void PortOpened();
     void PortLost(const QString& reason);
     void FailWrites(Station& s, const QString& why);
     void FailPlannedWrites(const QString& why);
@@ -133,7 +134,8 @@ private:
     std::deque<Item> plan_;
     Item current_;
     bool running_ = false;
-    bool portReported_ = false;
+    bool portReported_ = false;  // lost or not opened, and told so; not open since
+    bool portOpened_ = false;    // open since the last Open: a failure now is a loss, not a refusal
     QTimer wake_;
     QElapsedTimer clock_;
     long transactions_ = 0;

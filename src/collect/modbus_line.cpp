@@ -24,6 +24,9 @@ ModbusLine::ModbusLine(const QString& port, const LineSettings& settings, bool a
     settings_.portNumber = kPortNumber;
     port_->SetLine(settings_);
     port_->SetEvents(this);
+    port_->onReady = [this] {
+        if (onOpened) onOpened();
+    };
     timeout_.setSingleShot(true);
     timeout_.setTimerType(Qt::PreciseTimer);
     silence_.setSingleShot(true);
@@ -69,6 +72,7 @@ bool ModbusLine::Open() {
         if (problem_.isEmpty()) problem_ = QStringLiteral("the port cannot be opened");
         return false;
     }
+    if (port_->Kind() == PortKind::Device && onOpened) onOpened();
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
 
     // Told when the port fails while open (after the current transaction ends Cancelled).
     std::function<void(const QString& reason)> onLost;
+    // Told when the port is open for requests: a device from within Open, a server once its connection
+    // is made (and, for RFC 2217, the line agreed). A server's failure before then is a refused open.
+    std::function<void()> onOpened;
 
     // SerialPortEvents
     void OnTrigger(TriggerKind kind, int handle, int count) override;

@@ -9,6 +9,11 @@ PortSwitch::PortSwitch(PortAssignment ports) : ports_(ports), device_(std::move(
     device_.onProblem = tell;
     tcp_.onProblem = tell;
     rfc2217_.onProblem = tell;
+    auto ready = [this] {
+        if (onReady) onReady();
+    };
+    tcp_.onReady = ready;
+    rfc2217_.onReady = ready;
 }
 
 QString PortSwitch::DevicePath(int number) const {

@@ -42,6 +42,8 @@ public:
     // After an open: other programs that have the device open too (a local device only), else none.
     PortProblem Sharing() const { return kind_ == PortKind::Device ? device_.Sharing() : PortProblem(); }
     std::function<void(const PortProblem&)> onProblem;
+    // A server's connection is ready (a device is ready when Open returns true).
+    std::function<void()> onReady;
     // What the COM number stands for: a device path or a server's address.
     QString DevicePath(int number) const;
     PortKind Kind() const { return kind_; }

@@ -190,7 +190,9 @@ void TcpSerialPort::SetReady() {
     if (!open_) return;
     connectTimer_.stop();
     ready_ = true;
-    wasReady_ = true;
+    const bool first = !std::exchange(wasReady_, true);
+    // Told before the held request goes out, so that a write refused at once is told after it.
+    if (first && onReady) onReady();
     if (!pending_.isEmpty()) {
         const QByteArray held = std::exchange(pending_, QByteArray());
         requested_ = true;

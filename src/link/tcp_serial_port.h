@@ -56,6 +56,8 @@ public:
     // told to onProblem. Its device is Target().
     PortProblem LastProblem() const { return problem_; }
     std::function<void(const PortProblem&)> onProblem;
+    // Told once a connection is ready for the first time: a refused or unanswered dial never is.
+    std::function<void()> onReady;
 
 protected:
     virtual QString Scheme() const { return QStringLiteral("tcp"); }

@@ -117,6 +117,90 @@ TEST(LinePoller, APortLostBetweenVisitsIsOpenedAgainOnlyAfterTheBackOff) {
     EXPECT_TRUE(said.first().contains("lost")) << said.join('\n');
 }
 
+// Ports that never open, told over three of the lost port's 2 s back-offs: a device server that is off
+// (every dial refused), an RFC 2217 server that takes the connection but never agrees the line, and a
+// device path that is missing. Each is told once, as not opened, and never as open again.
+TEST(LinePoller, APortThatNeverOpensIsToldOnceAndNeverAsOpenAgain) {
+    QTcpServer mute;  // takes every connection and says nothing
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    const quint16 refused = test::FreeTcpPort();
+    ASSERT_NE(refused, 0);
+    const QString entries[] = {
+        QStringLiteral("tcp://127.0.0.1:%1").arg(refused),
+        QStringLiteral("rfc2217://127.0.0.1:%1").arg(mute.serverPort()),
+        QStringLiteral("/tmp/krv-line-poller-no-such-device"),
+    };
+    struct Line {
+        std::unique_ptr<LinePoller> poller;
+        QStringList said;
+    };
+    std::vector<std::unique_ptr<Line>> lines;
+    for (const QString& entry : entries) {
+        auto l = std::make_unique<Line>();
+        LineConfig lc;
+        lc.name = "dev";
+        lc.port = entry;
+        lc.retryMs = 10000;  // the back-off of a lost port is min(Retry, 2 s)
+        lc.stations.push_back({1, 1});
+        l->poller = std::make_unique<LinePoller>(lc);
+        l->poller->onProblem = [said = &l->said](const QString& m) { *said << m; };
+        l->poller->Start();
+        lines.push_back(std::move(l));
+    }
+    WaitUntil([] { return false; }, 7000);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        lines[n]->poller->Stop();
+        const QStringList& said = lines[n]->said;
+        EXPECT_EQ(said.size(), 1) << entries[n] << ":\n" << said.join('\n');
+        if (said.isEmpty()) continue;
+        EXPECT_TRUE(said.first().contains("cannot be opened")) << entries[n] << ": " << said.first();
+    }
+}
+
+// A device server switched off and on again, then off: its line is told not opened once while it is
+// off, open again once when its connection is made, and lost once when it goes away again.
+TEST(LinePoller, AServerThatComesBackIsToldOnceAsOpenAgain) {
+    const quint16 port = test::FreeTcpPort();
+    ASSERT_NE(port, 0);
+    LineConfig lc;
+    lc.name = "dev";
+    lc.port = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    lc.retryMs = 10000;
+    lc.stations.push_back({1, 1});
+    LinePoller poller(lc);
+    QStringList said;
+    poller.onProblem = [&](const QString& m) { said << m; };
+    poller.Start();
+    WaitUntil([] { return false; }, 4500);  // refused at the start and at two retries
+    ASSERT_EQ(said.size(), 1) << said.join('\n');
+    EXPECT_TRUE(said.last().contains("cannot be opened")) << said.last();
+
+    // On again; it takes the connection and its controller stays silent.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    std::vector<QTcpSocket*> taken;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* c = server.nextPendingConnection())
+            taken.push_back(c);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return said.size() >= 2; }, 3000)) << said.join('\n');
+    EXPECT_TRUE(said.last().contains("open again")) << said.last();
+    EXPECT_TRUE(poller.PortOpen());
+    WaitUntil([] { return false; }, 3000);  // the station times out; the connection stays
+    ASSERT_EQ(said.size(), 2) << said.join('\n');
+    EXPECT_EQ(taken.size(), 1u);
+
+    // Off again.
+    server.close();
+    for (QTcpSocket* c : taken)
+        c->abort();
+    ASSERT_TRUE(WaitUntil([&] { return said.size() >= 3; }, 3000)) << said.join('\n');
+    EXPECT_TRUE(said.last().contains("lost")) << said.last();
+    WaitUntil([] { return false; }, 4500);
+    poller.Stop();
+    EXPECT_EQ(said.size(), 3) << said.join('\n');
+}
+
 // The collector stops while set-value writes are under way: each request gets one answer. The one
 // whose write is on the line may have reached the controller and is told so, not also "stopping" for
 // its read-back; the one queued behind it is told the collector is stopping.
