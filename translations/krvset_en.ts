@@ -1913,6 +1913,10 @@ Port: </translation>
         <source>记录已停止：另一个 krvset（进程 %1）正在写这个记录</source>
         <translation>Recording stopped: another krvset (process %1) is writing this log</translation>
     </message>
+    <message>
+        <source>记录已重新开始：原记录已被删除或移走（%1）</source>
+        <translation>Recording started again: the log was removed or moved away (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Values</name>

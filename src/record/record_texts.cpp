@@ -51,6 +51,7 @@ const QHash<QString, const char*>& Texts() {
         {"StoppedUnwritable", QT_TRANSLATE_NOOP("Record", "记录已停止：无法写入 %1")},
         {"StoppedOther", QT_TRANSLATE_NOOP("Record", "记录已停止：%1")},
         {"StoppedInUse", QT_TRANSLATE_NOOP("Record", "记录已停止：另一个 krvset（进程 %1）正在写这个记录")},
+        {"Restarted", QT_TRANSLATE_NOOP("Record", "记录已重新开始：原记录已被删除或移走（%1）")},
     };
     return texts;
 }

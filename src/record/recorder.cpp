@@ -6,22 +6,35 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "record/record_texts.h"
 
 namespace krv {
+
+namespace {
+
+// A lock whose file is another krvset's now stays held until the process ends, since a QLockFile lets go
+// by removing the file of its name: one descriptor each, to a file already removed.
+void LeaveHeld(std::unique_ptr<QLockFile> lock) {
+    static std::mutex mutex;
+    static auto* const held = new std::vector<QLockFile*>;  // never destroyed, so nothing in it lets go
+    const std::lock_guard guard(mutex);
+    held->push_back(lock.release());
+}
+
+}  // namespace
 
 // The writer thread's side: the one writing connection to the database.
 class SampleWriter : public QObject {
     Q_OBJECT
 
 public:
-    SampleWriter(QString path, RecorderSettings settings)
-        : path_(std::move(path)), settings_(settings), lock_(path_ + QStringLiteral(".lock")) {
-        // A recorder holds its log for as long as it runs: the lock is stale only when the process that
-        // took it is gone, never for its age (where the file system has no native locks to say so).
-        lock_.setStaleLockTime(0);
+    SampleWriter(QString path, RecorderSettings settings) : path_(std::move(path)), settings_(settings) {
+        NewLock();
     }
 
     void Open() {
@@ -30,10 +43,10 @@ public:
         // beside the log (the folder cannot be written, the disk is full), opening and writing the store
         // tell why, as they did before there was a lock.
         QDir().mkpath(QFileInfo(path_).absolutePath());
-        if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError) {
+        if (!lock_->isLocked() && !lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError) {
             qint64 pid = 0;
             QString host, application;
-            lock_.getLockInfo(&pid, &host, &application);
+            lock_->getLockInfo(&pid, &host, &application);
             failed_ = true;
             emit InUse(pid);
             return;
@@ -45,10 +58,13 @@ public:
         ScheduleOpen();
     }
     void Begin(const ConnectionInfo& info, qint64 startedMs) {
+        info_ = info;
+        startedMs_ = startedMs;
         if (!Ready()) return;
         if (StoreError e = store_.BeginConnection(info, startedMs, &connection_)) Fail(e);
     }
     void Firmware(int word) {
+        info_.firmware = word;
         if (!Ready() || connection_ < 0) return;
         if (StoreError e = store_.SetFirmware(connection_, word)) Fail(e);
     }
@@ -65,7 +81,7 @@ public:
         failed_ = true;
         held_.clear();
         store_.Close();
-        lock_.unlock();
+        lock_->unlock();
     }
 
 signals:
@@ -73,6 +89,8 @@ signals:
     void InUse(qint64 pid);
     void Written(qint64 lastMs);
     void BatchDone();
+    // The log was removed or moved away while recording, and a new one started at its path.
+    void Restarted();
 
 private:
     bool Ready() const { return !failed_ && store_.IsOpen(); }
@@ -83,6 +101,7 @@ private:
     }
     void Store(const std::vector<LiveSample>& batch) {
         if (!Ready() || connection_ < 0) return;
+        if (store_.Moved() && !Reopen()) return;
         held_.insert(held_.end(), batch.begin(), batch.end());
         if (held_.empty()) return;
         if (StoreError e = store_.Append(connection_, held_)) {
@@ -96,6 +115,48 @@ private:
         held_.clear();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (settings_.keepDays > 0 && now - lastPruneMs_ >= Recorder::kPruneEveryMs) Prune(now);
+    }
+    // The log (or its folder) was removed, or renamed away, while recording: SQLite would go on writing
+    // the open file, which no one sees again and which is gone when the program ends. A new log is
+    // started at the path, with this connection's row again; what is held goes into it.
+    bool Reopen() {
+        store_.Close();
+        connection_ = -1;
+        LetGoOfLockIfGone();
+        Open();
+        if (!Ready()) return false;
+        if (StoreError e = store_.BeginConnection(info_, startedMs_, &connection_)) {
+            Fail(e);
+            return false;
+        }
+        emit Restarted();
+        return true;
+    }
+    // A lock beside the log that is still this recorder's is kept. One gone with the log is let go, to be
+    // taken again: a QLockFile lets go by removing the file of its name, so an empty one stands in for
+    // it. A lock file of another krvset there (one started since) must stay: the old lock is then left
+    // held, a descriptor to a file already removed, and the new log is that krvset's.
+    void LetGoOfLockIfGone() {
+        qint64 pid = 0;
+        QString host, application;
+        if (lock_->getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid() &&
+            host == QSysInfo::machineHostName())
+            return;
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        QFile standIn(lock_->fileName());
+        if (standIn.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            standIn.close();
+            lock_->unlock();
+        } else {
+            LeaveHeld(std::move(lock_));
+        }
+        NewLock();
+    }
+    void NewLock() {
+        lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
+        // A recorder holds its log for as long as it runs: the lock is stale only when the process that
+        // took it is gone, never for its age (where the file system has no native locks to say so).
+        lock_->setStaleLockTime(0);
     }
     void Prune(qint64 now) {
         const qint64 last = lastPruneMs_;
@@ -111,9 +172,11 @@ private:
 
     QString path_;
     RecorderSettings settings_;
-    QLockFile lock_;
+    std::unique_ptr<QLockFile> lock_;
     SampleStore store_;
     int64_t connection_ = -1;
+    ConnectionInfo info_;  // of the connection recorded, for its row in a log started again
+    qint64 startedMs_ = 0;
     qint64 lastPruneMs_ = 0;
     bool failed_ = false;
     std::vector<LiveSample> held_;  // refused as busy, to go with the next batch
@@ -166,6 +229,9 @@ void Recorder::NewWriter(bool open) {
     });
     connect(writer_, &SampleWriter::InUse, this,
             [this](qint64 pid) { Stop(RecordText("StoppedInUse").arg(pid)); });
+    connect(writer_, &SampleWriter::Restarted, this, [this] {
+        if (problemSink_) problemSink_(RecordText("Restarted").arg(path_));
+    });
     connect(writer_, &SampleWriter::Written, this, &Recorder::Written);
     connect(writer_, &SampleWriter::BatchDone, this, [this] { ++batchesDone_; });
     if (open)

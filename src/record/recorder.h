@@ -1,7 +1,8 @@
 // The trend recorder: takes every completed live pass (or one per [log] Interval) on the user-interface
 // thread, and hands them once a second to a writer thread that stores them in the data log. Nothing of
 // the database runs on the poll's path; when the log cannot be written (folder, full disk, another
-// krvset writing it) recording stops with one message and the poll goes on.
+// krvset writing it) recording stops with one message and the poll goes on. A log removed or moved away
+// while recording is started again at its path, with one message.
 #pragma once
 
 #include <QObject>
@@ -37,7 +38,8 @@ public:
     explicit Recorder(const RecorderSettings& settings, QObject* parent = nullptr);
     ~Recorder() override;  // writes what is pending, then stops the writer
 
-    // The operator's words for why recording stopped; the status line shows it.
+    // The operator's words for why recording stopped, or that it went on in a new log when the log was
+    // removed or moved away; the status line shows them.
     void SetProblemSink(std::function<void(const QString&)> sink) { problemSink_ = std::move(sink); }
 
     void ConnectionStarted(const ConnectionInfo& info, int64_t utcMs);

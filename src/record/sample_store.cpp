@@ -120,6 +120,16 @@ void SampleStore::Close() {
     }
 }
 
+bool SampleStore::Moved() {
+    if (!IsOpen()) return false;
+    const QVariant handle = db_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    int moved = 0;
+    if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    return moved != 0;
+}
+
 namespace {
 
 StoreFault FaultOf(int sqliteCode) {

@@ -71,6 +71,10 @@ public:
     void Close();
     bool IsOpen() const;
     QString Path() const { return path_; }
+    // Whether the file open here is no longer the one at its path: removed with its folder, or renamed
+    // away (and perhaps replaced). SQLite goes on reading and writing the open file, which no one else
+    // will see again.
+    bool Moved();
 
     // A new connection; its id tags the samples that follow.
     StoreError BeginConnection(const ConnectionInfo& info, int64_t startedMs, int64_t* id);

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -197,6 +199,100 @@ TEST(RecorderTest, UnwritableFolderIsToldAndANewConnectionTriesAgain) {
     EXPECT_EQ(told.size(), 1);
 }
 
+// Descriptors this process holds open to removed files under folder.
+int OpenToRemoved(const QString& folder) {
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(folder) && target.endsWith(QStringLiteral(" (deleted)"))) ++n;
+    }
+    return n;
+}
+
+// The log taken away while recording (its folder cleared, the files removed, the log renamed): the
+// passes after it go into a new log at the path, under the connection's row again, and the operator is
+// told once; recording goes on. Before, they went into the removed file, without a word, and were lost
+// with it when the program ended.
+TEST(RecorderTest, ALogTakenAwayWhileRecordingIsStartedAgainAndToldOnce) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& folder, const QString& log)> takeAway;
+    };
+    const Case cases[] = {
+        {"folder removed",
+         [](const QString& folder, const QString&) { return QDir(folder).removeRecursively(); }},
+        {"log and lock removed",
+         [](const QString&, const QString& log) {
+             for (const char* end : {"", "-wal", "-shm", ".lock"})
+                 if (!QFile::remove(log + end)) return false;
+             return true;
+         }},
+        {"log moved away, lock kept",
+         [](const QString& folder, const QString& log) {
+             if (!QDir(folder).mkdir("kept")) return false;
+             for (const char* end : {"", "-wal", "-shm"})
+                 if (!QFile::rename(log + end, folder + "/kept/log.sqlite" + end)) return false;
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("krvset");
+        Recorder recorder(Settings(dir, 0));
+        const QString log = recorder.DatabasePath();
+        QStringList told;
+        recorder.SetProblemSink([&](const QString& text) { told << text; });
+        recorder.ConnectionStarted(Line(), kNow);
+        recorder.FirmwareKnown(0x0190);
+        for (int i = 0; i < 5; ++i)
+            recorder.OnLivePass(Pass(kNow + i * 1000, 1));
+        ASSERT_TRUE(recorder.WaitWritten(10000));
+
+        ASSERT_TRUE(c.takeAway(folder, log));
+        for (int i = 5; i < 8; ++i)
+            recorder.OnLivePass(Pass(kNow + i * 1000, 2));
+        ASSERT_TRUE(recorder.WaitWritten(10000));
+        EXPECT_TRUE(recorder.Recording()) << recorder.Problem().toStdString();
+        EXPECT_EQ(told, QStringList{QStringLiteral("记录已重新开始：原记录已被删除或移走（%1）").arg(log)});
+        EXPECT_TRUE(recorder.Problem().isEmpty());
+        // The next batch and the next connection go on in the new log, with nothing more to say.
+        recorder.OnLivePass(Pass(kNow + 8000, 3));
+        ASSERT_TRUE(recorder.WaitWritten(10000));
+        recorder.ConnectionEnded();
+        recorder.ConnectionStarted(Line(), kNow + 20'000);
+        recorder.OnLivePass(Pass(kNow + 21'000, 4));
+        ASSERT_TRUE(recorder.WaitWritten(10000));
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(OpenToRemoved(folder), 0) << "the removed log is still held open";
+        EXPECT_TRUE(QFileInfo::exists(log + ".lock"));
+
+        SampleStore store;
+        ASSERT_FALSE(store.Open(log, {.readOnly = true}));
+        std::vector<int> pvs;
+        ASSERT_TRUE(store.ForEachPass(0, INT64_MAX, 1, [&](const PassRow& r) {
+            pvs.push_back(*r.channels[0].v[0]);
+            return true;
+        }));
+        EXPECT_EQ(pvs, (std::vector<int>{12, 12, 12, 13, 14}));
+        EXPECT_EQ(Count(store, "SELECT count(*) FROM connection"), 2);
+        EXPECT_EQ(Count(store, QStringLiteral("SELECT count(*) FROM connection WHERE started_ms = %1 AND"
+                                              " firmware = 400 AND port = 'COM1' AND framing = 'ASCII'")
+                                   .arg(kNow)),
+                  1)
+            << "the connection's row, started again";
+        const QString kept = folder + "/kept/log.sqlite";
+        if (QFileInfo::exists(kept)) {
+            // A log moved away with its files keeps what was recorded before.
+            SampleStore old;
+            ASSERT_FALSE(old.Open(kept, {.readOnly = true}));
+            EXPECT_EQ(Count(old, "SELECT count(*) FROM sample WHERE channel = 1 AND pv = 11"), 5);
+            EXPECT_EQ(Count(old, "SELECT count(*) FROM sample"), 5 * 8);
+        }
+    }
+}
+
 // Another program holds the log's write lock (the sqlite3 tool in a transaction) for longer than a
 // write waits for it: the refused batches are kept and written once it lets go; held for good, recording
 // stops after a bounded number of tries, with one message.
@@ -261,24 +357,11 @@ TEST(RecorderLockTest, ChildRecordsUntilKilled) {
     test::WaitFor([] { return false; }, 60000);
 }
 
-// Two krvset on one log would put two controllers' passes under the same channels: while another
-// process records to it, a recorder stops at once and says which process that is; once that process is
-// gone (killed: its lock is left behind), the next connection records.
-TEST(RecorderLockTest, OneKrvsetWritesALogAtATime) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("krvset/log.sqlite"));
-    QProcess child;
+// Another krvset, as the child above, recording to path; a failure when it does not start to.
+void StartRecordingChild(QProcess& child, const QString& path) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KRV_LOCK_CHILD", path);
     child.setProcessEnvironment(env);
-    struct Reaper {
-        QProcess& p;
-        ~Reaper() {
-            if (p.state() == QProcess::NotRunning) return;
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    } reaper{child};
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=RecorderLockTest.ChildRecordsUntilKilled"});
     QByteArray out;
@@ -289,6 +372,27 @@ TEST(RecorderLockTest, OneKrvsetWritesALogAtATime) {
         },
         20000));
     ASSERT_TRUE(out.contains("RECORDING")) << out.toStdString();
+}
+
+struct Reaper {
+    QProcess& p;
+    ~Reaper() {
+        if (p.state() == QProcess::NotRunning) return;
+        p.kill();
+        p.waitForFinished(5000);
+    }
+};
+
+// Two krvset on one log would put two controllers' passes under the same channels: while another
+// process records to it, a recorder stops at once and says which process that is; once that process is
+// gone (killed: its lock is left behind), the next connection records.
+TEST(RecorderLockTest, OneKrvsetWritesALogAtATime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("krvset/log.sqlite"));
+    QProcess child;
+    Reaper reaper{child};
+    StartRecordingChild(child, path);
+    if (HasFatalFailure()) return;
     const int64_t now = QDateTime::currentMSecsSinceEpoch();  // after the child's pass
 
     RecorderSettings s;
@@ -332,6 +436,45 @@ TEST(RecorderLockTest, OneKrvsetWritesALogAtATime) {
     }));
     EXPECT_EQ(pvs, (std::vector<int>{17, 11}));
     EXPECT_EQ(Count(store, QStringLiteral("SELECT count(*) FROM sample WHERE t_ms = %1").arg(now + 5000)), 8);
+}
+
+// The log's folder cleared while this krvset is between connections, and another krvset started on the
+// log since: at the next connection this one says which process writes the log now, records nothing into
+// it, and leaves that krvset's lock where it is when it ends.
+TEST(RecorderLockTest, ALogRemovedAndTakenByAnotherKrvsetIsLeftToIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("krvset/log.sqlite"));
+    RecorderSettings s;
+    s.databasePath = path;
+    auto recorder = std::make_unique<Recorder>(s);
+    QStringList told;
+    recorder->SetProblemSink([&](const QString& text) { told << text; });
+    recorder->ConnectionStarted(Line(), kNow);
+    recorder->OnLivePass(Pass(kNow, 1));
+    ASSERT_TRUE(recorder->WaitWritten(10000));
+    recorder->ConnectionEnded();
+    ASSERT_TRUE(QDir(dir.filePath("krvset")).removeRecursively());
+
+    QProcess child;
+    Reaper reaper{child};
+    StartRecordingChild(child, path);
+    if (HasFatalFailure()) return;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    recorder->ConnectionStarted(Line(), now);
+    recorder->OnLivePass(Pass(now + 1000, 2));
+    recorder->WaitWritten(10000);
+    ASSERT_TRUE(test::WaitFor([&] { return !told.isEmpty(); }, 5000));
+    EXPECT_FALSE(recorder->Recording());
+    EXPECT_EQ(
+        told,
+        QStringList{
+            QStringLiteral("记录已停止：另一个 krvset（进程 %1）正在写这个记录").arg(child.processId())});
+    recorder.reset();
+    EXPECT_TRUE(QFile::exists(path + ".lock")) << "the other krvset's lock was taken away";
+    SampleStore store;
+    ASSERT_FALSE(store.Open(path, {.readOnly = true}));
+    EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1"), 1) << "only the child's pass";
+    EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1 AND pv = 17"), 1);
 }
 
 TEST(RecorderSettingsTest, LogGroupOfTheUserFileOverridesTheDefaults) {
