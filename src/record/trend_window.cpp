@@ -380,6 +380,11 @@ void TrendWindow::ShowWindow() {
 }
 
 bool TrendWindow::OpenStore(QString* error) {
+    // A log removed or moved away is not shown on: the recorder starts a new one at the path.
+    if (storeOpen_ && store_.Moved()) {
+        store_.Close();
+        storeOpen_ = false;
+    }
     if (storeOpen_) return true;
     if (!QFileInfo::exists(path_)) return false;
     StoreOptions options;

@@ -377,5 +377,40 @@ TEST_F(TrendWindowTest, LogLockedByAnotherProgramIsToldWithoutFreezingTheWindow)
     EXPECT_FALSE(w->DrawnPoints(1, RecordedValue::Pv).empty());
 }
 
+// The log removed while the window shows it (its folder cleared), and then a new one begun at the path
+// by the recorder: the window shows no log, then the new one, not the removed file it had open.
+TEST_F(TrendWindowTest, ALogRemovedWhileShownGivesWayToTheNewOne) {
+    FillWithGap();
+    store_.Close();
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 7800 * 1000);
+    w->Refresh();
+    ASSERT_FALSE(w->DrawnPoints(1, RecordedValue::Pv).empty());
+
+    for (const char* end : {"", "-wal", "-shm"})
+        QFile::remove(path_ + end);
+    ASSERT_FALSE(QFile::exists(path_));
+    w->Refresh();
+    EXPECT_TRUE(w->DrawnPoints(1, RecordedValue::Pv).empty()) << "the removed log is still drawn";
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("EmptyNote"))->text(), QStringLiteral("尚无记录"));
+
+    // The new log: ten minutes on channel 2 only.
+    SampleStore fresh;
+    ASSERT_FALSE(fresh.Open(path_));
+    ASSERT_FALSE(fresh.BeginConnection({}, 0, &conn_));
+    std::vector<LiveSample> batch;
+    for (int64_t i = 0; i < 600; ++i) {
+        batch.push_back(Pass(t0_ + (1000 + i) * 1000, 0, 2));
+        batch.back().channels[0] = {};
+    }
+    ASSERT_FALSE(fresh.Append(conn_, batch));
+    w->Refresh();
+    EXPECT_TRUE(w->DrawnPoints(1, RecordedValue::Pv).empty());
+    const std::vector<QPointF> points = w->DrawnPoints(2, RecordedValue::Pv);
+    ASSERT_FALSE(points.empty());
+    EXPECT_GE(points.front().x(), double(t0_ + 1000 * 1000));
+    EXPECT_LT(points.back().x(), double(t0_ + 1600 * 1000));
+}
+
 }  // namespace
 }  // namespace krv
