@@ -25,6 +25,7 @@
 #include "record/trend_recording.h"
 #include "record/trend_window.h"
 #include "soak_simlog_fixture.h"
+#include "support/child_process.h"
 
 namespace krv::test {
 namespace {
@@ -327,14 +328,7 @@ TEST_F(RecordE2E, KilledRecorderLeavesASoundLogMissingAtMostTwoSeconds) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KRV_RECORD_CHILD", data_.path());
     child.setProcessEnvironment(env);
-    struct Reaper {
-        QProcess& p;
-        ~Reaper() {
-            if (p.state() == QProcess::NotRunning) return;
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    } reaper{child};
+    Reaper reaper{child};
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=RecordE2E.ChildRecordsUntilKilled"});
     QByteArray out;

@@ -16,6 +16,7 @@
 
 #include "record/recorder.h"
 #include "record_fixture.h"
+#include "support/child_process.h"
 
 namespace krv {
 namespace {
@@ -374,15 +375,6 @@ void StartRecordingChild(QProcess& child, const QString& path) {
     ASSERT_TRUE(out.contains("RECORDING")) << out.toStdString();
 }
 
-struct Reaper {
-    QProcess& p;
-    ~Reaper() {
-        if (p.state() == QProcess::NotRunning) return;
-        p.kill();
-        p.waitForFinished(5000);
-    }
-};
-
 // Two krvset on one log would put two controllers' passes under the same channels: while another
 // process records to it, a recorder stops at once and says which process that is; once that process is
 // gone (killed: its lock is left behind), the next connection records.
@@ -390,7 +382,7 @@ TEST(RecorderLockTest, OneKrvsetWritesALogAtATime) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("krvset/log.sqlite"));
     QProcess child;
-    Reaper reaper{child};
+    test::Reaper reaper{child};
     StartRecordingChild(child, path);
     if (HasFatalFailure()) return;
     const int64_t now = QDateTime::currentMSecsSinceEpoch();  // after the child's pass
@@ -456,7 +448,7 @@ TEST(RecorderLockTest, ALogRemovedAndTakenByAnotherKrvsetIsLeftToIt) {
     ASSERT_TRUE(QDir(dir.filePath("krvset")).removeRecursively());
 
     QProcess child;
-    Reaper reaper{child};
+    test::Reaper reaper{child};
     StartRecordingChild(child, path);
     if (HasFatalFailure()) return;
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
