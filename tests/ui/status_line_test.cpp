@@ -61,5 +61,31 @@ TEST(StatusLine, ShowsTheLastMessageWithItsTimeAndTheLinkNote) {
     EXPECT_TRUE(main.Status().LinkNote().isEmpty());
 }
 
+// A message that needs the line leaves the link note what is left: the note's start with an ellipsis,
+// never a piece cut out of it; once the message is short again the note is whole.
+TEST(StatusLine, ALongMessageLeavesTheLinkNoteItsStartWithAnEllipsis) {
+    StatusLine line;
+    line.resize(600, 30);
+    line.show();
+    const QString note = QStringLiteral("交易 120 接受 118 超时 2 无效 0 中位 12 ms p99 30 ms 7.7 轮/秒");
+    line.SetLinkNote(note);
+    QCoreApplication::processEvents();
+    const auto* label = line.findChild<QLabel*>(QStringLiteral("StatusLinkNote"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), note);
+
+    line.Tell(QString(25, QChar(u'长')));
+    QCoreApplication::processEvents();
+    const QString shown = label->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << qPrintable(shown) << " in " << label->width() << " px";
+    EXPECT_TRUE(note.startsWith(shown.chopped(1))) << qPrintable(shown);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+    EXPECT_EQ(line.LinkNote(), note);
+
+    line.Tell(QStringLiteral("短"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), note);
+}
+
 }  // namespace
 }  // namespace krv

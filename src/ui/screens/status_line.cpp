@@ -1,5 +1,6 @@
 #include "ui/screens/status_line.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTime>
@@ -22,6 +23,7 @@ StatusLine::StatusLine(QWidget* parent)
     message_->setMinimumWidth(1);
     link_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     link_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    link_->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(message_, 0);
@@ -37,7 +39,20 @@ void StatusLine::Tell(const QString& text) {
 }
 
 void StatusLine::SetLinkNote(const QString& text) {
-    link_->setText(text);
+    note_ = text;
+    link_->setToolTip(text);
+    FitLinkNote();
+}
+
+bool StatusLine::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == link_ && event->type() == QEvent::Resize) FitLinkNote();
+    return QFrame::eventFilter(watched, event);
+}
+
+void StatusLine::FitLinkNote() {
+    // Where a long message leaves the note too little room, its start (the transaction counts) is
+    // shown with an ellipsis rather than a cut-off piece of its end.
+    link_->setText(link_->fontMetrics().elidedText(note_, Qt::ElideRight, link_->width()));
 }
 
 QString StatusLine::Message() const {
@@ -45,7 +60,7 @@ QString StatusLine::Message() const {
 }
 
 QString StatusLine::LinkNote() const {
-    return link_->text();
+    return note_;
 }
 
 }  // namespace krv

@@ -21,9 +21,15 @@ public:
     QString Message() const;   // as shown, time included; empty before the first message
     QString LinkNote() const;  // empty when there is none
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void FitLinkNote();
+
     QLabel* message_;
     QLabel* link_;
+    QString note_;  // the link note whole; the label shows what fits of it
 };
 
 }  // namespace krv
