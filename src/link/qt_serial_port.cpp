@@ -39,8 +39,22 @@ QString QtSerialPortAdapter::DevicePath(int number) const {
     return number >= 1 && number <= 20 && ports_.present[number] ? ports_.paths[number] : QString();
 }
 
+PortProblem QtSerialPortAdapter::Sharing() const {
+    // A program that has the terminal open too without holding it (a forgotten cat, a terminal program
+    // that takes no lock, ModemManager probing a new adapter) reads the controller's replies before we
+    // do. The line is ours all the same; the operator is told who else reads it.
+    PortProblem p;
+    if (!port_.isOpen()) return p;
+    const QString path = DevicePath(line_.portNumber);
+    const QStringList others = DeviceHolders(path);
+    if (others.isEmpty()) return p;
+    p.kind = PortProblemKind::Shared;
+    p.device = path;
+    p.detail = others.join(QStringLiteral(", "));
+    return p;
+}
+
 bool QtSerialPortAdapter::Open() {
-    sharing_ = PortProblem();
     const QString path = DevicePath(line_.portNumber);
     if (path.isEmpty()) {
         lastError_ = QStringLiteral("COM%1 is not assigned to a device").arg(line_.portNumber);
@@ -54,15 +68,6 @@ bool QtSerialPortAdapter::Open() {
         return false;
     }
     problem_ = PortProblem();
-    // A program that has the terminal open too without holding it (a forgotten cat, a terminal program
-    // that takes no lock, ModemManager probing a new adapter) reads the controller's replies before we
-    // do. The line is ours all the same; the operator is told who else reads it.
-    const QStringList others = DeviceHolders(path);
-    if (!others.isEmpty()) {
-        sharing_.kind = PortProblemKind::Shared;
-        sharing_.device = path;
-        sharing_.detail = others.join(QStringLiteral(", "));
-    }
     configuring_ = true;
     const bool ok = port_.setBaudRate(line_.baud) &&
                     port_.setDataBits(line_.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&

@@ -75,8 +75,9 @@ public:
     QString LastError() const override { return lastError_; }
     // Why the last open failed or the port was lost, with the system's facts; also told to onProblem.
     PortProblem LastProblem() const { return problem_; }
-    // After an open: the other programs that have the device open too (kind Shared), else none.
-    PortProblem Sharing() const { return sharing_; }
+    // While open: the other programs that have the device open too (kind Shared), else none. Looked up
+    // when asked (a pass over /proc), so only by those that tell it, once after the open.
+    PortProblem Sharing() const;
     std::function<void(const PortProblem&)> onProblem;
 
 private:
@@ -131,7 +132,6 @@ private:
     SerialPortEvents* events_ = nullptr;
     QString lastError_;
     PortProblem problem_;
-    PortProblem sharing_;
     bool configuring_ = false;  // line settings being applied: a refused one is reported there
 };
 
