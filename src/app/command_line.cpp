@@ -80,11 +80,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<Sub
         int n = 0;
         QString path;
         QString why;
-        if (!ParsePortOption(value, &n, &path, &why))
-            return Failure(
-                why.isEmpty()
-                    ? QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(value)
-                    : QStringLiteral("--port ") + why);
+        if (!ParsePortOption(value, &n, &path, &why)) return Failure(PortOptionError(value, why));
         line.options.ports[n] = path;
     }
     if (parser.isSet(QStringLiteral("language"))) {

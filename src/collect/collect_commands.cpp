@@ -159,10 +159,7 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
             QString path;
             QString why;
             if (!ParsePortOption(arguments[++i], &n, &path, &why))
-                return Usage(cmd, why.isEmpty() ? QStringLiteral(
-                                                      "--port wants COMn=DEVICE with n from 1 to 20, not: %1")
-                                                      .arg(arguments[i])
-                                                : QStringLiteral("--port ") + why);
+                return Usage(cmd, PortOptionError(arguments[i], why));
             given[n] = path;
         } else if (a == u"--settings" && hasValue) {
             if (!ParseSettingsWord(arguments[++i], &word))

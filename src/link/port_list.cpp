@@ -70,6 +70,12 @@ bool ParsePortOption(const QString& option, int* number, QString* path, QString*
     return true;
 }
 
+QString PortOptionError(const QString& option, const QString& error) {
+    return error.isEmpty()
+               ? QStringLiteral("--port wants COMn=DEVICE with n from 1 to 20, not: %1").arg(option)
+               : QStringLiteral("--port ") + error;
+}
+
 PortAssignment AssignPorts(const QMap<int, QString>& fromOptions, const QMap<int, QString>& fromSettings,
                            QStringList discovered) {
     PortAssignment a;

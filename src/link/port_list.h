@@ -36,6 +36,8 @@ bool ParsePortTarget(const QString& text, PortTarget* target, QString* error = n
 bool ParsePortEntry(const QString& name, const QString& path, int* number, QString* error = nullptr);
 // The same as one text; error is then "COM5=" and the server address's reason.
 bool ParsePortOption(const QString& option, int* number, QString* path, QString* error = nullptr);
+// The command line's words for an option ParsePortOption refused with that error.
+QString PortOptionError(const QString& option, const QString& error);
 
 PortAssignment AssignPorts(const QMap<int, QString>& fromOptions, const QMap<int, QString>& fromSettings,
                            QStringList discovered);
