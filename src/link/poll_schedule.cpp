@@ -118,6 +118,16 @@ void PollSchedule::NextRequest() {
         if (!SendUpload(*w)) NextRead();
         return;
     }
+    if (w->kind == WriteKind::PasswordPair && w->reg == reg::kPasswordLevelSelect &&
+        s_.writes.Acknowledged() != 0 && lastWrite_ == SentWrite::PasswordSecond) {
+        // The new code went out and no good answer came. The controller takes the same code a second
+        // time as its confirmation, which the operator has not typed: the pair ends here, and the
+        // password block shows what the controller made of it (asking for the confirmation, or not).
+        s_.writes.Finish();
+        ReadPasswordsAgain();
+        NextRequest();
+        return;
+    }
     main_.SetText(QStringLiteral("ErrMessage"),
                   QStringLiteral("Write iScanStep = %1").arg(s_.poll.iScanStep));
     if (w->kind == WriteKind::Calibration && s_.writes.Acknowledged() != 0 &&
@@ -307,10 +317,7 @@ void PollSchedule::HandleWriteReply() {
             if (q.Acknowledged() == 0) {
                 q.Acknowledge();
             } else {
-                s_.poll.bScanPassword = true;
-                // Acknowledged inside the password block: its earlier steps come round only next pass.
-                if (s_.poll.iScanStep >= kScanBounds[0] && s_.poll.iScanStep < kScanBounds[1] - 1)
-                    rereadPassword_ = true;
+                ReadPasswordsAgain();
                 q.Finish();
             }
             break;
@@ -347,6 +354,12 @@ void PollSchedule::HandleWriteReply() {
         else
             hooks_.PasswordResetDone();
     }
+}
+
+void PollSchedule::ReadPasswordsAgain() {
+    s_.poll.bScanPassword = true;
+    // Inside the password block: its earlier steps come round only next pass.
+    if (s_.poll.iScanStep >= kScanBounds[0] && s_.poll.iScanStep < kScanBounds[1] - 1) rereadPassword_ = true;
 }
 
 void PollSchedule::PassRefusedRead() {

@@ -65,6 +65,9 @@ private:
     void HandleWriteReply();
     void HandleException(int function, int code);
     void PassRefusedRead();
+    // After a password write: the password block is read again, so the window shows the controller's
+    // state.
+    void ReadPasswordsAgain();
     bool ProgramBlockConfirmed(int step);
     void EndUpload(int how);
     bool SendUpload(const WriteRequest& upload);

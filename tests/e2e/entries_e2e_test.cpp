@@ -32,6 +32,23 @@ bool FormShown(FormHost& form) {
     return form.Fields().IsVisible(form.Name());
 }
 
+// The writes the simulator received, as "reg value" in hex (code values masked as "****").
+QStringList WritesReceived(AppFixture& f) {
+    QStringList writes;
+    for (const QString& line : f.sim.LogLines()) {
+        const int at = line.indexOf(QLatin1String(" rx ASCII 01 06 "));
+        if (at < 0) continue;
+        const QStringList b = line.mid(at + 16).split(QLatin1Char(' '));
+        if (b.size() == 4) writes << b[0] + b[1] + QLatin1Char(' ') + b[2] + b[3];
+    }
+    return writes;
+}
+
+// Until the password block has been read to its end after the last write.
+bool PasswordsRead(AppFixture& f, int timeoutMs = 15000) {
+    return WaitFor([&] { return !f.State().writes.Pending() && !f.State().poll.bScanPassword; }, timeoutMs);
+}
+
 // Registers of the read requests in the frame log, in order, from the first line that contains marker.
 QList<int> ReadsAfter(const QStringList& log, const QString& marker) {
     static const QRegularExpression read(QStringLiteral(" rx \\w+ 01 03 ([0-9A-F]{2}) ([0-9A-F]{2}) "));
@@ -305,6 +322,37 @@ TEST(EntriesE2E, PasswordDialogChangesALevelsCodeThroughTheController) {
     // The codes are the block's last read, after the lock state that shows the dialog.
     EXPECT_TRUE(WaitFor([&] { return d.Text("Secret_Code3") == "5555"; }, 5000)) << d.Text("Secret_Code3");
     EXPECT_TRUE(f.prompts.Messages().isEmpty());
+}
+
+// The controller holds a new code after its first entry and asks for it again; the same code a second
+// time stores it. The acknowledgement of the first entry is lost on the line: the code is not sent
+// again (that would store a code typed once), and the dialog asks for the confirmation as the
+// controller does. The change-state read right after the unlock is late too.
+TEST(EntriesE2E, ALostAcknowledgementOfANewCodeIsNotTakenAsItsConfirmation) {
+    AppFixture f;
+    // The first two requests that touch 0x4641: the read of step 8 after the unlock, and the code write.
+    ASSERT_TRUE(StartAndConnect(
+        f, kAscii + QStringList{"--log", "--late", "2500", "--late-reg", "0x4641", "--late-times", "2"}));
+    Operator op = f.MainWindow();
+    FormHost& secret = f.app->SecretDialog();
+    WindowFields& d = secret.Fields();
+    op.Click("SecretSetupBt");
+    op.Enter("LockPassword", "11111");  // level 1, code 1111
+    ASSERT_TRUE(WaitFor([&] { return FormShown(secret); }, 15000));
+    ASSERT_TRUE(PasswordsRead(f));
+    ASSERT_EQ(d.Text("Secret_Code1"), "1111");
+
+    const qsizetype before = WritesReceived(f).size();
+    Operator(secret).Enter("ChangeSecret", "2468");  // level 1's new code, typed once
+    ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Pending(); }, 15000));
+    ASSERT_TRUE(PasswordsRead(f));
+    const QStringList sent = WritesReceived(f).mid(before);
+    EXPECT_EQ(sent.count(QStringLiteral("4641 ****")), 1) << sent.join(", ").toStdString();
+    EXPECT_EQ(d.Text("Secret_Code1"), "1111") << "stored without the operator's confirmation";
+    ASSERT_TRUE(d.IsVisible("CheckSecret")) << "the controller asks for the confirmation";
+    // Confirmed by the operator, the code is stored.
+    Operator(secret).Enter("CheckSecret", "2468");
+    EXPECT_TRUE(WaitFor([&] { return d.Text("Secret_Code1") == "2468"; }, 15000)) << d.Text("Secret_Code1");
 }
 
 }  // namespace

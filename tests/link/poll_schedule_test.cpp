@@ -173,6 +173,50 @@ TEST(PollSchedule, PasswordPairGoesOutAsTwoWritesThenThePasswordBlockIsRead) {
     EXPECT_EQ(f.Last().reg, 0x4640);
 }
 
+// The second word of a pair goes out and its reply is lost or broken. The controller takes a new code
+// sent a second time as its confirmation, so that word is not sent again: the pair ends and the password
+// block is read. The unlock pair's password word is harmless to repeat and goes again.
+TEST(PollSchedule, ALostReplyToANewCodeEndsThePairAnUnlockWordGoesAgain) {
+    struct Case {
+        const char* name;
+        uint16_t pairReg;
+        bool broken;  // a broken echo instead of none
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {"new code, lost", 0x4640, false, false},
+        {"new code, broken", 0x4640, true, false},
+        {"unlock, lost", 0x4642, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkFixture f(false);
+        f.Connect();
+        f.state.poll.bScanParams = false;
+        f.state.poll.bScanCalib = false;
+        f.state.writes.QueueWrite(WriteRequest::PasswordPair(c.pairReg, 1, 2468));
+        f.AnswerRead();  // version
+        ASSERT_EQ(f.Last().reg, c.pairReg);
+        f.AnswerWrite();
+        ASSERT_EQ(f.Last().reg, c.pairReg + 1);
+        if (c.broken) f.port.Deliver(RtuFrame({1, 6, c.pairReg >> 8, (c.pairReg + 1) & 0xFF, 0x09}));
+        f.Silence();
+        f.Quiet();
+        if (c.sentAgain) {
+            EXPECT_EQ(f.Last().function, 6);
+            EXPECT_EQ(f.Last().reg, c.pairReg + 1);
+            EXPECT_EQ(f.Last().value, 2468);
+            EXPECT_TRUE(f.state.writes.Pending());
+            continue;
+        }
+        EXPECT_EQ(f.Last().function, 3) << "the code is not sent a second time";
+        EXPECT_FALSE(f.state.writes.Pending());
+        EXPECT_TRUE(f.state.poll.bScanPassword);
+        ASSERT_TRUE(f.RunUntil(0x4641));
+        EXPECT_EQ(f.Last().function, 3) << "the controller's change state is read";
+    }
+}
+
 TEST(PollSchedule, CalibrationPathWritesTheUnlockCodeFirst) {
     LinkFixture f;
     f.state.codes.UnlockCode = 0x5A5A;
