@@ -252,6 +252,7 @@ void PollSchedule::ProcessReply() {
                     break;
                 case BlockDecoder::Password:
                     hooks_.DecodePasswordStep();
+                    PasswordStepRead(block.id);
                     break;
                 case BlockDecoder::Parameters:
                     // An entry made while this read was on the line: the words are from before it. Shown,
@@ -360,6 +361,25 @@ void PollSchedule::ReadPasswordsAgain() {
     s_.poll.bScanPassword = true;
     // Inside the password block: its earlier steps come round only next pass.
     if (s_.poll.iScanStep >= kScanBounds[0] && s_.poll.iScanStep < kScanBounds[1] - 1) rereadPassword_ = true;
+    passwordStepsRead_ = 0;
+    passwordRepeats_ = 0;
+}
+
+void PollSchedule::PasswordStepRead(BlockId id) {
+    if (id == BlockId::PasswordCode) passwordStepsRead_ |= kChangeStateRead;
+    if (id == BlockId::UnlockPassword) passwordStepsRead_ |= kLockStateRead;
+    // The level codes end the password reads. The change state and the lock state decide what the
+    // password dialog shows (the confirmation field, the dialog itself); where the reply of either was
+    // lost since the last password write, the block is read again, a few passes at most, so that a
+    // controller that never answers one of them does not keep the block in the poll.
+    if (id != BlockId::LevelCodes || s_.poll.bScanPassword) return;
+    if (passwordStepsRead_ != (kChangeStateRead | kLockStateRead) && passwordRepeats_ < kPasswordRepeats) {
+        ++passwordRepeats_;
+        s_.poll.bScanPassword = true;
+        return;
+    }
+    passwordStepsRead_ = 0;
+    passwordRepeats_ = 0;
 }
 
 void PollSchedule::PassRefusedRead() {
@@ -374,6 +394,8 @@ void PollSchedule::PassRefusedRead() {
             break;
         case kScanBounds[1] - 1:  // the last password step
             p.bScanPassword = false;
+            passwordStepsRead_ = 0;
+            passwordRepeats_ = 0;
             break;
         case kScanBounds[2] - 1:  // the last parameter step
             p.bScanParams = false;

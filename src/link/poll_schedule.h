@@ -68,6 +68,7 @@ private:
     // After a password write: the password block is read again, so the window shows the controller's
     // state.
     void ReadPasswordsAgain();
+    void PasswordStepRead(BlockId id);
     bool ProgramBlockConfirmed(int step);
     void EndUpload(int how);
     bool SendUpload(const WriteRequest& upload);
@@ -88,6 +89,13 @@ private:
     // Likewise for a password pair or a calibration write acknowledged inside its own block.
     bool rereadPassword_ = false;
     bool rereadCalib_ = false;
+    // Which of the password steps that decide the password dialog were read since the last password
+    // write, and how many times the block has been read again for one still missing.
+    static constexpr uint8_t kChangeStateRead = 1;
+    static constexpr uint8_t kLockStateRead = 2;
+    static constexpr int kPasswordRepeats = 3;
+    uint8_t passwordStepsRead_ = 0;
+    int passwordRepeats_ = 0;
     // A program read takes a block only when two reads of it in a row agree (ProgramBlockConfirmed).
     static constexpr int kProgramBlocks = iScanLast - iScanTuneEnd + 1;
     std::array<std::array<uint16_t, 8>, kProgramBlocks> programFirst_{};

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
+#include <csignal>
 
 #include "app_fixture.h"
 #include "link/serial_link.h"
@@ -353,6 +355,28 @@ TEST(EntriesE2E, ALostAcknowledgementOfANewCodeIsNotTakenAsItsConfirmation) {
     // Confirmed by the operator, the code is stored.
     Operator(secret).Enter("CheckSecret", "2468");
     EXPECT_TRUE(WaitFor([&] { return d.Text("Secret_Code1") == "2468"; }, 15000)) << d.Text("Secret_Code1");
+}
+
+// The unlock goes through, but the one reply that says so (the lock state, step 10) comes too late and
+// is lost. The password block is read again, and the dialog opens.
+TEST(EntriesE2E, AnUnlockWhoseLockStateReadIsLostStillOpensTheDialog) {
+    AppFixture f;
+    ASSERT_TRUE(StartAndConnect(f));
+    bool frozen = false;
+    const qint64 pid = f.sim.Pid();
+    WatchSent watch(f, [&](const SentFrame& frame) {
+        // The first read of the lock state: the simulator is held until its reply can only come late.
+        if (frozen || frame.request.function != 3 || frame.request.reg != 0x4643) return;
+        frozen = true;
+        ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        QTimer::singleShot(2300, [pid] { ::kill(static_cast<pid_t>(pid), SIGCONT); });
+    });
+    Operator op = f.MainWindow();
+    op.Click("SecretSetupBt");
+    op.Enter("LockPassword", "11111");  // level 1, code 1111: right
+    ASSERT_TRUE(WaitFor([&] { return frozen; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return FormShown(f.app->SecretDialog()); }, 10000)) << "the lock is open";
+    EXPECT_TRUE(PasswordsRead(f)) << "the password reads end";
 }
 
 }  // namespace

@@ -217,6 +217,59 @@ TEST(PollSchedule, ALostReplyToANewCodeEndsThePairAnUnlockWordGoesAgain) {
     }
 }
 
+// After an unlock the change state (step 8) and the lock state (step 10) decide what the password dialog
+// shows. One of them lost on the line: the block is read once more. One the controller never answers:
+// the block is read again three times at most, then the poll goes on without it.
+TEST(PollSchedule, ThePasswordReadsEndOnceTheChangeAndLockStatesWereRead) {
+    struct Case {
+        const char* name;
+        int reg;
+        int times;  // of its reads spoiled
+        bool refused;
+        int passes;  // with the password block
+    };
+    const Case cases[] = {
+        {"all read", 0x4643, 0, false, 1},
+        {"lock state lost once", 0x4643, 1, false, 2},
+        {"change state lost once", 0x4641, 1, false, 2},
+        {"lock state refused always", 0x4643, 1000, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkFixture f(false);
+        f.Connect();
+        f.state.poll.bScanParams = false;
+        f.state.poll.bScanCalib = false;
+        f.state.writes.QueueWrite(WriteRequest::PasswordPair(0x4642, 1, 1111));
+        f.AnswerRead();  // version
+        f.AnswerWrite();
+        f.AnswerWrite();
+        ASSERT_TRUE(f.state.poll.bScanPassword);
+        int passes = 0;
+        int spoiled = 0;
+        for (int i = 0; i < 200; ++i) {
+            const Request r = f.Last();
+            if (r.reg == 0x4645) {
+                ++passes;
+                f.state.poll.bScanPassword = false;  // as the level codes' decoder does
+            }
+            if (r.reg == c.reg && spoiled < c.times) {
+                ++spoiled;
+                if (c.refused) {
+                    f.AnswerException(2);
+                } else {
+                    f.Silence();
+                    f.Quiet();
+                }
+                continue;
+            }
+            f.AnswerRead();
+        }
+        EXPECT_EQ(passes, c.passes);
+        EXPECT_FALSE(f.state.poll.bScanPassword);
+    }
+}
+
 TEST(PollSchedule, CalibrationPathWritesTheUnlockCodeFirst) {
     LinkFixture f;
     f.state.codes.UnlockCode = 0x5A5A;
