@@ -438,6 +438,14 @@ Restore anyway?</translation>
         <source>校正解锁码</source>
         <translation>calibration unlock code</translation>
     </message>
+    <message>
+        <source>%1 未写入, %2</source>
+        <translation>%1 not written, %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 未写入, %3</source>
+        <translation>%1: %2 not written, %3</translation>
+    </message>
 </context>
 <context>
     <name>CommSettings</name>

@@ -141,9 +141,25 @@ void TTUNE::Paint(const PollBlock& block) {
 bool TTUNE::Refused(uint16_t reg, uint16_t value, QString* setting, QString* valueText) {
     valueText->clear();
     if (reg == reg::kCalibUnlock) {
-        *setting = QCoreApplication::translate("Calibration", tune::kUnlockName);
+        const QString unlock = QCoreApplication::translate("Calibration", tune::kUnlockName);
+        *setting = unlock;
+        // Refused at the unlock code, the write under way never reached its register: say which setting
+        // that was, and put its edit back.
+        const WriteRequest* w = state_.writes.Active();
+        QString what;
+        QString shown;
+        if (w && w->kind == WriteKind::Calibration && w->reg != reg::kCalibUnlock &&
+            Describe(w->reg, w->Value(), &what, &shown))
+            *setting = shown.isEmpty()
+                           ? QCoreApplication::translate("Calibration", "%1 未写入, %2").arg(what, unlock)
+                           : QCoreApplication::translate("Calibration", "%1: %2 未写入, %3")
+                                 .arg(what, shown, unlock);
         return true;
     }
+    return Describe(reg, value, setting, valueText);
+}
+
+bool TTUNE::Describe(uint16_t reg, uint16_t value, QString* setting, QString* valueText) {
     for (const auto& edit : tune::ValueEdits()) {
         if (edit.reg != reg) continue;
         *setting = QCoreApplication::translate("Calibration", edit.labelText);

@@ -44,10 +44,13 @@ public:
 
     // A calibration-path write the controller refused: the setting it concerned and its value as the
     // dialog shows it (empty for the unlock and command codes, which are never shown); false when reg
-    // is none of the dialog's. The refused value's field shows the controller's value again.
+    // is none of the dialog's. The refused value's field shows the controller's value again. Refused at
+    // the unlock code, the setting names the write that was not made, with its value, and the unlock code.
     bool Refused(uint16_t reg, uint16_t value, QString* setting, QString* valueText);
 
 private:
+    // The setting of one of the dialog's registers and the value as shown; an edit is put back.
+    bool Describe(uint16_t reg, uint16_t value, QString* setting, QString* valueText);
     void QueueCalibrationWrite(uint16_t reg, uint16_t value);
     uint16_t CommandWord(const tune::CommandButton& button) const;
     void RefreshOptionBoxes(uint16_t value);

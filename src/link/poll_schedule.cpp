@@ -433,10 +433,13 @@ void PollSchedule::HandleException(int function, int code) {
         if (kind == WriteKind::CommSettings) hooks_.CommSettingsRefused(dropped.restoreWord);
         if (kind == WriteKind::Upload) EndUpload(static_cast<int>(UploadEnd::Refused));
     }
-    // Restart the pass: the next read is step 0, now with the parameter block.
+    // Restart the pass: the next read is step 0, now with the parameter block, and after a calibration
+    // write refused at its unlock code or its value the calibration block, so that the dialog shows
+    // what the controller holds in place of the typed value.
     repeatStep_ = false;
     s_.poll.iScanStep = iScanLast;
     s_.poll.bScanParams = true;
+    if (lastWrite_ == SentWrite::Unlock || lastWrite_ == SentWrite::CalibSlot) s_.poll.bScanCalib = true;
 }
 
 }  // namespace krv

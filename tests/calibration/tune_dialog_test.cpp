@@ -340,5 +340,35 @@ TEST_F(TuneDialogTest, ARefusedWriteNamesItsSettingAndHidesCodes) {
     EXPECT_FALSE(tune.Refused(0x1008, 2000, &setting, &value)) << "a main-window setting";
 }
 
+// Refused at its unlock code, a calibration write never reached its register: the setting it was for is
+// named with the value typed (a command by its name only), and a value's edit is put back.
+TEST_F(TuneDialogTest, AWriteRefusedAtItsUnlockCodeNamesTheSettingNotWritten) {
+    struct Case {
+        uint16_t reg;
+        uint16_t value;
+        const char* setting;
+        const char* restored;  // the edit put back, or none
+    };
+    const Case cases[] = {
+        {reg::kTcaOffset, 12, "TC_A 补偿: 12 未写入, 校正解锁码", "TCAOFFSET"},
+        {reg::kOutInvert, 0x1A00, "输出_反向: 1A00 未写入, 校正解锁码", "OUTINVERT"},
+        {reg::kFactoryCommand, 0x1357, "回复出厂设定值 未写入, 校正解锁码", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        state.writes.Clear();
+        state.writes.QueueWrite(WriteRequest::Calibration(c.reg, c.value));
+        const int restored = c.restored ? fields.restoreCount(c.restored) : 0;
+        QString setting;
+        QString value = QStringLiteral("stale");
+        ASSERT_TRUE(tune.Refused(reg::kCalibUnlock, 0x5A5A, &setting, &value));
+        EXPECT_EQ(setting, QString::fromUtf8(c.setting));
+        EXPECT_TRUE(value.isEmpty()) << "the unlock code is never shown";
+        if (c.restored) {
+            EXPECT_EQ(fields.restoreCount(c.restored), restored + 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace krv

@@ -137,6 +137,41 @@ TEST(CalibrationE2E, ValuesAndOptionBitsGoThroughTheUnlockCodeAndComeBack) {
     EXPECT_TRUE(f.prompts.Messages().isEmpty());
 }
 
+// A calibration write the controller refuses: the status line names the setting that was not written,
+// and the edit shows the controller's value, not the typed one. Refused at the value itself, and at
+// the unlock code, as when the configured unlock code is not this controller's.
+TEST(CalibrationE2E, ARefusedWriteLeavesTheControllersValueShownAndNamesTheSetting) {
+    struct Case {
+        const char* what;
+        QStringList simOptions;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"value refused", {"--refuse-write", "0x4811"}, "TC_A 补偿: 12 被控制器拒绝"},
+        {"unlock code refused", {"--unlock-code", "0x1111"}, "TC_A 补偿: 12 未写入, 校正解锁码 被控制器拒绝"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFixture f;
+        ASSERT_TRUE(f.Start(kAscii + c.simOptions));
+        f.SetLinkBar(4, 1, 0, 0, true, 1);
+        ASSERT_TRUE(f.Connect());
+        ASSERT_TRUE(f.WaitParamsRead());
+        TypeCode(f, "VQN");
+        ASSERT_TRUE(TuneShown(f));
+        WindowFields& t = Tune(f).Fields();
+        ASSERT_TRUE(CalibrationRead(f));
+        ASSERT_EQ(t.Text("TCAOffset"), "0");
+
+        Operator(Tune(f)).Enter("TCAOffset", "12");
+        ASSERT_TRUE(Sent(f));
+        ASSERT_TRUE(CalibrationRead(f));
+        const QString told = f.app->Main().Status().Message();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told;
+        EXPECT_EQ(t.Text("TCAOffset"), "0") << "the controller still holds 0";
+    }
+}
+
 // Reads and uploads the pattern set through the editor; true when the upload ran to its end.
 bool ReadAndUpload(AppFixture& f) {
     f.MainWindow().Click("ProgramBt");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/pattern_words.h"
 #include "support/link_fixture.h"
 #include "support/write_view.h"
@@ -151,6 +153,34 @@ TEST(PollSchedule, ExceptionToAPlainWriteDropsItAndRestartsWithTheParameters) {
     EXPECT_EQ(f.Last().reg, 0x4700) << "the next read is step 0";
     Answer(f, 7);
     EXPECT_EQ(f.Last().reg, 0x47D8);
+}
+
+// A calibration write refused at its unlock code or at its value: the pass restarts with the parameter
+// block and the calibration block after it, so the dialog shows what the controller holds.
+TEST(PollSchedule, ACalibrationWriteRefusedAtEitherWordBringsTheCalibrationBlock) {
+    for (const bool atUnlock : {true, false}) {
+        SCOPED_TRACE(atUnlock ? "unlock code refused" : "value refused");
+        LinkFixture f;
+        f.Connect();
+        f.state.poll.bScanParams = false;
+        f.state.poll.bScanCalib = false;
+        f.state.writes.bTuneWrite = true;
+        f.state.writes.QueueWrite(WriteRequest::Calibration(0x4811, 12));
+        f.AnswerRead();  // version
+        ASSERT_EQ(f.Last().reg, 0x47F1);
+        if (!atUnlock) {
+            f.AnswerWrite();
+            ASSERT_EQ(f.Last().reg, 0x4811);
+        }
+        f.AnswerException(3);
+        EXPECT_FALSE(f.state.writes.Pending());
+        EXPECT_EQ(f.Last().reg, 0x4700) << "the pass starts again";
+        EXPECT_TRUE(f.state.poll.bScanCalib);
+        const auto from = f.port.puts.size();
+        ASSERT_TRUE(f.RunUntil(0x4811, 60));
+        const auto regs = f.Registers(from);
+        EXPECT_EQ(std::count(regs.begin(), regs.end(), 0x47F1), 0) << "nothing written again";
+    }
 }
 
 TEST(PollSchedule, PasswordPairGoesOutAsTwoWritesThenThePasswordBlockIsRead) {
