@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kLiveLast = steps::kPasswordFirst - 1;
 constexpr int kParamLast = steps::kCalibFirst - 1;
+// The access level of a locked controller: no set value may be changed there (the window hides every
+// entry), so none is written from the plant either.
+constexpr int kAccessLevelLocked = 4;
 
 PassKey PassOf(const AppState& s) {
     return {s.poll.bAltPass, s.poll.iAltIndex, s.poll.iAccessLevel};
@@ -113,6 +116,14 @@ void LinePoller::QueueSet(Station& station, const SetRequest& request) {
         r.error = QStringLiteral("station %1 on line %2 is not answering")
                       .arg(station.Address())
                       .arg(station.Line());
+        if (onSetResult) onSetResult(station, r);
+        return;
+    }
+    const Stamped<int>& level = station.Model().accessLevel;
+    if (level.at.Known() && level.value == kAccessLevelLocked) {
+        SetResult r;
+        r.request = request;
+        r.error = QStringLiteral("the controller is locked (access level 4); unlock it to change set values");
         if (onSetResult) onSetResult(station, r);
         return;
     }

@@ -92,7 +92,7 @@ public:
     bool PortOpen() const { return line_.IsOpen(); }
 
     // Queues a set-value write; the answer comes through onSetResult (at once when the station is
-    // offline).
+    // offline or locked at access level 4).
     void QueueSet(Station& station, const SetRequest& request);
 
     // Told on the event loop.

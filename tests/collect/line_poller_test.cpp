@@ -244,5 +244,51 @@ TEST(LinePoller, AtAStopEveryUnfinishedSetRequestIsAnsweredOnce) {
         EXPECT_FALSE(r.ok);
 }
 
+// A set request to a controller locked at access level 4, where no set value may be changed, is
+// answered at once as refused and nothing is written; at level 3 (the reduced view, which keeps the set
+// values) it is written and read back.
+TEST(LinePoller, ASetRequestToALockedControllerIsRefusedAndNotWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* level;
+        bool written;
+    };
+    for (const Case& c : {Case{"3", true}, Case{"4", false}}) {
+        SCOPED_TRACE(c.level);
+        test::Station sim;
+        const QString path = dir.path() + "/level" + c.level;
+        ASSERT_TRUE(sim.Start(path, {"--address", "1", "--access-level", c.level}));
+        LineConfig lc;
+        lc.name = "L";
+        lc.port = path;
+        lc.timeoutMs = 200;
+        lc.stations.push_back({1, 1});
+        LinePoller poller(lc);
+        std::vector<SetResult> results;
+        poller.onSetResult = [&](Station&, const SetResult& r) { results.push_back(r); };
+        poller.Start();
+        Station& st = *poller.Stations().front();
+        ASSERT_TRUE(WaitUntil([&] { return st.Online() && st.Model().accessLevel.at.Known(); }, 5000));
+        ASSERT_NE(st.Model().Channel(1).sv.value.word, 1234);
+        SetRequest req;
+        req.channel = 1;
+        req.word = 1234;  // 123.4
+        req.id = "t1";
+        poller.QueueSet(st, req);
+        ASSERT_TRUE(WaitUntil([&] { return !results.empty(); }, 5000));
+        EXPECT_EQ(results[0].ok, c.written) << results[0].error;
+        if (!c.written) {
+            EXPECT_TRUE(results[0].error.contains("access level 4")) << results[0].error;
+        }
+        // Several visits: their live blocks bring the set value the controller holds.
+        WaitUntil([&] { return st.Model().Channel(1).sv.value.word == 1234; }, 1500);
+        EXPECT_EQ(st.Model().Channel(1).sv.value.word == 1234, c.written)
+            << "the controller holds " << st.Model().Channel(1).sv.value.word;
+        EXPECT_EQ(results.size(), 1u);
+        poller.Stop();
+    }
+}
+
 }  // namespace
 }  // namespace krv::collect
