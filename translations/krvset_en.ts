@@ -44,6 +44,10 @@
         <translation>The file and the controller hold the same settings</translation>
     </message>
     <message>
+        <source>文件的设定与控制器相同,但控制器有文件没有的设定,未比较</source>
+        <translation>The settings of the file are the same on the controller, but the controller holds settings the file lacks, which were not compared</translation>
+    </message>
+    <message>
         <source>文件与控制器有 %1 处不同</source>
         <translation>%1 differences between the file and the controller</translation>
     </message>
@@ -234,6 +238,22 @@
     <message>
         <source>此控制器没有第二警报,文件的第二警报不会被还原</source>
         <translation>This controller has no second alarms: the file&apos;s second alarms are not restored</translation>
+    </message>
+    <message>
+        <source>文件的通道 %1 未比较</source>
+        <translation>Channel %1 of the file was not compared</translation>
+    </message>
+    <message>
+        <source>未比较:控制器的通道 %1(没有文件的通道对应)</source>
+        <translation>Not compared: channel %1 of the controller (no channel of the file goes there)</translation>
+    </message>
+    <message>
+        <source>未比较:控制器的第二警报(文件没有第二警报)</source>
+        <translation>Not compared: the controller&apos;s second alarms (the file has none)</translation>
+    </message>
+    <message>
+        <source>未比较:控制器的 %1(文件中没有)</source>
+        <translation>Not compared: %1 of the controller (not in the file)</translation>
     </message>
     <message>
         <source>备份/还原</source>

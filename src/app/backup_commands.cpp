@@ -109,7 +109,9 @@ QString HelpOf(Kind kind) {
         case Kind::Compare:
             usage = QStringLiteral(
                 "Usage: krvset compare --port COMn=DEVICE [--settings WORD] [--map F=CHANNELS]... FILE\n"
-                "Lists every setting of FILE that differs on the controller.\n");
+                "Lists every setting of FILE that differs on the controller, and what could not be "
+                "compared\n"
+                "(another layout: the controller's channels the file has nothing for).\n");
             break;
     }
     return usage +

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include "backup/backup_texts.h"
 #include "model/pattern_words.h"
@@ -78,6 +79,17 @@ uint16_t MappedSwitches(const FileValue& v, const ControllerImage& file, const C
         }
     }
     return word;
+}
+
+QString FirmwareLine(const ControllerImage& file, const ControllerImage& controller) {
+    if (file.firmwareWord == controller.firmwareWord) return {};
+    return Text("FirmwareDiffers")
+        .arg(FirmwareText(file.firmwareWord), FirmwareText(controller.firmwareWord));
+}
+
+QString LayoutLine(const ControllerImage& file, const ControllerImage& controller) {
+    if (file.channels == controller.channels) return {};
+    return Text("LayoutDiffers").arg(file.channels).arg(controller.channels);
 }
 
 std::optional<int> ParseChannel(const QString& text) {
@@ -202,17 +214,71 @@ std::vector<Difference> Compare(const ControllerImage& file, const ControllerIma
 QStringList Mismatches(const ControllerImage& file, const ControllerImage& controller,
                        const ChannelMap& map) {
     QStringList out;
-    if (file.firmwareWord != controller.firmwareWord)
-        out << Text("FirmwareDiffers")
-                   .arg(FirmwareText(file.firmwareWord), FirmwareText(controller.firmwareWord));
-    if (file.channels != controller.channels)
-        out << Text("LayoutDiffers").arg(file.channels).arg(controller.channels);
+    for (const QString& line : {FirmwareLine(file, controller), LayoutLine(file, controller)})
+        if (!line.isEmpty()) out << line;
     for (int c = 1; c <= file.channels; ++c)
         if (!map.targets.count(c)) out << Text("ChannelNotRestored").arg(c);
     bool secondAlarms = false;
     for (const FileValue& v : file.values)
         if (v.alarm == 2 && map.targets.count(v.channel)) secondAlarms = true;
     if (secondAlarms && AlarmsPerChannel(controller.channels) < 2) out << Text("NoSecondAlarm");
+    return out;
+}
+
+QStringList CompareNotes(const ControllerImage& file, const ControllerImage& controller,
+                         const ChannelMap& map, bool ownMap, bool* partial) {
+    QStringList out;
+    bool notSame = false;
+    for (const QString& line : {FirmwareLine(file, controller), LayoutLine(file, controller)})
+        if (!line.isEmpty()) out << line;
+    for (int c = 1; c <= file.channels; ++c)
+        if (!map.targets.count(c)) out << Text("ChannelNotCompared").arg(c);
+
+    // Every place of the controller some value of the file goes to; what is left was not looked at.
+    std::set<std::tuple<const ParameterSpec*, int, int>> covered;
+    std::set<int> targets;
+    for (const auto& [from, to] : map.targets)
+        targets.insert(to.begin(), to.end());
+    for (const FileValue& v : file.values) {
+        if (v.channel == 0) {
+            covered.insert({v.spec, 0, 0});
+            continue;
+        }
+        const auto it = map.targets.find(v.channel);
+        if (it == map.targets.end()) continue;
+        for (int t : it->second)
+            covered.insert({v.spec, t, v.alarm});
+    }
+    std::set<int> channels;
+    bool secondAlarms = false;
+    for (const FileValue& c : controller.values) {
+        if (covered.count({c.spec, c.channel, c.alarm})) continue;
+        if (c.channel != 0 && !targets.count(c.channel)) {
+            channels.insert(c.channel);
+        } else if (c.alarm == 2) {
+            secondAlarms = true;
+        } else {
+            Difference d;
+            d.spec = c.spec;
+            d.channel = c.channel;
+            d.alarm = c.alarm;
+            out << Text("NotInFile").arg(d.What());
+            notSame = true;
+        }
+    }
+    if (!channels.empty()) {
+        QStringList numbers;
+        for (int c : channels)
+            numbers << QString::number(c);
+        out << Text("ChannelsNotCompared").arg(numbers.join(QStringLiteral(", ")));
+        // Without a map of the operator's the file's layout lacks them.
+        notSame = notSame || !ownMap;
+    }
+    if (secondAlarms) {
+        out << Text("SecondAlarmsNotCompared");
+        notSame = true;
+    }
+    if (partial) *partial = notSame;
     return out;
 }
 

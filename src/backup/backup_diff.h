@@ -52,4 +52,13 @@ std::vector<Difference> Compare(const ControllerImage& file, const ControllerIma
 // that go nowhere, second alarms the controller has no place for.
 QStringList Mismatches(const ControllerImage& file, const ControllerImage& controller, const ChannelMap& map);
 
+// What a compare tells besides the differences: another firmware or layout, file channels that go
+// nowhere, and the places of the controller that no value of the file goes to. *partial is set when the
+// controller holds settings the file has nothing for (channels or second alarms of the controller's
+// layout, a setting missing from the file): a compare then
+// cannot call the two the same. Channels that the operator's own map (ownMap) leaves out are told but
+// do not make it partial.
+QStringList CompareNotes(const ControllerImage& file, const ControllerImage& controller,
+                         const ChannelMap& map, bool ownMap, bool* partial);
+
 }  // namespace krv::backup

@@ -373,11 +373,17 @@ void BackupSession::ReadingDone() {
         case Job::Compare: {
             Outcome o;
             o.image = lastImage_;
-            if (map_.targets.empty()) map_ = ChannelMap::Identity(file_.channels, lastImage_.channels);
-            o.mismatches = Mismatches(file_, lastImage_, map_);
+            const bool ownMap = !map_.targets.empty();
+            if (!ownMap) map_ = ChannelMap::Identity(file_.channels, lastImage_.channels);
+            bool partial = false;
+            o.mismatches = CompareNotes(file_, lastImage_, map_, ownMap, &partial);
             o.differences = Compare(file_, lastImage_, map_);
-            o.ok = o.differences.empty();
-            o.summary = o.ok ? Text("CompareSame") : Text("CompareDiffers").arg(o.differences.size());
+            o.ok = o.differences.empty() && !partial;
+            if (!o.differences.empty())
+                o.summary = Text("CompareDiffers").arg(o.differences.size());
+            else
+                o.summary = partial ? Text("ComparePartial") : Text("CompareSame");
+            o.details = o.mismatches;
             for (const Difference& d : o.differences)
                 o.details << Text("DiffLine").arg(d.What(), d.FileText(), d.ControllerText());
             Finish(std::move(o));

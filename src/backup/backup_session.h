@@ -34,11 +34,12 @@ struct Progress {
 struct Outcome {
     bool ok = false;
     QString summary;      // one line
-    QStringList details;  // every value refused, not verified, not read or without a place
+    QStringList details;  // every value refused, not verified, not read or without a place; a compare's
+                          // mismatches first
     ControllerImage image;
     std::vector<Difference> differences;  // compare: what differs; restore: what still differs
-    QStringList mismatches;
-    int written = 0;  // acknowledged writes
+    QStringList mismatches;  // restore: as shown before writing; compare: also what was not compared
+    int written = 0;         // acknowledged writes
 };
 
 class BackupSession : public ModelListener {

@@ -191,12 +191,13 @@ void BackupWindow::Finished(const Outcome& o) {
     }
     saving_ = false;
     status_->setText(summary);
-    ShowDifferences(o.differences, o.details, restoring_);
+    // A compare lists first what it could not compare as it is: another layout, places not looked at.
+    ShowDifferences(o.differences, o.details, restoring_, restoring_ ? QStringList() : o.mismatches);
     restoring_ = false;
 }
 
 void BackupWindow::ShowDifferences(const std::vector<Difference>& differences, const QStringList& details,
-                                   bool restore) {
+                                   bool restore, const QStringList& compareNotes) {
     table_->setRowCount(0);
     const auto add = [this](const QStringList& cells) {
         const int row = table_->rowCount();
@@ -204,6 +205,8 @@ void BackupWindow::ShowDifferences(const std::vector<Difference>& differences, c
         for (int c = 0; c < cells.size(); ++c)
             table_->setItem(row, c, new QTableWidgetItem(cells[c]));
     };
+    for (const QString& line : compareNotes)
+        add({line});
     // A restore says of each value still different why: refused, not verified, no place.
     const bool notes = restore && details.size() == static_cast<qsizetype>(differences.size());
     for (std::size_t i = 0; i < differences.size(); ++i) {

@@ -37,8 +37,9 @@ private:
     bool ReadFile(ControllerImage* image);
     void Busy(bool busy);
     void Finished(const Outcome& outcome);
-    void ShowDifferences(const std::vector<Difference>& differences, const QStringList& details,
-                         bool restore);
+    // compareNotes: rows of their own before the differences.
+    void ShowDifferences(const std::vector<Difference>& differences, const QStringList& details, bool restore,
+                         const QStringList& compareNotes);
 
     BackupSession& session_;
     OperatorPrompts& prompts_;

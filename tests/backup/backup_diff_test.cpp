@@ -110,6 +110,72 @@ TEST(BackupDiff, OneFileChannelOntoFourAndTheSecondAlarmsOfAFourChannelUnit) {
     }
 }
 
+// A compare tells what it could not compare as it is; where the controller holds places the file has
+// nothing for, the two are not the same even without a single difference.
+TEST(BackupDiff, ACompareNamesThePlacesOfTheControllerTheFileHasNothingFor) {
+    struct Case {
+        const char* what;
+        int fileChannels, unitChannels;
+        QStringList map;  // empty: every channel both have onto itself
+        bool otherFirmware;
+        bool partial;
+        int lines;
+        const char* named;  // in one of the lines
+    };
+    const Case cases[] = {
+        {"the same layout and firmware", 8, 8, {}, false, false, 0, ""},
+        {"another firmware alone is only told", 8, 8, {}, true, false, 1, "1.90"},
+        {"six channels onto eight: 7 and 8 not looked at", 6, 8, {}, false, true, 2, "7, 8"},
+        {"the operator's map leaves 2..8 out",
+         8,
+         8,
+         {QStringLiteral("1=1")},
+         false,
+         false,
+         8,
+         "2, 3, 4, 5, 6, 7, 8"},
+        // Layout, file channels 2..6, the controller's 7 and 8.
+        {"file channel 1 onto 1..6 of eight leaves 7 and 8 out by choice",
+         6,
+         8,
+         {QStringLiteral("1=1-6")},
+         false,
+         false,
+         7,
+         "7, 8"},
+        // Layout, file channels 5..8, and the second alarms a four-channel unit has.
+        {"eight channels onto four", 8, 4, {}, false, true, 6, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ControllerImage file = Filled(c.fileChannels, 5);
+        ControllerImage unit = Filled(c.unitChannels, 5);
+        if (c.otherFirmware) unit.firmwareWord = 0x0201;
+        ChannelMap map = ChannelMap::Identity(c.fileChannels, c.unitChannels);
+        if (!c.map.isEmpty()) {
+            ASSERT_TRUE(ParseChannelMap(c.map, &map, nullptr));
+        }
+        bool partial = !c.partial;
+        const QStringList notes = CompareNotes(file, unit, map, !c.map.isEmpty(), &partial);
+        EXPECT_EQ(partial, c.partial);
+        EXPECT_EQ(notes.size(), c.lines) << notes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(notes.join(QLatin1Char('|')).contains(QLatin1String(c.named)))
+            << notes.join(QLatin1Char('|')).toStdString();
+    }
+
+    // A setting the file lacks (written by hand, or by another version) is named.
+    ControllerImage file = Filled(8, 5);
+    std::erase_if(file.values, [](const FileValue& v) {
+        return QLatin1String(v.spec->name) == QLatin1String("alarm_delay") && v.channel == 3;
+    });
+    bool partial = false;
+    const QStringList notes = CompareNotes(file, Filled(8, 5), ChannelMap::Identity(8, 8), false, &partial);
+    EXPECT_TRUE(partial);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QLatin1String("alarm_delay")) && notes[0].contains(QLatin1String("3")))
+        << notes[0].toStdString();
+}
+
 TEST(BackupDiff, AValueTheControllerDidNotGiveIsADifference) {
     const ControllerImage file = Filled(8, 5);
     ControllerImage unit = file;

@@ -138,9 +138,23 @@ TEST(BackupE2E, CloneToAnotherAddressAndLayoutThroughALossyLineVerifiesEverythin
     EXPECT_EQ(fileB.address, 7);
     EXPECT_EQ(fileB.channels, 8);
     EXPECT_TRUE(Compare(fileA, fileB, ChannelMap::Identity(6, 8)).empty());
+    // Every setting of the file is on B, but B's channels 7 and 8 have nothing in the file to be compared
+    // with: not the same, and said so.
     o = b.Run([&](BackupSession& s) { s.StartCompare(fileA, {}); });
-    EXPECT_TRUE(o.ok) << o.details.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(o.differences.empty());
+    EXPECT_FALSE(o.ok) << o.summary.toStdString();
+    EXPECT_TRUE(o.differences.empty()) << o.details.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(o.mismatches.size(), 2) << o.mismatches.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(o.mismatches[0].contains(QLatin1String("6")) && o.mismatches[0].contains(QLatin1String("8")));
+    EXPECT_TRUE(o.mismatches[1].contains(QLatin1String("7, 8"))) << o.mismatches[1].toStdString();
+    EXPECT_EQ(o.details, o.mismatches);
+    // The operator's own map of the six channels leaves 7 and 8 out by choice: told, and the same.
+    ChannelMap six;
+    ASSERT_TRUE(ParseChannelMap({QStringLiteral("1=1"), QStringLiteral("2=2"), QStringLiteral("3=3"),
+                                 QStringLiteral("4=4"), QStringLiteral("5=5"), QStringLiteral("6=6")},
+                                &six, nullptr));
+    o = b.Run([&](BackupSession& s) { s.StartCompare(fileA, six); });
+    EXPECT_TRUE(o.ok) << o.summary.toStdString() << o.details.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(o.mismatches.size(), 2) << o.mismatches.join(QLatin1Char('\n')).toStdString();
     // Channels 7 and 8, which the file does not have, kept the factory's band.
     EXPECT_EQ(fileB.Find(FindParameter(QStringLiteral("proportional_band")), 7, 0)->word, 300);
 }
@@ -324,8 +338,13 @@ TEST(BackupE2E, CommandsWithoutADisplayBackUpRestoreAndCompare) {
                work.path());
     ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("everything verified"))) << r.out.toStdString();
+    // All of the file went in, but channels 7 and 8 of B were compared with nothing.
     r = Krvset(QStringList{QStringLiteral("compare")} + atB + QStringList{fileA}, work.path());
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("layout")) && r.err.contains(QLatin1String("channel 7, 8")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("not compared"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QLatin1String("hold the same settings"))) << r.out.toStdString();
     r = Krvset(QStringList{QStringLiteral("backup")} + atB + QStringList{fileB}, work.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const ParsedFile parsedB = ReadControllerFile(fileB);
