@@ -44,6 +44,10 @@
         <translation>The file and the controller hold the same settings</translation>
     </message>
     <message>
+        <source>已读取 %1 个参数和 %2 个程序字(%3 通道,版本 %4);温度单位未读取(只在存取等级 0 读取)</source>
+        <translation>Read %1 settings and %2 pattern words (%3 channels, firmware %4); the temperature unit was not read (it is read at access level 0 only)</translation>
+    </message>
+    <message>
         <source>文件的设定与控制器相同,但控制器有文件没有的设定,未比较</source>
         <translation>The settings of the file are the same on the controller, but the controller holds settings the file lacks, which were not compared</translation>
     </message>
@@ -254,6 +258,22 @@
     <message>
         <source>未比较:控制器的 %1(文件中没有)</source>
         <translation>Not compared: %1 of the controller (not in the file)</translation>
+    </message>
+    <message>
+        <source>文件没有温度单位(存取等级 0 以外的备份不含此项):温度按数值比较和还原,控制器使用%1</source>
+        <translation>The file has no temperature unit (a backup above access level 0 leaves it out): its temperatures are compared and restored as the numbers they are, and the controller is in %1</translation>
+    </message>
+    <message>
+        <source>文件没有温度单位(存取等级 0 以外的备份不含此项),控制器的温度单位也未读取:温度按数值比较和还原</source>
+        <translation>The file has no temperature unit (a backup above access level 0 leaves it out), and the controller&apos;s was not read either: temperatures are compared and restored as the numbers they are</translation>
+    </message>
+    <message>
+        <source>摄氏</source>
+        <translation>Celsius</translation>
+    </message>
+    <message>
+        <source>华氏</source>
+        <translation>Fahrenheit</translation>
     </message>
     <message>
         <source>备份/还原</source>

@@ -102,9 +102,10 @@ QString HelpOf(Kind kind) {
                 "Usage: krvset restore --port COMn=DEVICE [--settings WORD] [--map F=CHANNELS]... [--force] "
                 "FILE\n"
                 "Writes every setting of FILE that differs from the controller, reads everything back and\n"
-                "verifies it; names every register refused or not verified. Another firmware or layout "
-                "stops\n"
-                "it before anything is written, unless --force is given.\n");
+                "verifies it; names every register refused or not verified. Another firmware or layout, "
+                "or a\n"
+                "file without the temperature unit, stops it before anything is written, unless --force is "
+                "given.\n");
             break;
         case Kind::Compare:
             usage = QStringLiteral(
@@ -124,7 +125,8 @@ QString HelpOf(Kind kind) {
                "  --calibration        backup: add the calibration values, for reference only\n"
                "  --map F=CHANNELS     restore, compare: file channel F onto CHANNELS (2, 1-4 or 1,3);\n"
                "                       repeatable; default: every channel onto itself\n"
-               "  --force              restore: go on when firmware or layout differ\n"
+               "  --force              restore: go on when firmware or layout differ, or the file\n"
+               "                       has no temperature unit\n"
                "  --timeout SECONDS    give up when the controller does not answer for so long, or\n"
                "                       answers but does not give what is still to be read (15)\n"
                "\nExit status: 0 when everything was read (backup), written and verified (restore) or\n"

@@ -81,6 +81,16 @@ uint16_t MappedSwitches(const FileValue& v, const ControllerImage& file, const C
     return word;
 }
 
+// Empty when the file holds the unit. Set values, ranges and limits go in as the numbers they are: in
+// a controller of the other unit each means another temperature.
+QString UnitLine(const ControllerImage& file, const ControllerImage& controller) {
+    const ParameterSpec* unit = FindParameter(QStringLiteral("temperature_unit"));
+    if (!unit || file.Find(unit, 0, 0)) return {};
+    const FileValue* held = controller.Find(unit, 0, 0);
+    if (!held) return Text("NoUnitEither");
+    return Text("NoUnitInFile").arg(Text(held->word != 0 ? "Celsius" : "Fahrenheit"));
+}
+
 QString FirmwareLine(const ControllerImage& file, const ControllerImage& controller) {
     if (file.firmwareWord == controller.firmwareWord) return {};
     return Text("FirmwareDiffers")
@@ -222,6 +232,9 @@ QStringList Mismatches(const ControllerImage& file, const ControllerImage& contr
     for (const FileValue& v : file.values)
         if (v.alarm == 2 && map.targets.count(v.channel)) secondAlarms = true;
     if (secondAlarms && AlarmsPerChannel(controller.channels) < 2) out << Text("NoSecondAlarm");
+    // Where neither unit is known there is nothing to hold up: the restore cannot tell either way.
+    const FileValue* unit = controller.Find(FindParameter(QStringLiteral("temperature_unit")), 0, 0);
+    if (const QString line = UnitLine(file, controller); unit && !line.isEmpty()) out << line;
     return out;
 }
 
@@ -233,6 +246,7 @@ QStringList CompareNotes(const ControllerImage& file, const ControllerImage& con
         if (!line.isEmpty()) out << line;
     for (int c = 1; c <= file.channels; ++c)
         if (!map.targets.count(c)) out << Text("ChannelNotCompared").arg(c);
+    if (const QString unit = UnitLine(file, controller); !unit.isEmpty()) out << unit;
 
     // Every place of the controller some value of the file goes to; what is left was not looked at.
     std::set<std::tuple<const ParameterSpec*, int, int>> covered;
@@ -253,7 +267,9 @@ QStringList CompareNotes(const ControllerImage& file, const ControllerImage& con
     bool secondAlarms = false;
     for (const FileValue& c : controller.values) {
         if (covered.count({c.spec, c.channel, c.alarm})) continue;
-        if (c.channel != 0 && !targets.count(c.channel)) {
+        if (c.spec->block == BlockId::TemperatureUnit) {
+            notSame = true;  // told above
+        } else if (c.channel != 0 && !targets.count(c.channel)) {
             channels.insert(c.channel);
         } else if (c.alarm == 2) {
             secondAlarms = true;

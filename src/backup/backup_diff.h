@@ -49,13 +49,15 @@ std::vector<Difference> Compare(const ControllerImage& file, const ControllerIma
                                 const ChannelMap& map);
 
 // What a restore should show before it writes anything: another firmware, another layout, file channels
-// that go nowhere, second alarms the controller has no place for.
+// that go nowhere, second alarms the controller has no place for, a file that does not say in which
+// temperature unit its temperatures are (a backup above access level 0 leaves the unit out) for a
+// controller whose unit was read.
 QStringList Mismatches(const ControllerImage& file, const ControllerImage& controller, const ChannelMap& map);
 
 // What a compare tells besides the differences: another firmware or layout, file channels that go
-// nowhere, and the places of the controller that no value of the file goes to. *partial is set when the
-// controller holds settings the file has nothing for (channels or second alarms of the controller's
-// layout, a setting missing from the file): a compare then
+// nowhere, a file without the temperature unit, and the places of the controller that no value of the
+// file goes to. *partial is set when the controller holds settings the file has nothing for (channels or
+// second alarms of the controller's layout, the unit, a setting missing from the file): a compare then
 // cannot call the two the same. Channels that the operator's own map (ownMap) leaves out are told but
 // do not make it partial.
 QStringList CompareNotes(const ControllerImage& file, const ControllerImage& controller,

@@ -362,7 +362,9 @@ void BackupSession::ReadingDone() {
             Outcome o;
             o.ok = true;
             o.image = lastImage_;
-            o.summary = Text("BackupDone")
+            // Above access level 0 the unit is not read: the file's temperatures carry no unit.
+            const bool unit = o.image.Find(FindParameter(QStringLiteral("temperature_unit")), 0, 0);
+            o.summary = Text(unit ? "BackupDone" : "BackupDoneNoUnit")
                             .arg(o.image.values.size())
                             .arg(kPatternWords)
                             .arg(o.image.channels)

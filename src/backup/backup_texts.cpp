@@ -20,6 +20,10 @@ const QHash<QString, const char*>& Texts() {
         {"NotReadLine", QT_TRANSLATE_NOOP("Backup", "未读到 %1(寄存器 %2)")},
         {"NoAnswerWriting", QT_TRANSLATE_NOOP("Backup", "控制器没有回应 %1(寄存器 %2)的写入")},
         {"BackupDone", QT_TRANSLATE_NOOP("Backup", "已读取 %1 个参数和 %2 个程序字(%3 通道,版本 %4)")},
+        {"BackupDoneNoUnit",
+         QT_TRANSLATE_NOOP(
+             "Backup",
+             "已读取 %1 个参数和 %2 个程序字(%3 通道,版本 %4);温度单位未读取(只在存取等级 0 读取)")},
         {"CompareSame", QT_TRANSLATE_NOOP("Backup", "文件与控制器相同")},
         {"ComparePartial",
          QT_TRANSLATE_NOOP("Backup", "文件的设定与控制器相同,但控制器有文件没有的设定,未比较")},
@@ -82,6 +86,15 @@ const QHash<QString, const char*>& Texts() {
         {"ChannelsNotCompared", QT_TRANSLATE_NOOP("Backup", "未比较:控制器的通道 %1(没有文件的通道对应)")},
         {"SecondAlarmsNotCompared", QT_TRANSLATE_NOOP("Backup", "未比较:控制器的第二警报(文件没有第二警报)")},
         {"NotInFile", QT_TRANSLATE_NOOP("Backup", "未比较:控制器的 %1(文件中没有)")},
+        {"NoUnitInFile",
+         QT_TRANSLATE_NOOP(
+             "Backup", "文件没有温度单位(存取等级 0 以外的备份不含此项):温度按数值比较和还原,控制器使用%1")},
+        {"NoUnitEither",
+         QT_TRANSLATE_NOOP("Backup",
+                           "文件没有温度单位(存取等级 0 以外的备份不含此项),控制器的温度单位也未读取:"
+                           "温度按数值比较和还原")},
+        {"Celsius", QT_TRANSLATE_NOOP("Backup", "摄氏")},
+        {"Fahrenheit", QT_TRANSLATE_NOOP("Backup", "华氏")},
         {"Window", QT_TRANSLATE_NOOP("Backup", "备份/还原")},
         {"BackupBt", QT_TRANSLATE_NOOP("Backup", "备份")},
         {"RestoreBt", QT_TRANSLATE_NOOP("Backup", "还原")},

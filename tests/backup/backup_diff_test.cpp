@@ -176,6 +176,49 @@ TEST(BackupDiff, ACompareNamesThePlacesOfTheControllerTheFileHasNothingFor) {
         << notes[0].toStdString();
 }
 
+// A backup above access level 0 leaves the unit out. Its set values, ranges and limits go in as the
+// numbers they are: in a controller of the other unit each means another temperature.
+TEST(BackupDiff, AFileWithoutTheTemperatureUnitIsToldBeforeARestoreAndByACompare) {
+    struct Case {
+        const char* what;
+        std::optional<uint16_t> unitWord;  // the controller's; none: not read there either
+        bool asked;                        // before a restore writes
+        bool partial;                      // a compare does not call it the same
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a controller in Fahrenheit", 0, true, true, "华氏"},
+        {"a controller in Celsius", 1, true, true, "摄氏"},
+        {"the controller's unit not read either", std::nullopt, false, false, ""},
+    };
+    const ParameterSpec* unit = FindParameter(QStringLiteral("temperature_unit"));
+    ControllerImage file = Filled(8, 1000);
+    std::erase_if(file.values, [&](const FileValue& v) { return v.spec == unit; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerImage controller = Filled(8, 1000);
+        std::erase_if(controller.values, [&](const FileValue& v) { return v.spec == unit; });
+        if (c.unitWord) {
+            controller.values.push_back({unit, 0, 0, *c.unitWord});
+            controller.Sort();
+        }
+        const ChannelMap map = ChannelMap::Identity(8, 8);
+        EXPECT_TRUE(Compare(file, controller, map).empty());
+        const QStringList asked = Mismatches(file, controller, map);
+        ASSERT_EQ(asked.size(), c.asked ? 1 : 0) << asked.join(QLatin1Char('|')).toStdString();
+        if (c.asked) {
+            EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.named))) << asked[0].toStdString();
+        }
+        bool partial = !c.partial;
+        const QStringList notes = CompareNotes(file, controller, map, false, &partial);
+        EXPECT_EQ(partial, c.partial);
+        ASSERT_EQ(notes.size(), 1) << notes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(notes[0].contains(QString::fromUtf8(c.named))) << notes[0].toStdString();
+    }
+    // A file that holds the unit has nothing of the sort to tell.
+    EXPECT_TRUE(Mismatches(Filled(8, 1000), Filled(8, 0), ChannelMap::Identity(8, 8)).isEmpty());
+}
+
 TEST(BackupDiff, AValueTheControllerDidNotGiveIsADifference) {
     const ControllerImage file = Filled(8, 5);
     ControllerImage unit = file;

@@ -257,6 +257,45 @@ TEST(BackupE2E, AJobEndsWhenABlockCannotComeWhileTheControllerAnswers) {
     EXPECT_FALSE(refusing.link->Session().Busy());
 }
 
+// A file backed up at access level 1 holds no temperature unit. Put into a controller that runs in the
+// other unit, every set value, range and limit would mean another temperature: the restore asks first,
+// and a compare does not call the two the same.
+TEST(BackupE2E, AFileWithoutTheUnitIsToldBeforeItGoesIntoAControllerInFahrenheit) {
+    Unit level1;
+    ASSERT_TRUE(level1.Start({QStringLiteral("--access-level"), QStringLiteral("1")}, 453));
+    ControllerImage file = level1.Backup();
+    const ParameterSpec* unit = FindParameter(QStringLiteral("temperature_unit"));
+    ASSERT_FALSE(file.Find(unit, 0, 0));
+
+    Unit fahrenheit;
+    ASSERT_TRUE(fahrenheit.Start({}, 453));
+    ControllerImage toFahrenheit = fahrenheit.Backup();
+    Set(toFahrenheit, "temperature_unit", 0, 0, 0);
+    Outcome o = fahrenheit.Run([&](BackupSession& s) { s.StartRestore(toFahrenheit, {}); });
+    ASSERT_TRUE(o.ok) << o.summary.toStdString();
+    const uint16_t setValue =
+        fahrenheit.Backup().Find(FindParameter(QStringLiteral("set_value")), 1, 0)->word;
+
+    QStringList asked;
+    fahrenheit.link->Session().confirmMismatches = [&](const QStringList& m) {
+        asked = m;
+        return false;
+    };
+    Set(file, "set_value", 1, 0, static_cast<uint16_t>(setValue + 10));
+    o = fahrenheit.Run([&](BackupSession& s) { s.StartRestore(file, {}); });
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.written, 0);
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(asked[0].contains(QString::fromUtf8("华氏"))) << asked[0].toStdString();
+
+    o = fahrenheit.Run([&](BackupSession& s) { s.StartCompare(file, {}); });
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.differences.size(), 1u);  // the set value; the unit is told, not compared
+    EXPECT_EQ(o.mismatches, asked);
+    // Nothing went in.
+    EXPECT_EQ(fahrenheit.Backup().Find(FindParameter(QStringLiteral("set_value")), 1, 0)->word, setValue);
+}
+
 // --- the program itself, with no display -------------------------------------------------------------
 
 struct Result {
@@ -474,8 +513,11 @@ TEST(BackupE2E, CommandsEndWhenTheControllerCannotGiveEverythingOrDoesNotAnswer)
     Result r = run("backup", path);
     ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(r.out.count(QLatin1Char('\n')), 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("temperature unit was not read"))) << r.out.toStdString();
+    // Neither unit known: told, and nothing else differs.
     r = run("compare", path);
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("no temperature unit"))) << r.err.toStdString();
     r = run("restore", path);
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
 

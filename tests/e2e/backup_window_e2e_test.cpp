@@ -53,6 +53,19 @@ void MakeSixChannels(const QString& path) {
     f.write(QJsonDocument(root).toJson());
 }
 
+void DropEntry(const QString& path, const QString& name) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray params = root[QStringLiteral("parameters")].toArray();
+    for (qsizetype i = params.size() - 1; i >= 0; --i)
+        if (params[i].toObject().value(QStringLiteral("name")).toString() == name) params.removeAt(i);
+    root[QStringLiteral("parameters")] = params;
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(root).toJson());
+}
+
 void Press(backup::BackupWindow& window, const char* name) {
     auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
     ASSERT_NE(button, nullptr) << name;
@@ -105,21 +118,23 @@ TEST(BackupWindowE2E, BackUpRestoreWithARefusedRegisterAndCompareFromTheWindow) 
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].contains(QLatin1String("0x1029")));
 
-    // The file made into one of six channels: the list says first what the compare could not look at as
-    // it is.
+    // The file made into one of six channels, and without the temperature unit (as a backup above access
+    // level 0 is): the list says first what the compare could not look at as it is.
     const QString six = dir.filePath(QStringLiteral("six.json"));
     ASSERT_TRUE(QFile::copy(path, six));
     MakeSixChannels(six);
+    DropEntry(six, QStringLiteral("temperature_unit"));
     f.prompts.fileAnswers.push_back(six);
     Press(window, "CompareRunBt");
     ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 20000));
     rows = window.Rows();
-    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
-    for (int r = 0; r < 2; ++r)
+    ASSERT_EQ(rows.size(), 4) << rows.join(QLatin1Char('\n')).toStdString();
+    for (int r = 0; r < 3; ++r)
         EXPECT_TRUE(rows[r].endsWith(QLatin1String("||||"))) << rows[r].toStdString();  // a note of its own
     EXPECT_TRUE(rows[0].contains(QLatin1String("6")) && rows[0].contains(QLatin1String("8")));
-    EXPECT_TRUE(rows[1].contains(QLatin1String("7, 8"))) << rows[1].toStdString();
-    EXPECT_TRUE(rows[2].contains(QLatin1String("0x1029")));
+    EXPECT_TRUE(rows[1].contains(QString::fromUtf8("摄氏"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].contains(QLatin1String("7, 8"))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].contains(QLatin1String("0x1029")));
 
     // A file that is not one is refused with a message and nothing starts.
     QFile bad(dir.filePath(QStringLiteral("bad.json")));
