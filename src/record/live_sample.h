@@ -39,7 +39,7 @@ struct ChannelSample {
     std::optional<int> pv;             // tenths of a degree; none while the channel reports a status
     std::optional<uint16_t> pvStatus;  // 0x8000..0x8FFF in place of a measured value
     std::optional<int> sv;             // tenths of a degree (the program's set value while it runs)
-    std::optional<int> out1;           // tenths of a percent, 0..1000
+    std::optional<int> out1;           // tenths of a percent, signed (0..1000 in normal running)
     std::optional<int> out2;
     std::optional<int> lamps;     // LampBit
     std::optional<int> runState;  // 0 stop, 1 run, 2 end, 3 hold, 5 program stopped

@@ -45,12 +45,14 @@ LiveSample ModelFeed::Sample(const ControllerModel& model, int64_t utcMs) {
             ch.sv = static_cast<int16_t>(v.sv.value.word);
             if (Fresh(model, BlockId::SetValues, v.sv.at)) ch.fresh |= kFreshSv;
         }
+        // Signed tenths, as the manual-output field reads the same register: a level the controller
+        // reports below zero stays below zero.
         if (v.output1.at.Known()) {
-            ch.out1 = v.output1.value;
+            ch.out1 = static_cast<int16_t>(v.output1.value);
             if (Fresh(model, BlockId::Output1Levels, v.output1.at)) ch.fresh |= kFreshOut1;
         }
         if (v.output2.at.Known()) {
-            ch.out2 = v.output2.value;
+            ch.out2 = static_cast<int16_t>(v.output2.value);
             if (Fresh(model, BlockId::Output2Levels, v.output2.at)) ch.fresh |= kFreshOut2;
         }
         if (v.lamps.at.Known()) {

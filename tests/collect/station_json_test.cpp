@@ -74,8 +74,8 @@ TEST(SetRequests, KeepTheAskersIdForTheAnswer) {
     EXPECT_FALSE(r.contains("value"));
 }
 
-// A model fed as the poll feeds it: one live pass of the given measured values.
-void LivePass(AppState& s, const std::array<uint16_t, 8>& pv) {
+// A model fed as the poll feeds it: one live pass of the given measured values and output-1 levels.
+void LivePass(AppState& s, const std::array<uint16_t, 8>& pv, const std::array<uint16_t, 8>& out1 = {}) {
     for (int step = 0; step <= 6; ++step) {
         const PollBlock& block = PollBlockAt(step, {s.poll.bAltPass, s.poll.iAltIndex, s.poll.iAccessLevel});
         s.model.BlockRequested(block);
@@ -83,6 +83,7 @@ void LivePass(AppState& s, const std::array<uint16_t, 8>& pv) {
         s.poll.RegValues.fill(0);
         if (step == 0) std::copy(pv.begin(), pv.end(), s.poll.RegValues.begin());
         if (step == 1) s.poll.RegValues.fill(1000);
+        if (step == 2) std::copy(out1.begin(), out1.end(), s.poll.RegValues.begin());
         DecodeLiveBlock(block, s);
         s.model.BlockDecoded(block, s.poll.RegValues.data(), RequestCount(block, s.poll.iChannelCount));
     }
@@ -105,6 +106,13 @@ TEST(LiveJson, AStatusCodeIsNoNumberAndADisconnectedStationIsFreshNowhere) {
     EXPECT_TRUE(ch[1].toObject().value("pv").isNull());
     EXPECT_EQ(ch[1].toObject().value("pvStatus").toString(), "0x8005");
     EXPECT_DOUBLE_EQ(ch[2].toObject().value("pv").toDouble(), -0.5);
+    // Output levels are signed tenths too, as the window's manual-output field shows them.
+    LivePass(s, {253, 0x8005, 0xFFFB, 0, 0, 0, 0, 0}, {0xFFFF, 1000, 0x8000, 0, 0, 0, 0, 0});
+    ch = QJsonDocument::fromJson(LiveJson(st, 1798000000500)).object().value("channels").toArray();
+    ASSERT_EQ(ch.size(), 8);
+    EXPECT_DOUBLE_EQ(ch[0].toObject().value("out1").toDouble(), -0.1);
+    EXPECT_DOUBLE_EQ(ch[1].toObject().value("out1").toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(ch[2].toObject().value("out1").toDouble(), -3276.8);
 
     s.model.ConnectionClosed();
     o = QJsonDocument::fromJson(LiveJson(st, 1798000001000)).object();

@@ -1,11 +1,18 @@
 // The passes the recorder is handed, from a model fed as the poll feeds it: a reply lost on a faulty line
-// leaves last pass's measured values or outputs in the model, and the pass does not bring them fresh.
+// leaves last pass's measured values or outputs in the model, and the pass does not bring them fresh;
+// the words as the log keeps and exports them.
 #include "record/model_feed.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
 #include "model/app_state.h"
 #include "model/status_decoder.h"
+#include "record/csv_export.h"
+#include "record/sample_store.h"
 
 namespace krv {
 namespace {
@@ -23,6 +30,17 @@ protected:
     // One live pass, 10 ms a block; the steps in lost go unanswered. Measured values base + c, outputs
     // 10 base + c.
     void Pass(int base, std::initializer_list<int> lost = {}) {
+        Pass(
+            [base](int step, int c) -> uint16_t {
+                if (step == 0) return uint16_t(base + c);
+                if (step == 1) return 500;
+                if (step == 2 || step == 3) return uint16_t(10 * base + c);
+                return 0;
+            },
+            lost);
+    }
+    // The same with the words of each step's channel c (0..7) given.
+    void Pass(const std::function<uint16_t(int step, int c)>& word, std::initializer_list<int> lost = {}) {
         for (int step = 0; step <= 6; ++step) {
             monoMs += 10;
             const PollBlock& block =
@@ -31,11 +49,9 @@ protected:
             if (std::find(lost.begin(), lost.end(), step) != lost.end()) continue;
             s.model.ReplyAccepted();
             s.poll.RegValues.fill(0);
-            for (int c = 0; c < 8; ++c) {
-                if (step == 0) s.poll.RegValues[size_t(c)] = uint16_t(base + c);
-                if (step == 1) s.poll.RegValues[size_t(c)] = 500;
-                if (step == 2 || step == 3) s.poll.RegValues[size_t(c)] = uint16_t(10 * base + c);
-            }
+            if (step <= 3)
+                for (int c = 0; c < 8; ++c)
+                    s.poll.RegValues[size_t(c)] = word(step, c);
             s.model.BeginBlock(block);
             DecodeLiveBlock(block, s);
             s.model.BlockDecoded(block, s.poll.RegValues.data(), RequestCount(block, s.poll.iChannelCount));
@@ -83,6 +99,55 @@ TEST_F(ModelFeedTest, ValuesALostReplyLeftAreNotFreshAndThePassKeepsItsOwnTime) 
     // What a pass did read is its own reading.
     EXPECT_EQ(passes[1].channels[0].out1, 2100);
     EXPECT_EQ(passes[2].channels[0].pv, 220);
+}
+
+// The output level is the word the window's manual-output field shows as signed tenths: a controller
+// that reports a level below zero is logged and exported as that, not as some 6553 %.
+TEST_F(ModelFeedTest, OutputLevelsAreSignedTenthsInTheLogAndItsExport) {
+    struct Case {
+        uint16_t out1, out2;
+        int tenths1, tenths2;
+        const char *cell1, *cell2;
+    };
+    const Case cases[] = {
+        {0xFFFF, 0xFFF6, -1, -10, "-0.1", "-1.0"},
+        {0x8000, 0x7FFF, -32768, 32767, "-3276.8", "3276.7"},
+        {1200, 0, 1200, 0, "120.0", "0.0"},
+        {500, 1000, 500, 1000, "50.0", "100.0"},
+    };
+    const auto word = [&](int step, int c) -> uint16_t {
+        const Case& k = cases[size_t(c % 4)];
+        return step == 0 ? 250 : step == 1 ? 1000 : step == 2 ? k.out1 : k.out2;
+    };
+    Pass(word);
+    Pass(word);
+    ASSERT_FALSE(passes.empty());
+    const LiveSample& p = passes.back();
+    for (size_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c + 1);
+        EXPECT_EQ(p.channels[c].out1, cases[c].tenths1);
+        EXPECT_EQ(p.channels[c].out2, cases[c].tenths2);
+    }
+
+    QTemporaryDir dir;
+    SampleStore store;
+    ASSERT_FALSE(store.Open(dir.filePath(QStringLiteral("log.sqlite"))));
+    int64_t connection = 0;
+    ASSERT_FALSE(store.BeginConnection({}, 0, &connection));
+    ASSERT_FALSE(store.Append(connection, {p}));
+    const QString csv = dir.filePath(QStringLiteral("t.csv"));
+    ASSERT_TRUE(ExportCsv(store, 0, p.utcMs + 1, 0b1111, csv).ok);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const QList<QByteArray> cells = lines[1].trimmed().split(',');
+    ASSERT_EQ(cells.size(), 17);  // the time, then PV, SV, OUT1 and OUT2 of channels 1..4
+    for (size_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c + 1);
+        EXPECT_EQ(cells[qsizetype(1 + 4 * c + 2)].toStdString(), cases[c].cell1);
+        EXPECT_EQ(cells[qsizetype(1 + 4 * c + 3)].toStdString(), cases[c].cell2);
+    }
 }
 
 }  // namespace
