@@ -43,6 +43,8 @@ QByteArray LiveJson(const Station& station, const LiveSample& sample) {
         o[QStringLiteral("firmware")] = VersionText(model.firmwareVersion.value);
     o[QStringLiteral("channelCount")] = model.channelCount;
     if (model.accessLevel.at.Known()) o[QStringLiteral("accessLevel")] = model.accessLevel.value;
+    // The unit the temperatures are in; the controller gives it only at access level 0.
+    if (model.celsius.at.Known()) o[QStringLiteral("unit")] = model.celsius.value ? "C" : "F";
     QJsonArray channels;
     for (int c = 1; c <= model.channelCount && c <= kRecordChannels; ++c) {
         const ChannelSample& ch = sample.channels[static_cast<size_t>(c - 1)];

@@ -14,8 +14,8 @@ namespace krv::collect {
 
 class Station;
 
-// {"line","address","time","utcMs","online","stale","firmware","channelCount","accessLevel",
-//  "channels":[{"channel","pv" (null while a status code stands in its place),"pvStatus","sv","out1",
+// {"line","address","time","utcMs","online","stale","firmware","channelCount","accessLevel","unit" ("C" or
+//  "F"),"channels":[{"channel","pv" (null while a status code stands in its place),"pvStatus","sv","out1",
 //  "out2" (percent),"lamps":{...},"runState","method","program":{...},"fresh":{...}}]}
 // A value never read is left out; "fresh" says which values the last pass brought, "stale" whether
 // some live value the poll asks for is not confirmed lately (Station::Stale).

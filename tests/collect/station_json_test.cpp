@@ -74,8 +74,10 @@ TEST(SetRequests, KeepTheAskersIdForTheAnswer) {
     EXPECT_FALSE(r.contains("value"));
 }
 
-// A model fed as the poll feeds it: one live pass of the given measured values and output-1 levels.
-void LivePass(AppState& s, const std::array<uint16_t, 8>& pv, const std::array<uint16_t, 8>& out1 = {}) {
+// A model fed as the poll feeds it: one live pass of the given measured values and output-1 levels, at
+// that access level; the temperature unit, where the pass reads it, unitWord (not 0: Celsius).
+void LivePass(AppState& s, const std::array<uint16_t, 8>& pv, const std::array<uint16_t, 8>& out1 = {},
+              uint16_t unitWord = 1, uint16_t level = 0) {
     for (int step = 0; step <= 6; ++step) {
         const PollBlock& block = PollBlockAt(step, {s.poll.bAltPass, s.poll.iAltIndex, s.poll.iAccessLevel});
         s.model.BlockRequested(block);
@@ -84,6 +86,8 @@ void LivePass(AppState& s, const std::array<uint16_t, 8>& pv, const std::array<u
         if (step == 0) std::copy(pv.begin(), pv.end(), s.poll.RegValues.begin());
         if (step == 1) s.poll.RegValues.fill(1000);
         if (step == 2) std::copy(out1.begin(), out1.end(), s.poll.RegValues.begin());
+        if (block.id == BlockId::TemperatureUnit) s.poll.RegValues[0] = unitWord;
+        if (block.id == BlockId::AccessLevel) s.poll.RegValues[0] = level;
         DecodeLiveBlock(block, s);
         s.model.BlockDecoded(block, s.poll.RegValues.data(), RequestCount(block, s.poll.iChannelCount));
     }
@@ -160,6 +164,38 @@ TEST(LiveJson, AValueWhoseReplyThisPassLostIsNotFresh) {
         EXPECT_TRUE(ch0.value("fresh").toObject().value("sv").toBool());
     }
     s.model.RemoveListener(&feed);
+}
+
+// The degrees mean nothing without their unit: it is published once read, and changes with the
+// controller's. Above access level 0 the controller never gives it, and it is left out.
+TEST(LiveJson, TheTemperatureUnitIsPublishedOnceRead) {
+    struct Case {
+        const char* what;
+        uint16_t level;
+        uint16_t unitWord;
+        const char* unit;  // nullptr: left out
+    };
+    const Case cases[] = {
+        {"Celsius", 0, 1, "C"},
+        {"Fahrenheit", 0, 0, "F"},
+        {"level 1: never read", 1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Station st("A", 3);
+        AppState& s = st.State();
+        s.model.ConnectionOpened();
+        QJsonObject o = QJsonDocument::fromJson(LiveJson(st, 1798000000000)).object();
+        EXPECT_FALSE(o.contains("unit"));  // nothing read yet
+        // Six passes bring every alternate variant round.
+        for (int pass = 0; pass < 6; ++pass)
+            LivePass(s, {250, 250, 250, 250, 250, 250, 250, 250}, {}, c.unitWord, c.level);
+        o = QJsonDocument::fromJson(LiveJson(st, 1798000001000)).object();
+        if (c.unit)
+            EXPECT_EQ(o.value("unit").toString(), c.unit);
+        else
+            EXPECT_FALSE(o.contains("unit")) << o.value("unit").toString().toStdString();
+    }
 }
 
 TEST(LiveJson, AFourChannelControllerListsFourChannelsWithTheirSecondAlarm) {
