@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/language.h"
 #include "backup/backup_texts.h"
 #include "backup/headless_link.h"
+#include "collect/collector.h"
 #include "link/comm_settings.h"
 #include "link/port_list.h"
 #include "model/operator_prompts.h"
@@ -266,6 +268,7 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     QTimer noAnswer;
     noAnswer.setSingleShot(true);
     const auto start = [&] {
+        if (outcome) return;
         noAnswer.stop();
         switch (kind) {
             case Kind::Backup:
@@ -295,6 +298,20 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
         },
         [&] { endBeforeStart(Text("ConnectionLost")); });
     QObject::connect(&noAnswer, &QTimer::timeout, [&] { endBeforeStart(Text("NoAnswerReading")); });
+    // Ctrl-C or a service manager's SIGTERM ends the job as a cancel does: a restore broken off still
+    // says what was written and what was not. A second signal ends the program at once.
+    collect::OnStopSignal(&noAnswer, [&] {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        if (session.Busy()) {
+            session.Cancel();
+        } else if (!outcome) {
+            Outcome o;
+            o.summary = Text("Cancelled");
+            outcome = o;
+            loop.quit();
+        }
+    });
     noAnswer.start(session.stallMs);
     loop.exec();
     link.Disconnect();

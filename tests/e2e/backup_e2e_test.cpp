@@ -2,8 +2,10 @@
 // terminal, the link and the schedule without a window (the headless path of the commands), and the
 // built krvset program itself run with no display.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -301,10 +304,13 @@ TEST(BackupE2E, AFileWithoutTheUnitIsToldBeforeItGoesIntoAControllerInFahrenheit
 struct Result {
     int code = -1;
     QString out, err;
+    bool crashed = false;  // ended by a signal
 };
 
-Result Krvset(const QStringList& args, const QString& workDir, int waitMs = 120000) {
-    QProcess p;
+// Starts krvset as a shell would, with no display; inChild runs in the child before the program (to
+// close descriptors, set limits).
+void StartKrvset(QProcess& p, const QStringList& args, const QString& workDir,
+                 const std::function<void()>& inChild = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -312,15 +318,60 @@ Result Krvset(const QStringList& args, const QString& workDir, int waitMs = 1200
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), workDir);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workDir);
+    // Whatever the test runner ignores, the command starts with the signals as a terminal gives them.
+    p.setChildProcessModifier([inChild] {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        if (inChild) inChild();
+    });
     p.start(qEnvironmentVariable("KRV_BUILD_DIR") + QStringLiteral("/src/krvset"), args);
+}
+
+Result Finished(QProcess& p, int waitMs) {
     const bool finished = p.waitForFinished(waitMs);
-    EXPECT_TRUE(finished) << "still running after " << waitMs << " ms: " << args.join(' ').toStdString();
+    EXPECT_TRUE(finished) << "still running after " << waitMs
+                          << " ms: " << p.arguments().join(' ').toStdString();
     if (!finished) {
         p.kill();
         p.waitForFinished(5000);
     }
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardError()), p.exitStatus() == QProcess::CrashExit};
+}
+
+Result Krvset(const QStringList& args, const QString& workDir, int waitMs = 120000,
+              const std::function<void()>& inChild = {}) {
+    QProcess p;
+    StartKrvset(p, args, workDir, inChild);
+    return Finished(p, waitMs);
+}
+
+// Adds `by` to the word and the value of every parameter of the file named in names.
+bool Change(const QString& path, const QStringList& names, int by) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray params = root[QStringLiteral("parameters")].toArray();
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        QJsonObject o = params[i].toObject();
+        if (!names.contains(o.value(QStringLiteral("name")).toString())) continue;
+        o[QStringLiteral("word")] = o.value(QStringLiteral("word")).toInt() + by;
+        o[QStringLiteral("value")] = o.value(QStringLiteral("value")).toInt() + by;
+        params[i] = o;
+    }
+    root[QStringLiteral("parameters")] = params;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(QJsonDocument(root).toJson()) > 0;
+}
+
+// The writes (function 06) the simulator received, from its --log.
+int WritesSeen(const SimProcess& sim) {
+    static const QRegularExpression write(QStringLiteral(" rx (ASCII|RTU) 01 06 "));
+    int n = 0;
+    for (const QString& line : sim.LogLines())
+        if (write.match(line).hasMatch()) ++n;
+    return n;
 }
 
 TEST(BackupE2E, CommandsWithoutADisplayBackUpRestoreAndCompare) {
@@ -410,6 +461,60 @@ TEST(BackupE2E, CommandsWithoutADisplayBackUpRestoreAndCompare) {
     r = Krvset({QStringLiteral("restore"), fileA}, work.path());
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(QLatin1String("--port")));
+}
+
+// Ctrl-C, or a cron job's or a service manager's SIGTERM, half way through a restore: the controller
+// holds part of the file, and the command says which part.
+TEST(BackupE2E, ARestoreStoppedByASignalSaysWhatWasWrittenAndWhatWasNot) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        SimProcess sim;
+        QString pty;
+        ASSERT_TRUE(sim.Start({QStringLiteral("--pace"), QStringLiteral("--log")}, &pty));
+        const QString file = work.filePath(QStringLiteral("unit.json"));
+        const QStringList at{QStringLiteral("--port"), QStringLiteral("COM1=") + pty};
+        Result r = Krvset(QStringList{QStringLiteral("backup")} + at + QStringList{file}, work.path());
+        ASSERT_EQ(r.code, 0) << r.err;
+        // 5 settings of 8 channels differ: 40 writes, some seconds at the controller's pace.
+        ASSERT_TRUE(
+            Change(file,
+                   {QStringLiteral("integral_time"), QStringLiteral("derivative_time"),
+                    QStringLiteral("cycle_time1"), QStringLiteral("cycle_time2"), QStringLiteral("ratio")},
+                   1));
+
+        QProcess p;
+        StartKrvset(p, QStringList{QStringLiteral("restore")} + at + QStringList{file}, work.path());
+        ASSERT_TRUE(WaitFor([&] { return WritesSeen(sim) >= 5; }, 30000));
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        r = Finished(p, 10000);
+        ASSERT_LT(WritesSeen(sim), 40) << "the restore ended before the signal";
+
+        EXPECT_FALSE(r.crashed) << "ended by the signal itself, without a word";
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.out.startsWith(QLatin1String("Restore broken off: Cancelled;"))) << r.out;
+        EXPECT_GE(r.err.count(QLatin1String("krvset restore: Not written: ")), 1) << r.err;
+    }
+
+    // Stopped while it waits for a controller that does not answer: no file, and a failure.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    SimProcess other;
+    QString pty;
+    ASSERT_TRUE(other.Start({QStringLiteral("--settings"), QString::number(kOtherUnitWord)}, &pty));
+    const QString file = work.filePath(QStringLiteral("unit.json"));
+    QProcess p;
+    StartKrvset(p, {QStringLiteral("backup"), QStringLiteral("--port"), QStringLiteral("COM1=") + pty, file},
+                work.path());
+    ASSERT_TRUE(p.waitForStarted());
+    RunFor(1000);
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    const Result r = Finished(p, 5000);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QStringLiteral("Cancelled\n"));
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 // A port that will not open is told with the system's reason, as scan tells it, and never as a port
