@@ -84,6 +84,10 @@
         <translation>Not written: %1 (register %2)</translation>
     </message>
     <message>
+        <source>可能已写入 %1(寄存器 %2):控制器没有回应这次写入</source>
+        <translation>Perhaps written: %1 (register %2): the controller did not answer the write</translation>
+    </message>
+    <message>
         <source>还原完成:写入 %1 个值,全部验证无误</source>
         <translation>Restore complete: %1 values written, everything verified</translation>
     </message>

@@ -40,7 +40,9 @@ BackupSession::BackupSession(AppState& state, std::function<int()> address)
     stall_.setSingleShot(true);
     QObject::connect(&stall_, &QTimer::timeout, [this] {
         if (job_ == Job::None) return;
-        if (phase_ == Phase::Writing && next_ < plan_.size())
+        if (cancelling_)
+            Fail(Text("Cancelled"));
+        else if (phase_ == Phase::Writing && next_ < plan_.size())
             Fail(Text("NoAnswerWriting").arg(plan_[next_].d.What(), Hex(plan_[next_].d.writeReg)));
         else
             Fail(Text("NoAnswerReading"));
@@ -59,6 +61,7 @@ void BackupSession::Begin(Job job) {
     plan_.clear();
     next_ = 0;
     outstanding_ = false;
+    cancelling_ = false;
     mismatches_.clear();
     lastImage_ = {};
     if (!s_.model.Connected()) {
@@ -91,8 +94,22 @@ void BackupSession::StartCompare(const ControllerImage& file, const ChannelMap& 
 }
 
 void BackupSession::Cancel() {
-    if (!Busy()) return;
+    if (!Busy() || cancelling_) return;
+    // The controller may take the write that is on the line: its answer is waited for, so that the
+    // report calls the value written, refused or not answered as it was.
+    if (phase_ == Phase::Writing && outstanding_ && OnTheLine()) {
+        cancelling_ = true;
+        stall_.start(kCancelWaitMs);
+        return;
+    }
     Fail(Text("Cancelled"));
+}
+
+bool BackupSession::OnTheLine() const {
+    if (next_ >= plan_.size()) return false;
+    const WriteRequest* w = s_.writes.Active();
+    return w && s_.writes.Begun() && w->kind == WriteKind::Plain && w->reg == plan_[next_].d.writeReg &&
+           w->Value() == plan_[next_].d.fileWord;
 }
 
 void BackupSession::Touch() {
@@ -172,7 +189,7 @@ void BackupSession::OnBlockDecoded(const PollBlock& block, const ControllerModel
     if (job_ == Job::None) return;
     if (phase_ == Phase::Writing) {
         // The queue held another plain write when ours was due: try again now.
-        if (!outstanding_) QueueNext();
+        if (!outstanding_ && !cancelling_) QueueNext();
         return;
     }
     if (phase_ != Phase::Reading) return;
@@ -470,6 +487,10 @@ void BackupSession::WriteEnded(uint16_t reg, uint16_t value, bool acknowledged, 
     }
     outstanding_ = false;
     ++next_;
+    if (cancelling_) {
+        Fail(Text("Cancelled"));
+        return;
+    }
     Touch();
     QueueNext();
 }
@@ -520,12 +541,16 @@ void BackupSession::Fail(const QString& why, const QStringList& notRead) {
     o.details = notRead;
     if (job_ == Job::Restore && round_ > 0) {
         // Never a silent partial restore: what went in and what did not.
+        const bool unanswered = outstanding_ && OnTheLine();
         for (std::size_t i = 0; i < plan_.size(); ++i) {
             const Planned& p = plan_[i];
             if (p.state == Planned::State::Acknowledged) continue;
-            o.details << (p.state == Planned::State::Refused
-                              ? Text("RefusedLine").arg(p.d.What(), Hex(p.d.writeReg)).arg(p.code)
-                              : Text("NotWrittenLine").arg(p.d.What(), Hex(p.d.writeReg)));
+            if (p.state == Planned::State::Refused)
+                o.details << Text("RefusedLine").arg(p.d.What(), Hex(p.d.writeReg)).arg(p.code);
+            else if (unanswered && i == next_)
+                o.details << Text("UnansweredLine").arg(p.d.What(), Hex(p.d.writeReg));
+            else
+                o.details << Text("NotWrittenLine").arg(p.d.What(), Hex(p.d.writeReg));
         }
         o.summary = Text("RestoreBroken").arg(why).arg(written_);
     } else {
@@ -546,6 +571,7 @@ void BackupSession::Finish(Outcome outcome) {
         if (ours && !(w == s_.writes.Active() && s_.writes.Begun())) s_.writes.Take(WriteKind::Plain);
     }
     outstanding_ = false;
+    cancelling_ = false;
     if (onFinished) onFinished(outcome);
 }
 

@@ -16,6 +16,7 @@
 
 #include "backup/backup_diff.h"
 #include "backup/controller_file.h"
+#include "link/serial_port.h"
 #include "model/app_state.h"
 #include "model/controller_model.h"
 
@@ -72,6 +73,9 @@ public:
     // such cycles, and at least stallMs, have not moved on while the controller answers (it refuses a
     // block, say) ends, naming what did not come.
     static constexpr int kIdlePasses = 12;
+    // A cancel waits for the write on the line to be answered at most as long as the link waits for
+    // any reply.
+    static constexpr int kCancelWaitMs = 36 * kTickMs;
 
     // The schedule's write outcomes (forwarded by its hooks).
     void WriteAcknowledged(uint16_t reg, uint16_t value);
@@ -100,6 +104,8 @@ private:
     void StartRound(std::vector<Difference> writes);
     void QueueNext();
     void WriteEnded(uint16_t reg, uint16_t value, bool acknowledged, int code);
+    // The write of plan_[next_] has gone out (at least once) and is not yet answered.
+    bool OnTheLine() const;
     void FinishRestore();
     void Fail(const QString& why, const QStringList& notRead = {});
     void MovedOn();
@@ -133,6 +139,7 @@ private:
     std::vector<Planned> plan_;
     std::size_t next_ = 0;
     bool outstanding_ = false;  // the write of plan_[next_] is queued or on the line
+    bool cancelling_ = false;   // cancelled while that write was on the line: its answer is awaited
     int round_ = 0;
     int written_ = 0;
     bool roundAcknowledged_ = false;

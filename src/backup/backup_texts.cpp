@@ -35,6 +35,7 @@ const QHash<QString, const char*>& Texts() {
         {"RefusedLine", QT_TRANSLATE_NOOP("Backup", "被拒绝 %1(寄存器 %2,异常码 %3)")},
         {"NotVerifiedLine", QT_TRANSLATE_NOOP("Backup", "未验证 %1(寄存器 %2):写入 %3,读回 %4")},
         {"NotWrittenLine", QT_TRANSLATE_NOOP("Backup", "未写入 %1(寄存器 %2)")},
+        {"UnansweredLine", QT_TRANSLATE_NOOP("Backup", "可能已写入 %1(寄存器 %2):控制器没有回应这次写入")},
         {"RestoreDone", QT_TRANSLATE_NOOP("Backup", "还原完成:写入 %1 个值,全部验证无误")},
         {"RestoreIncomplete",
          QT_TRANSLATE_NOOP("Backup", "还原未完成:写入 %1 个值;%2 个被拒绝,%3 个未验证,%4 个无处还原")},

@@ -13,12 +13,14 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <set>
 
 #include "app_fixture.h"
 #include "backup/backup_session.h"
+#include "backup/backup_texts.h"
 #include "backup/headless_link.h"
 #include "link/port_reason.h"
 #include "support/record_prompts.h"
@@ -299,6 +301,84 @@ TEST(BackupE2E, AFileWithoutTheUnitIsToldBeforeItGoesIntoAControllerInFahrenheit
     EXPECT_EQ(fahrenheit.Backup().Find(FindParameter(QStringLiteral("set_value")), 1, 0)->word, setValue);
 }
 
+// The registers a restore's report names, each line's own.
+std::set<int> NamedRegisters(const QStringList& lines) {
+    static const QRegularExpression reg(QStringLiteral("0x([0-9A-F]{4})"));
+    std::set<int> regs;
+    for (const QString& line : lines)
+        if (const auto m = reg.match(line); m.hasMatch()) regs.insert(m.captured(1).toInt(nullptr, 16));
+    return regs;
+}
+
+std::set<int> StillDifferent(const ControllerImage& file, const ControllerImage& now) {
+    std::set<int> regs;
+    for (const Difference& d : Compare(file, now, ChannelMap::Identity(file.channels, now.channels)))
+        regs.insert(d.writeReg);
+    return regs;
+}
+
+// The window's 取消 while a write is on the line: the controller takes that write, and the report must
+// not call it not written. Every value it names as not written still differs afterwards, and only those;
+// a write whose answer does not come is named as perhaps written.
+TEST(BackupE2E, ACancelledRestoreCallsNotWrittenExactlyWhatTheControllerDoesNotHold) {
+    const struct {
+        const char* name;
+        bool answers;  // the controller answers the write on the line
+        int written;
+    } cases[] = {{"answered", true, 4}, {"silent", false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Unit u;
+        ASSERT_TRUE(u.Start({QStringLiteral("--pace")}, 453));
+        ControllerImage file = u.Backup();
+        for (FileValue& v : file.values)
+            if (QLatin1String(v.spec->name) == QLatin1String("integral_time"))
+                v.word = static_cast<uint16_t>(v.word + 1);
+
+        BackupSession& s = u.link->Session();
+        bool cancelAsked = false;
+        const auto pid = static_cast<pid_t>(u.sim.Pid());
+        QElapsedTimer sinceCancel;
+        s.onProgress = [&](const Progress& p) {
+            // The fourth write has just been queued and goes out next; the click comes through the event
+            // loop, by when the write is on the line.
+            if (p.what != Text("Writing") || p.done < 3 || cancelAsked) return;
+            cancelAsked = true;
+            if (!c.answers) ::kill(pid, SIGSTOP);
+            QTimer::singleShot(0, [&] {
+                sinceCancel.start();
+                s.Cancel();
+            });
+        };
+        const Outcome cancelled = u.Run([&](BackupSession& b) { b.StartRestore(file, {}); });
+        const qint64 waited = sinceCancel.elapsed();
+        s.onProgress = nullptr;
+        if (!c.answers) ::kill(pid, SIGCONT);
+        ASSERT_TRUE(cancelAsked);
+        ASSERT_FALSE(cancelled.ok);
+        EXPECT_EQ(cancelled.summary, Text("RestoreBroken").arg(Text("Cancelled")).arg(c.written));
+        EXPECT_EQ(cancelled.written, c.written);
+        const QString perhaps = Text("UnansweredLine").section(QLatin1Char('%'), 0, 0);
+        QStringList notWritten, perhapsWritten;
+        for (const QString& line : cancelled.details)
+            (line.startsWith(perhaps) ? perhapsWritten : notWritten) << line;
+        EXPECT_EQ(notWritten.size(), 4) << cancelled.details.join(QLatin1Char('\n'));
+        if (c.answers) {
+            EXPECT_TRUE(perhapsWritten.isEmpty()) << perhapsWritten.join(QLatin1Char('\n'));
+            EXPECT_LT(waited, 1000);
+        } else {
+            // Given up after the link's own wait for a reply.
+            EXPECT_EQ(NamedRegisters(perhapsWritten), std::set<int>{0x1033});
+            EXPECT_GE(waited, BackupSession::kCancelWaitMs - 100);
+            EXPECT_LT(waited, BackupSession::kCancelWaitMs + 2000);
+        }
+
+        RunFor(1000);  // anything still queued or on the line has gone by now
+        EXPECT_EQ(NamedRegisters(notWritten), StillDifferent(file, u.Backup()))
+            << cancelled.details.join(QLatin1Char('\n'));
+    }
+}
+
 // --- the program itself, with no display -------------------------------------------------------------
 
 struct Result {
@@ -495,6 +575,17 @@ TEST(BackupE2E, ARestoreStoppedByASignalSaysWhatWasWrittenAndWhatWasNot) {
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.out.startsWith(QLatin1String("Restore broken off: Cancelled;"))) << r.out;
         EXPECT_GE(r.err.count(QLatin1String("krvset restore: Not written: ")), 1) << r.err;
+        // What it calls not written is what the controller does not hold, the write on the line
+        // having been answered first.
+        EXPECT_FALSE(r.err.contains(QLatin1String("Perhaps written"))) << r.err;
+        const QString after = work.filePath(QStringLiteral("after.json"));
+        ASSERT_EQ(Krvset(QStringList{QStringLiteral("backup")} + at + QStringList{after}, work.path()).code,
+                  0);
+        const ParsedFile wanted = ReadControllerFile(file);
+        const ParsedFile now = ReadControllerFile(after);
+        ASSERT_TRUE(wanted.image && now.image);
+        EXPECT_EQ(NamedRegisters(r.err.split(QLatin1Char('\n'))), StillDifferent(*wanted.image, *now.image))
+            << r.err;
     }
 
     // Stopped while it waits for a controller that does not answer: no file, and a failure.
