@@ -56,7 +56,7 @@ BackupSession::~BackupSession() {
 void BackupSession::Begin(Job job) {
     job_ = job;
     round_ = 0;
-    written_ = 0;
+    written_.clear();
     lastCode_.clear();
     plan_.clear();
     next_ = 0;
@@ -482,7 +482,7 @@ void BackupSession::WriteEnded(uint16_t reg, uint16_t value, bool acknowledged, 
     p.code = code;
     lastCode_[reg] = code;
     if (acknowledged) {
-        ++written_;
+        written_.insert(reg);
         roundAcknowledged_ = true;
     }
     outstanding_ = false;
@@ -509,7 +509,7 @@ void BackupSession::FinishRestore() {
     Outcome o;
     o.image = lastImage_;
     o.mismatches = mismatches_;
-    o.written = written_;
+    o.written = static_cast<int>(written_.size());
     int refused = 0, unverified = 0, noPlace = 0;
     for (const Difference& d : remaining) {
         const auto code = lastCode_.find(d.writeReg);
@@ -527,8 +527,8 @@ void BackupSession::FinishRestore() {
     }
     o.differences = std::move(remaining);
     o.ok = o.differences.empty();
-    o.summary = o.ok ? Text("RestoreDone").arg(written_)
-                     : Text("RestoreIncomplete").arg(written_).arg(refused).arg(unverified).arg(noPlace);
+    o.summary = o.ok ? Text("RestoreDone").arg(o.written)
+                     : Text("RestoreIncomplete").arg(o.written).arg(refused).arg(unverified).arg(noPlace);
     Finish(std::move(o));
 }
 
@@ -537,7 +537,7 @@ void BackupSession::Fail(const QString& why, const QStringList& notRead) {
     o.ok = false;
     o.image = lastImage_;
     o.mismatches = mismatches_;
-    o.written = written_;
+    o.written = static_cast<int>(written_.size());
     o.details = notRead;
     if (job_ == Job::Restore && round_ > 0) {
         // Never a silent partial restore: what went in and what did not.
@@ -552,7 +552,7 @@ void BackupSession::Fail(const QString& why, const QStringList& notRead) {
             else
                 o.details << Text("NotWrittenLine").arg(p.d.What(), Hex(p.d.writeReg));
         }
-        o.summary = Text("RestoreBroken").arg(why).arg(written_);
+        o.summary = Text("RestoreBroken").arg(why).arg(o.written);
     } else {
         o.summary = why;
     }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "backup/backup_diff.h"
@@ -40,7 +41,7 @@ struct Outcome {
     ControllerImage image;
     std::vector<Difference> differences;  // compare: what differs; restore: what still differs
     QStringList mismatches;  // restore: as shown before writing; compare: also what was not compared
-    int written = 0;         // acknowledged writes
+    int written = 0;         // values the controller acknowledged, each once however many rounds wrote it
 };
 
 class BackupSession : public ModelListener {
@@ -141,7 +142,7 @@ private:
     bool outstanding_ = false;  // the write of plan_[next_] is queued or on the line
     bool cancelling_ = false;   // cancelled while that write was on the line: its answer is awaited
     int round_ = 0;
-    int written_ = 0;
+    std::set<uint16_t> written_;  // the registers acknowledged, over all rounds
     bool roundAcknowledged_ = false;
     // Last outcome of each register written, over all rounds: code 0 acknowledged.
     std::map<uint16_t, int> lastCode_;

@@ -106,13 +106,32 @@ ControllerImage Configured(ControllerImage img) {
     return img;
 }
 
+// The registers a restore's report names, each line's own.
+std::set<int> NamedRegisters(const QStringList& lines) {
+    static const QRegularExpression reg(QStringLiteral("0x([0-9A-F]{4})"));
+    std::set<int> regs;
+    for (const QString& line : lines)
+        if (const auto m = reg.match(line); m.hasMatch()) regs.insert(m.captured(1).toInt(nullptr, 16));
+    return regs;
+}
+
+std::set<int> StillDifferent(const ControllerImage& file, const ControllerImage& now) {
+    std::set<int> regs;
+    for (const Difference& d : Compare(file, now, ChannelMap::Identity(file.channels, now.channels)))
+        regs.insert(d.writeReg);
+    return regs;
+}
+
 TEST(BackupE2E, CloneToAnotherAddressAndLayoutThroughALossyLineVerifiesEverything) {
     Unit a;
     ASSERT_TRUE(a.Start({QStringLiteral("--channels"), QStringLiteral("6")}, 453));
     // First A is set up from a file, which is itself a restore on the same layout.
-    const ControllerImage wanted = Configured(a.Backup());
+    const ControllerImage factory = a.Backup();
+    const ControllerImage wanted = Configured(factory);
     Outcome o = a.Run([&](BackupSession& s) { s.StartRestore(wanted, {}); });
     ASSERT_TRUE(o.ok) << o.summary.toStdString() << "\n" << o.details.join(QLatin1Char('\n')).toStdString();
+    // Each value counted once, however many rounds it took.
+    EXPECT_EQ(o.written, static_cast<int>(StillDifferent(wanted, factory).size()));
     EXPECT_TRUE(o.mismatches.isEmpty());
     const ControllerImage fileA = a.Backup();
     EXPECT_TRUE(Compare(wanted, fileA, ChannelMap::Identity(6, 6)).empty());
@@ -301,20 +320,26 @@ TEST(BackupE2E, AFileWithoutTheUnitIsToldBeforeItGoesIntoAControllerInFahrenheit
     EXPECT_EQ(fahrenheit.Backup().Find(FindParameter(QStringLiteral("set_value")), 1, 0)->word, setValue);
 }
 
-// The registers a restore's report names, each line's own.
-std::set<int> NamedRegisters(const QStringList& lines) {
-    static const QRegularExpression reg(QStringLiteral("0x([0-9A-F]{4})"));
-    std::set<int> regs;
-    for (const QString& line : lines)
-        if (const auto m = reg.match(line); m.hasMatch()) regs.insert(m.captured(1).toInt(nullptr, 16));
-    return regs;
-}
-
-std::set<int> StillDifferent(const ControllerImage& file, const ControllerImage& now) {
-    std::set<int> regs;
-    for (const Difference& d : Compare(file, now, ChannelMap::Identity(file.channels, now.channels)))
-        regs.insert(d.writeReg);
-    return regs;
+// A controller above access level 0 takes the temperature unit but never lets it be read back: it is
+// written in every round, and still counted as one value written, one not verified.
+TEST(BackupE2E, ARestoreCountsTheValuesItWroteNotItsWrites) {
+    Unit a;
+    ASSERT_TRUE(a.Start({}, 453));
+    ControllerImage file = a.Backup();
+    const FileValue* unit = file.Find(FindParameter(QStringLiteral("temperature_unit")), 0, 0);
+    ASSERT_TRUE(unit);
+    Set(file, "temperature_unit", 0, 0, static_cast<uint16_t>(unit->word == 0 ? 1 : 0));
+    Unit level1;
+    ASSERT_TRUE(
+        level1.Start({QStringLiteral("--access-level"), QStringLiteral("1"), QStringLiteral("--log")}, 453));
+    const Outcome o = level1.Run([&](BackupSession& s) { s.StartRestore(file, {}); });
+    EXPECT_FALSE(o.ok);
+    int unitWrites = 0;
+    for (const QString& line : level1.sim.LogLines())
+        if (line.contains(QLatin1String(" rx ASCII 01 06 10 F0 "))) ++unitWrites;
+    EXPECT_EQ(unitWrites, BackupSession::kRounds);
+    EXPECT_EQ(o.written, 1);
+    EXPECT_EQ(o.summary, Text("RestoreIncomplete").arg(1).arg(0).arg(1).arg(0)) << o.summary;
 }
 
 // The window's 取消 while a write is on the line: the controller takes that write, and the report must
