@@ -140,9 +140,23 @@ bool MakeLink(const std::string& target, const std::string& link) {
     return true;
 }
 
+// Started with standard descriptors closed, the pseudo-terminal would take one of them and every
+// message would go to the master that serves the line.
+void OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     std::string error;
     const auto parsed = krvsim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!parsed) {

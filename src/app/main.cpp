@@ -1,6 +1,10 @@
 // krvset: set up and watch a KRV multi-channel temperature controller over Modbus.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/application.h"
@@ -15,9 +19,24 @@ void SetNames() {
     QCoreApplication::setApplicationVersion(QStringLiteral(KRV_VERSION));
 }
 
+// A launcher (a daemon, a cron wrapper) may start the program with stdin, stdout or stderr closed. The
+// next files opened would take those numbers: the serial port as stderr, and every message would go
+// onto the line, to every station on it.
+void OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

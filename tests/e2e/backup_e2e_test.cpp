@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -631,6 +632,47 @@ TEST(BackupE2E, ARestoreStoppedByASignalSaysWhatWasWrittenAndWhatWasNot) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, QStringLiteral("Cancelled\n"));
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A daemon or cron wrapper that starts the command with stdin, stdout and stderr closed: the port would
+// take one of their numbers, and the messages told while it is open (here another firmware, restored
+// with --force) would go onto the line and spoil a request.
+TEST(BackupE2E, MessagesNeverGoOntoTheLineWhenTheStandardDescriptorsAreClosed) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    SimProcess sim;
+    QString pty;
+    const QString rtu = QStringLiteral("327");  // 8E1, 38400, RTU: a stray byte breaks a frame's CRC
+    ASSERT_TRUE(sim.Start({QStringLiteral("--log"), QStringLiteral("--settings"), rtu}, &pty));
+    const QString file = work.filePath(QStringLiteral("unit.json"));
+    const QStringList at{QStringLiteral("--port"), QStringLiteral("COM1=") + pty,
+                         QStringLiteral("--settings"), rtu};
+    ASSERT_EQ(Krvset(QStringList{QStringLiteral("backup")} + at + QStringList{file}, work.path()).code, 0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    root[QStringLiteral("firmware_word")] = root[QStringLiteral("firmware_word")].toInt() + 1;
+    root[QStringLiteral("firmware")] = QStringLiteral("1.91");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(root).toJson());
+    f.close();
+    ASSERT_TRUE(Change(file, {QStringLiteral("integral_time")}, 1));
+
+    const int writesBefore = WritesSeen(sim);
+    const Result r =
+        Krvset(QStringList{QStringLiteral("restore"), QStringLiteral("--force")} + at + QStringList{file},
+               work.path(), 120000, [] {
+                   ::close(0);
+                   ::close(1);
+                   ::close(2);
+               });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_GE(WritesSeen(sim) - writesBefore, 8);  // the restore did write
+    QStringList ignored;
+    for (const QString& line : sim.LogLines())
+        if (line.contains(QLatin1String("ignored"))) ignored << line;
+    EXPECT_TRUE(ignored.isEmpty()) << ignored.join(QLatin1Char('\n'));
 }
 
 // A port that will not open is told with the system's reason, as scan tells it, and never as a port

@@ -236,4 +236,30 @@ TEST_F(PtyPeer, EndsCleanlyOnSignalOrDurationAndTidiesItsLink) {
     EXPECT_NE(err.find("krvsim: stopped"), std::string::npos) << err;
 }
 
+// Started with stderr closed, the pseudo-terminal must not take its place: the summary lines, once a
+// second, would reach whoever has the line open as if the controller sent them.
+TEST_F(PtyPeer, NothingButRepliesReachTheLineWhenStderrIsClosed) {
+    const std::string link = testing::TempDir() + "/krvsim-closed-" + std::to_string(getpid());
+    unlink(link.c_str());
+    const std::string program = simtest::BuildDir() + "/sim/krvsim";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(STDERR_FILENO);
+        execl(program.c_str(), program.c_str(), "--settings", "321", "--link", link.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    struct stat st {};
+    for (int i = 0; i < 100 && lstat(link.c_str(), &st) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A second and a half of listening brings at least one summary line when they go astray.
+    EXPECT_EQ(Peer(link, {"raw:38400::1.5", "ascii:38400:read:1:0x47F1:1"}),
+              (std::vector<std::string>{"none", "ok 400"}));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
