@@ -197,8 +197,11 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
         return Usage(cmd, QStringLiteral("RTU needs 8 data bits: the settings word says 7"));
 
     ModbusLine bus(path, line, ascii, timeoutMs);
+    // A server's connection is made after Open: one that fails before then was never open.
+    bool opened = false;
+    bus.onOpened = [&opened] { opened = true; };
     if (!bus.Open()) {
-        Err(QStringLiteral("krvset scan: %1 cannot be opened: %2").arg(path, bus.Problem()));
+        Err(QStringLiteral("krvset scan: ") + bus.Problem());  // it names the port
         return 1;
     }
     // Before "No station answers": it may be the reason.
@@ -244,7 +247,9 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
     }
     if (progress) std::fputs("\r                    \r", stderr);
     if (!lost.isEmpty()) {
-        Err(QStringLiteral("krvset scan: %1 was lost: %2").arg(path, lost));
+        Err((opened ? QStringLiteral("krvset scan: the line was lost: ")
+                    : QStringLiteral("krvset scan: could not connect: ")) +
+            lost);
         return 1;
     }
     if (found.isEmpty()) {

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 #include "plant_fixture.h"
 
@@ -514,6 +516,32 @@ TEST(Scan, FindsExactlyTheAddressesOnTheLine) {
     EXPECT_TRUE(QString::fromLocal8Bit(none.readAllStandardOutput()).contains("No station answers."));
 }
 
+// A line that cannot be used is told once, in one line that names it once: a device that will not
+// open, and a server that refuses the connection (never open, so not "lost").
+TEST(Scan, TellsWhyTheLineCannotBeUsed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTcpServer closed;  // a port on this machine that nobody listens on once it is closed
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("tcp://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    const struct {
+        QString port;
+        QString said;
+    } cases[] = {
+        {"/dev/null", "krvset scan: /dev/null cannot be opened: Inappropriate ioctl for device\n"},
+        {dir.path(), "krvset scan: " + dir.path() + " cannot be opened: Is a directory\n"},
+        {refused, "krvset scan: could not connect: " + refused + ": Connection refused\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess scan;
+        scan.start(BuildDir() + "/src/krvset", {"scan", "--port", "COM1=" + c.port, "--last", "2"});
+        ASSERT_TRUE(scan.waitForFinished(20000));
+        EXPECT_EQ(scan.exitCode(), 1) << c.port.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(scan.readAllStandardError()), c.said);
+    }
+}
+
 // The link's reasons (a port that cannot be opened) reach scripts and the journal in English, or in
 // Chinese when it is asked for, never Chinese inside an English line.
 TEST(HeadlessCommands, TellTheLinksReasonsInEnglishUnlessChineseIsAsked) {
@@ -537,8 +565,7 @@ TEST(HeadlessCommands, TellTheLinksReasonsInEnglishUnlessChineseIsAsked) {
         ASSERT_TRUE(scan.waitForFinished(10000));
         const QString scanSaid = QString::fromLocal8Bit(scan.readAllStandardError());
         EXPECT_EQ(scan.exitCode(), 1);
-        EXPECT_EQ(scanSaid,
-                  "krvset scan: " + missing + " cannot be opened: " + missing + " " + l.reason + "\n");
+        EXPECT_EQ(scanSaid, "krvset scan: " + missing + " " + l.reason + "\n");
 
         QProcess collect;
         collect.start(BuildDir() + "/src/krvset",
