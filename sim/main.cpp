@@ -280,7 +280,11 @@ int main(int argc, char** argv) {
             nextSummaryMs += 1000 * (std::floor((now - nextSummaryMs) / 1000) + 1);
         }
     }
-    if (!cl.linkPath.empty()) unlink(cl.linkPath.c_str());
+    // Another krvsim started on the same link since has taken it over: its link stays.
+    if (!cl.linkPath.empty()) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(cl.linkPath, ec) == pty.SlavePath()) unlink(cl.linkPath.c_str());
+    }
     if (const std::string line = gaps.Summary(); !line.empty()) std::cerr << "krvsim: " << line << std::endl;
     std::cerr << "krvsim: stopped; " << krvsim::SummaryLine(sim.Stats()) << std::endl;
     return 0;

@@ -228,6 +228,20 @@ TEST_F(PtyPeer, EndsCleanlyOnSignalOrDurationAndTidiesItsLink) {
         struct stat st {};
         EXPECT_NE(lstat(link.c_str(), &st), 0);
     }
+    // A second krvsim on the same link takes it over, and keeps it when the first one ends.
+    {
+        Krvsim first({"--link", link, "--quiet"});
+        Krvsim second({"--link", link, "--quiet"});
+        ASSERT_FALSE(first.path.empty() || second.path.empty());
+        EXPECT_EQ(first.Terminate(), 0);
+        char target[256] = {};
+        ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0)
+            << "the second one's link was removed";
+        EXPECT_EQ(std::string(target), second.path);
+        EXPECT_EQ(second.Terminate(), 0);
+        struct stat st {};
+        EXPECT_NE(lstat(link.c_str(), &st), 0);
+    }
     Krvsim timed({"--duration", "1.3"});
     ASSERT_FALSE(timed.path.empty());
     EXPECT_EQ(timed.WaitExit(5000), 0);
