@@ -1570,6 +1570,10 @@ Port: </translation>
         <source>连接 %1</source>
         <translation>connect %1</translation>
     </message>
+    <message>
+        <source>资料未能完整写入</source>
+        <translation>Not all data could be written.</translation>
+    </message>
 </context>
 <context>
     <name>Password</name>

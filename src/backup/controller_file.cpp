@@ -233,9 +233,12 @@ ParsedFile ReadControllerFile(const QString& path) {
 }
 
 bool SaveControllerFile(const QString& path, const ControllerImage& image, QString* error) {
+    // Unbuffered, so that a write the disk refuses shows in the count written: a buffered save file
+    // can lose its buffer on the way to the disk and still commit.
     QSaveFile file(path);
     const QByteArray bytes = ToJson(image);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         if (error) *error = Text("CannotSave").arg(path, file.errorString());
         return false;
     }

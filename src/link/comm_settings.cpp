@@ -100,12 +100,24 @@ bool CommSettingsFile::Write(int word, QString* error) const {
         if (error) *error = CreateError(path_, refusal + QStringLiteral("; nothing was written."));
         return false;
     }
+    // Unbuffered, so that a write the disk refuses (full, or over the size limit) shows in the count
+    // written: a buffered save file can lose its buffer on the way to the disk and still commit, which
+    // would put an empty file in the old one's place.
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error) *error = CreateError(path_, file.errorString());
         return false;
     }
-    file.write(QByteArray::number(word) + "\r\n");
+    const QByteArray line = QByteArray::number(word) + "\r\n";
+    if (file.write(line) != line.size()) {
+        // A short write leaves no reason of its own (typically the disk is full).
+        const QString reason = file.error() == QFileDevice::NoError
+                                   ? QStringLiteral("Not all of it could be written; the old file is kept.")
+                                   : file.errorString();
+        file.cancelWriting();
+        if (error) *error = CreateError(path_, reason);
+        return false;
+    }
     if (!file.commit()) {
         if (error) *error = CreateError(path_, file.errorString());
         return false;

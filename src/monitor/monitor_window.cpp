@@ -277,9 +277,11 @@ bool MonitorWindow::SaveToFile() {
 
 bool MonitorWindow::SaveTo(const QString& path, QString* error) {
     Refresh();
-    // Written aside and moved in place: a failed save leaves an older file as it was.
+    // Written aside and moved in place: a failed save leaves an older file as it was. Unbuffered, so that
+    // a write the disk refuses shows in the stream's status: a buffered save file can lose its buffer
+    // on the way to the disk and still commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
         *error = file.errorString();
         return false;
     }
@@ -292,6 +294,13 @@ bool MonitorWindow::SaveTo(const QString& path, QString* error) {
         out << model_.RowText(filter_.mapToSource(filter_.index(row, 0)).row()) << '\n';
     out << '\n' << StatisticsText() << '\n';
     out.flush();
+    if (out.status() != QTextStream::Ok) {
+        *error = file.error() == QFileDevice::NoError
+                     ? QCoreApplication::translate("Monitor", "资料未能完整写入")
+                     : file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         *error = file.errorString();
         return false;

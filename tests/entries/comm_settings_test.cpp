@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/file_size_limit.h"
+
 namespace krv {
 namespace {
 
@@ -142,6 +144,23 @@ TEST_F(CommSettingsFileTest, FailedWriteReportsAndKeepsTheOldFile) {
     CommSettingsFile elsewhere(dir.filePath("no-such-dir/SETHVX.$$$"));
     EXPECT_FALSE(elsewhere.Write(453, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The disk fills up (here: the file size limit) as the new word is written: the write fails, says why,
+// and the file keeps the word it held, with no temporary left beside it.
+TEST_F(CommSettingsFileTest, AWriteTheDiskRefusesFailsAndKeepsTheOldWord) {
+    QString error;
+    ASSERT_TRUE(file.Write(327, &error)) << error.toStdString();
+    bool written = true;
+    {
+        const test::FileSizeLimit full(0);
+        written = file.Write(709, &error);
+    }
+    EXPECT_FALSE(written) << "a write that put nothing on the disk was reported done";
+    EXPECT_TRUE(error.contains("SETHVX.$$$")) << error.toStdString();
+    EXPECT_EQ(Bytes(), QByteArray("327\r\n"));
+    EXPECT_EQ(file.CurrentWord(), 327);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"SETHVX.$$$"});
 }
 
 TEST_F(CommSettingsFileTest, RemoveTakesTheFileAway) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include "link/modbus_frame.h"
 #include "monitor/monitor_window.h"
+#include "support/file_size_limit.h"
 #include "support/record_prompts.h"
 
 namespace krv {
@@ -138,6 +140,35 @@ TEST_F(MonitorWindowTest, FilterClearAndSave) {
     Transaction(0x4700, FrameOutcome::Accepted);
     window.Refresh();
     EXPECT_EQ(Rows(), 2);
+}
+
+// The disk fills up as the traffic is saved over an older file: the save fails and says so, and the
+// older file stays as it was, with no temporary left beside it.
+TEST_F(MonitorWindowTest, ASaveTheDiskRefusesKeepsTheOlderFile) {
+    window.show();
+    Transaction(0x4700, FrameOutcome::Accepted);
+    window.Refresh();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line.txt"));
+    {
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older\n");
+    }
+    prompts.fileAnswers.push_back(path);
+    bool saved = true;
+    {
+        const test::FileSizeLimit full(0);
+        saved = window.SaveToFile();
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(prompts.Messages().isEmpty());
+    EXPECT_TRUE(prompts.Messages().last().startsWith(QStringLiteral("无法写入文件")))
+        << prompts.Messages().last().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("older\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("line.txt")});
 }
 
 }  // namespace
