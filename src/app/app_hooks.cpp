@@ -55,8 +55,8 @@ void AppHooks::UploadProgress(int percent) {
 void AppHooks::UploadEnded(UploadEnd how) {
     transfer_.UploadEnded(how);
 }
-void AppHooks::CopyCommSettings() {
-    comm_.CopyCommSettings();
+void AppHooks::CopyCommSettings(int acknowledgedWord) {
+    comm_.CommSettingsAcknowledged(acknowledgedWord);
 }
 void AppHooks::LaterCommSettingsDropped(int acknowledgedWord) {
     comm_.LaterCommSettingsDropped(acknowledgedWord);

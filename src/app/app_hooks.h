@@ -33,7 +33,7 @@ public:
     void WriteAcknowledged(uint16_t reg, uint16_t value) override;
     void UploadProgress(int percent) override;
     void UploadEnded(UploadEnd how) override;
-    void CopyCommSettings() override;
+    void CopyCommSettings(int acknowledgedWord) override;
     void LaterCommSettingsDropped(int acknowledgedWord) override;
     void CommSettingsRefused(int previousWord) override;
     void PowerResetDone() override;

@@ -309,7 +309,7 @@ void PollSchedule::HandleWriteReply() {
             const uint16_t word = q.Finish().Value();
             // The connection ends here, so a settings word queued behind this one is not sent.
             if (!q.Take(WriteKind::CommSettings).empty()) hooks_.LaterCommSettingsDropped(word);
-            hooks_.CopyCommSettings();
+            hooks_.CopyCommSettings(word);
             s_.link.bResetOnPortClose = true;
             link_.Disconnect();
             break;

@@ -40,9 +40,10 @@ public:
     virtual void UploadProgress(int /*percent*/) {}
     virtual void UploadEnded(UploadEnd /*how*/) {}
 
-    // Communication settings: acknowledged (copy the dialog into the link bar; the link then closes) or
-    // refused by the controller (give the settings file back the word it held before).
-    virtual void CopyCommSettings() {}
+    // Communication settings: acknowledged (the word the controller took into dialog and link bar,
+    // whatever the dialog shows meanwhile; the link then closes) or refused by the controller (give
+    // the settings file back the word it held before).
+    virtual void CopyCommSettings(int /*acknowledgedWord*/) {}
     // Told first when a later settings word, queued while this one was on the line, is dropped unsent:
     // the controller holds the acknowledged word, and the file and dialog must say so again.
     virtual void LaterCommSettingsDropped(int /*acknowledgedWord*/) {}

@@ -58,5 +58,38 @@ TEST(CommSettingsChange, ASecondOkWhileTheFirstWriteIsOutLeavesFileDialogAndBarW
     EXPECT_EQ(rig.state.link.iLinkHealth, 0);
 }
 
+// The dialog is modeless: while the settings word is on the line the operator opens it again, picks
+// 9600 baud and closes it without OK. The controller took 38400, so that is what the bar must show.
+TEST(CommSettingsChange, AtTheAcknowledgementTheBarTakesTheAcknowledgedWordNotChoicesNeverSent) {
+    RigOptions options;
+    options.settingsWord = kAscii38400Address1;
+    SoakRig rig(options);
+    rig.PressConnect();
+    rig.RunFor(5000);
+    ASSERT_TRUE(rig.state.link.bConnected);
+
+    rig.ChangeCommSettings(kAddress2);
+    ASSERT_TRUE(rig.RunFor(5000, [&] {
+        const Request r = ParseRequest(rig.state.link.TxFrame, true);
+        return rig.state.link.bAwaitingReply && r.function == 6 && r.reg == 0x4820;
+    }));
+    rig.commDialog.SelectEntry(QStringLiteral("ComBaudRate"), 2);  // 9600, and no OK
+    rig.commDialog.SetSpinValue(QStringLiteral("ComAddr"), 7);
+    ASSERT_TRUE(rig.RunFor(5000, [&] { return rig.hooks->settingsAcknowledged > 0; }));
+    rig.RunFor(1000);
+
+    ASSERT_EQ(rig.sim->Settings().Word(), kAddress2);
+    EXPECT_EQ(FileOf(rig), "709");
+    for (RecordFields* fields : {&rig.main, &rig.commDialog})
+        EXPECT_EQ(fields->SpinValue(QStringLiteral("ComAddr")), 2);
+    EXPECT_EQ(rig.main.SelectedIndex(QStringLiteral("ComBaudrate")), 4);
+    EXPECT_EQ(rig.commDialog.SelectedIndex(QStringLiteral("ComBaudRate")), 4);
+
+    rig.PressConnect();
+    rig.RunFor(5000);
+    ASSERT_TRUE(rig.state.link.bConnected);
+    EXPECT_EQ(rig.state.link.iLinkHealth, 0) << "the next connection reaches the controller";
+}
+
 }  // namespace
 }  // namespace krv::test

@@ -206,7 +206,7 @@ public:
     void DecodeProgReply(int) override { Record(); }
     void UploadProgress(int percent) override { progress.push_back(percent); }
     void UploadEnded(UploadEnd how) override { ends.push_back(how); }
-    void CopyCommSettings() override { ++commSettingsCopied; }
+    void CopyCommSettings(int) override { ++commSettingsCopied; }
 
     std::vector<Reply> replies;
     std::vector<int> progress;

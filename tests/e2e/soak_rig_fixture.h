@@ -167,9 +167,9 @@ public:
         uploadEnds.push_back(how);
         inner_.UploadEnded(how);
     }
-    void CopyCommSettings() override {
+    void CopyCommSettings(int word) override {
         ++settingsAcknowledged;
-        inner_.CopyCommSettings();
+        inner_.CopyCommSettings(word);
     }
     void LaterCommSettingsDropped(int word) override { inner_.LaterCommSettingsDropped(word); }
     void CommSettingsRefused(int previousWord) override { inner_.CommSettingsRefused(previousWord); }

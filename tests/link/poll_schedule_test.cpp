@@ -457,7 +457,7 @@ TEST(PollSchedule, CommunicationSettingsWriteAcknowledgedClosesTheLink) {
     EXPECT_EQ(f.Last().reg, 0x4820);
     EXPECT_EQ(f.Last().value, 4384);
     f.AnswerWrite();
-    EXPECT_EQ(f.hooks.calls.back(), "copycomm");
+    EXPECT_EQ(f.hooks.calls.back(), "copycomm4384");
     EXPECT_FALSE(f.state.link.bConnected);
     EXPECT_FALSE(f.port.IsOpen());
     EXPECT_EQ(f.main.Text("StartBt"), "通讯连接");

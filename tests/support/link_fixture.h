@@ -27,7 +27,7 @@ public:
     void DecodeProgReply(int step) override { calls.push_back("prog" + std::to_string(step)); }
     void UploadProgress(int percent) override { progress.push_back(percent); }
     void UploadEnded(UploadEnd how) override { ends.push_back(how); }
-    void CopyCommSettings() override { calls.push_back("copycomm"); }
+    void CopyCommSettings(int word) override { calls.push_back("copycomm" + std::to_string(word)); }
     void CommSettingsRefused(int prev) override { calls.push_back("commrefused" + std::to_string(prev)); }
     void PowerResetDone() override { calls.push_back("powerreset"); }
     void FactoryRestoreDone() override { calls.push_back("factory"); }

@@ -155,6 +155,11 @@ void TMZQ1::CopyCommSettings() {
     main_.SetChecked("ComProtocol", dialog_.SelectedIndex("ModBus") != 1);
 }
 
+void TMZQ1::CommSettingsAcknowledged(int word) {
+    Select(UnpackCommSettingsWord(word));
+    CopyCommSettings();
+}
+
 void TMZQ1::ReadSettingsFile() {
     const CommSettingsFileRead read = file_.Read();
     if (!read.diagnostic.isEmpty()) Diagnostic(read.diagnostic);

@@ -31,6 +31,9 @@ public:
     void OKBt1Click();
     void CopyCommSettings();
 
+    // The controller took this word: dialog and link bar show it, not choices made since and not sent
+    // (the dialog is modeless and may have been changed again while the word was on the line).
+    void CommSettingsAcknowledged(int word);
     // The main window's first show: the settings the controller was last given, into dialog and link bar.
     void ReadSettingsFile();
     // After an acknowledged factory restore: file and dialog back to the defaults.
