@@ -553,6 +553,30 @@ Restore anyway?</translation>
         <source>2 同位</source>
         <translation>2 bits</translation>
     </message>
+    <message>
+        <source>通讯设定档 %1 无法读取 (%2), 通讯列改用预设设定 (%3)</source>
+        <translation>Settings file %1 cannot be read (%2); the link bar uses the default settings (%3)</translation>
+    </message>
+    <message>
+        <source>通讯设定档 %1 的第一行太长, 不是通讯设定值; 通讯列改用预设设定 (%2)</source>
+        <translation>The first line of settings file %1 is too long for a settings word; the link bar uses the default settings (%2)</translation>
+    </message>
+    <message>
+        <source>通讯设定档 %1 的第一行不是通讯设定值 (十进制整数); 通讯列改用预设设定 (%2)</source>
+        <translation>The first line of settings file %1 is no settings word (a decimal integer); the link bar uses the default settings (%2)</translation>
+    </message>
+    <message>
+        <source>位址 %1, %2 %3%4%5 %6</source>
+        <translation>address %1, %2 %3%4%5 %6</translation>
+    </message>
+    <message>
+        <source>新的通讯设定没有生效, 通讯设定档也未能改回原来的设定 (%1); 下次启动时通讯列的设定未必是控制器所用的</source>
+        <translation>The new communication settings did not take effect, and the settings file could not be set back either (%1); at the next start the link bar may not show the settings the controller uses</translation>
+    </message>
+    <message>
+        <source>通讯设定档未能更新 (%1); 下次启动时通讯列的设定未必是控制器所用的</source>
+        <translation>The settings file could not be updated (%1); at the next start the link bar may not show the settings the controller uses</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>

@@ -72,8 +72,7 @@ void AppHooks::PowerResetDone() {
 }
 
 void AppHooks::FactoryRestoreDone() {
-    comm_.FactoryRestoreReset();
-    CommandEndedLink(QStringLiteral("FactoryRestored"));
+    CommandEndedLink(QStringLiteral("FactoryRestored"), comm_.FactoryRestoreReset());
 }
 
 void AppHooks::PasswordResetDone() {
@@ -81,11 +80,13 @@ void AppHooks::PasswordResetDone() {
 }
 
 // The controller starts afresh after these commands: the calibration dialog goes with the connection.
-void AppHooks::CommandEndedLink(const QString& textKey) {
+void AppHooks::CommandEndedLink(const QString& textKey, const QString& alsoTell) {
     tune_.Close();
     main_.SetVisible(QStringLiteral("PasswordPL"), false);
     main_.SetVisible(QStringLiteral("VersionPL"), true);
-    if (notes) notes->Tell(MainText(textKey));
+    if (notes)
+        notes->Tell(alsoTell.isEmpty() ? MainText(textKey)
+                                       : MainText(textKey) + QStringLiteral("; ") + alsoTell);
 }
 
 void AppHooks::ConnectionStarting() {

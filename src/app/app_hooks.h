@@ -53,7 +53,7 @@ public:
     std::function<void()> onConnectionStarting;
 
 private:
-    void CommandEndedLink(const QString& textKey);
+    void CommandEndedLink(const QString& textKey, const QString& alsoTell = {});
 
     StatusDecoder& live_;
     ParamDecoder& params_;

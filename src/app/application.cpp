@@ -129,6 +129,7 @@ Application::Application(const AppOptions& options) {
     entry_->SetNotes(&notes);
     hooks_->notes = &notes;
     secret_->SetNotes(&notes);
+    comm_->SetNotes(&notes);
     transfer_->SetNotes(&notes);
     ParameterEntry* entry = entry_.get();
     TTUNE* tuneDialog = tune_.get();
@@ -167,7 +168,17 @@ Application::Application(const AppOptions& options) {
     events.Bind(QStringLiteral("StartBtClick"), [link](const ControlEvent&) { link->StartBtClick(); });
     events.Bind(QStringLiteral("FormClose"), [link](const ControlEvent&) { link->FormClose(); });
     TMZQ1* comm = comm_.get();
-    events.Bind(QStringLiteral("FormShow"), [comm](const ControlEvent&) { comm->ReadSettingsFile(); });
+    // What the configuration files hold that could not be taken, in the window's language.
+    QStringList problems;
+    for (const ConfigProblem& p : config.problems)
+        problems << ConfigProblemText(p);
+    StatusNotes* notesOf = &notes;
+    events.Bind(QStringLiteral("FormShow"), [comm, notesOf, problems](const ControlEvent&) {
+        // A settings file that is there but was not used is told with the configuration's problems.
+        const QString notUsed = comm->ReadSettingsFile();
+        if (!notUsed.isEmpty())
+            notesOf->Tell(QStringList(problems + QStringList{notUsed}).join(QStringLiteral("; ")));
+    });
     comm_->Bind(commHost_->Events());
     tune_->Bind(tuneHost_->Events());
     secret_->Bind(secretHost_->Events());
@@ -231,10 +242,6 @@ Application::Application(const AppOptions& options) {
     // Creating the window lists the ports and puts the schedule at its start.
     link_->FillPortList(ports.present);
 
-    // What the configuration files hold that could not be taken, in the window's language.
-    QStringList problems;
-    for (const ConfigProblem& p : config.problems)
-        problems << ConfigProblemText(p);
     if (!problems.isEmpty()) notes.Tell(problems.join(QStringLiteral("; ")));
 }
 

@@ -184,13 +184,17 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     if (portNumber == 0 && options.ports.size() == 1) portNumber = options.ports.firstKey();
     if (portNumber == 0) return Usage(kind, QStringLiteral("say which port: --port COMn=DEVICE"));
 
-    int word = CommSettingsFile().Read().word;
+    const CommSettingsFileRead fromFile = CommSettingsFile().Read();
+    int word = fromFile.word;
     if (parser.isSet(settings)) {
         bool ok = false;
         word = parser.value(settings).toInt(&ok, 0);
         if (!ok || word < 0 || word > 0xFFFF || PackCommSettingsWord(UnpackCommSettingsWord(word)) != word)
             return Usage(kind, QStringLiteral("--settings wants a communication settings word, not: %1")
                                    .arg(parser.value(settings)));
+    } else if (!fromFile.diagnostic.isEmpty()) {
+        // The defaults may not be what the controller speaks: say why they were taken.
+        Err(QStringLiteral("krvset %1: %2 (%3)").arg(Name(kind), fromFile.diagnostic).arg(word));
     }
     int stallSeconds = 15;
     if (parser.isSet(timeout)) {

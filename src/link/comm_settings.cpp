@@ -62,12 +62,15 @@ CommSettingsFileRead CommSettingsFile::Read() const {
     const BoundedRead file = ReadFileStart(path_, kSettingsLineLimit);
     if (file.status == BoundedRead::Status::Missing) return result;
     if (file.status != BoundedRead::Status::Ok) {
+        result.problem = CommSettingsFileRead::Problem::Unreadable;
+        result.reason = file.reason;
         result.diagnostic =
             QStringLiteral("%1 cannot be read (%2); default settings used").arg(path_, file.reason);
         return result;
     }
     const qsizetype end = file.bytes.indexOf('\n');
     if (end < 0 && file.more) {
+        result.problem = CommSettingsFileRead::Problem::LineTooLong;
         result.diagnostic =
             QStringLiteral("%1 holds a first line too long for a settings word; default settings used")
                 .arg(path_);
@@ -77,6 +80,7 @@ CommSettingsFileRead CommSettingsFile::Read() const {
     bool ok = false;
     const int word = line.toInt(&ok, 10);
     if (!ok) {
+        result.problem = CommSettingsFileRead::Problem::NoWord;
         result.diagnostic =
             QStringLiteral("%1 holds no settings word on its first line; default settings used").arg(path_);
         return result;

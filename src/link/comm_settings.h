@@ -37,9 +37,17 @@ CommSettings UnpackCommSettingsWord(int word);
 
 // Outcome of reading the settings file.
 struct CommSettingsFileRead {
+    enum class Problem {
+        None,         // a word was read, or there is no file
+        Unreadable,   // not a regular file, or it could not be read (reason says why)
+        LineTooLong,  // no line end within the first few kilobytes
+        NoWord,       // the first line is no decimal integer
+    };
     bool found = false;  // a usable word was read
     int word = kDefaultCommSettingsWord;
-    QString diagnostic;  // why an existing file was not used; empty otherwise
+    Problem problem = Problem::None;
+    QString reason;      // the system's reason, for Unreadable
+    QString diagnostic;  // why an existing file was not used, in English; empty otherwise
 };
 
 // The settings file "SETHVX.$$$", by that relative name unless another path is given. It is

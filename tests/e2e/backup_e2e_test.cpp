@@ -809,5 +809,35 @@ TEST(BackupE2E, CommandsEndWhenTheControllerCannotGiveEverythingOrDoesNotAnswer)
     EXPECT_TRUE(r.out.contains(QLatin1String("did not answer"))) << r.out.toStdString();
 }
 
+// Without --settings the commands take the word of the settings file in the working directory; one
+// that is there but cannot be used gives 453, and stderr says so before the controller's silence does.
+TEST(BackupE2E, CommandsSayWhyTheSettingsFileWasNotUsed) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    SimProcess sim;
+    QString path;
+    ASSERT_TRUE(sim.Start({QStringLiteral("--settings"), QStringLiteral("577")}, &path));
+    {
+        QFile settings(work.filePath(QStringLiteral("SETHVX.$$$")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("0x241\r\n");  // 577, but in hex
+    }
+    const QString file = work.filePath(QStringLiteral("unit.json"));
+    const QStringList at{QStringLiteral("--port"), QStringLiteral("COM1=") + path,
+                         QStringLiteral("--timeout"), QStringLiteral("2")};
+    const QString told = QStringLiteral(
+        "krvset backup: SETHVX.$$$ holds no settings word on its first line; default settings "
+        "used (453)\n");
+    Result r = Krvset(QStringList{QStringLiteral("backup")} + at + QStringList{file}, work.path(), 30000);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith(told)) << r.err;
+
+    r = Krvset(QStringList{QStringLiteral("backup")} + at +
+                   QStringList{QStringLiteral("--settings"), QStringLiteral("0x241"), file},
+               work.path(), 30000);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(r.err.contains(QLatin1String("SETHVX"))) << r.err;
+}
+
 }  // namespace
 }  // namespace krv::test

@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "link/comm_settings.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 namespace krv::test {
 namespace {
@@ -138,6 +141,59 @@ TEST_F(BadSettingsFile, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(CommSettingsFile(nowhere).Read().found);
     EXPECT_TRUE(CommSettingsFile(nowhere).Read().diagnostic.isEmpty()) << "a missing file is no fault";
+}
+
+// The window starts with a settings file that is there but cannot be used: the link bar shows the
+// defaults, and the status line says which file decided it and why, beside what krvset.ini holds wrong.
+TEST(BadSettingsFileAtStart, TheStatusLineSaysWhyTheFileWasNotUsed) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool folder;
+        QByteArray ini;  // the user's krvset.ini
+        const char* why;
+    };
+    const Case cases[] = {
+        {"empty, as a full disk once left it", QByteArray(), false, QByteArray(), "的第一行不是通讯设定值"},
+        {"garbage, and a wrong port line in krvset.ini", QByteArray("hello\r\n"), false,
+         QByteArray("[ports]\nCOM99=/dev/null\n"), "的第一行不是通讯设定值"},
+        {"a folder", QByteArray(), true, QByteArray(), "无法读取 (it is a folder)"},
+    };
+    AppFixture f;
+    ASSERT_TRUE(f.Start());
+    const QString path = f.WorkDir() + QStringLiteral("/SETHVX.$$$");
+    const QString ini = f.ConfigDir() + QStringLiteral("/krvset.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir(f.WorkDir()).rmdir(QStringLiteral("SETHVX.$$$"));
+        QFile::remove(ini);
+        if (c.folder) {
+            ASSERT_TRUE(QDir(f.WorkDir()).mkdir(QStringLiteral("SETHVX.$$$")));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        if (!c.ini.isEmpty()) {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.ini);
+        }
+        f.RestartApp();
+        const QString told = f.app->Main().Status().Message();
+        EXPECT_TRUE(told.contains(QStringLiteral("通讯设定档 SETHVX.$$$ ") + QString::fromUtf8(c.why)))
+            << told;
+        EXPECT_TRUE(told.endsWith(QStringLiteral("通讯列改用预设设定 (位址 1, 38400 7E1 ASCII)"))) << told;
+        EXPECT_EQ(told.contains(QStringLiteral("COM99=/dev/null")), !c.ini.isEmpty()) << told;
+        EXPECT_EQ(f.Main().SpinValue(QStringLiteral("ComAddr")), 1);
+        EXPECT_EQ(f.Main().SelectedIndex(QStringLiteral("ComDataLen")), 0);
+        EXPECT_TRUE(f.prompts.Messages().isEmpty()) << "no box at start";
+    }
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir(f.WorkDir()).rmdir(QStringLiteral("SETHVX.$$$")));
+    f.RestartApp();
+    EXPECT_EQ(f.app->Main().Status().Message(), QString()) << "no file is no fault";
 }
 
 // Reads the file on a thread of its own, so that a read that waits on a FIFO fails the test instead of

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "support/record_fields.h"
+#include "support/record_notes.h"
 #include "support/record_prompts.h"
 #include "support/write_view.h"
 
@@ -27,6 +28,7 @@ protected:
             QStringList{"2400bps", "4800bps", "9600bps", "19200bps", "38400bps", "57600bps", "115200bps"};
         dialog["ModBus"].items = QStringList{"ASCII", "RTU"};
         mzq.FormShow();
+        mzq.SetNotes(&notes);
         dialog.SetVisible("MZQ1", true);
     }
     void TearDown() override { QDir::setCurrent(previous); }
@@ -68,6 +70,7 @@ protected:
     RecordFields dialog;
     RecordFields main;
     RecordPrompts prompts;
+    test::RecordNotes notes;
     TMZQ1 mzq{state, dialog, main, prompts};
 };
 
@@ -194,14 +197,31 @@ TEST_F(MzqTest, StartReadsTheFileIntoDialogAndLinkBar) {
     EXPECT_EQ(dialog.SelectedIndex("ComBitLen"), 1);
 }
 
-TEST_F(MzqTest, GarbageFileGivesDefaultsAndADiagnostic) {
+TEST_F(MzqTest, GarbageFileGivesDefaultsAndSaysWhy) {
     PutFile("hello\r\n");
     Choose(99, 1, 0, 2, 1, 1);
-    mzq.ReadSettingsFile();
+    const QString why = mzq.ReadSettingsFile();
     EXPECT_EQ(mzq.Selected(), CommSettings{});
     ExpectLinkBar({4, 1, 0, 0, 1, true});
+    EXPECT_EQ(why,
+              "通讯设定档 SETHVX.$$$ 的第一行不是通讯设定值 (十进制整数); 通讯列改用预设设定 (位址 1, 38400 "
+              "7E1 ASCII)");
     EXPECT_TRUE(main.Text("ErrMessage").contains("SETHVX.$$$"));
     EXPECT_TRUE(prompts.log.empty());
+
+    // A folder in its place cannot be read at all; the system's reason is given.
+    QFile::remove("SETHVX.$$$");
+    ASSERT_TRUE(QDir().mkdir("SETHVX.$$$"));
+    EXPECT_EQ(
+        mzq.ReadSettingsFile(),
+        "通讯设定档 SETHVX.$$$ 无法读取 (it is a folder), 通讯列改用预设设定 (位址 1, 38400 7E1 ASCII)");
+
+    // A file that is used, or none, is not told.
+    QDir().rmdir("SETHVX.$$$");
+    EXPECT_EQ(mzq.ReadSettingsFile(), QString());
+    PutFile("709\r\n");
+    EXPECT_EQ(mzq.ReadSettingsFile(), QString());
+    EXPECT_TRUE(notes.told.isEmpty());
 }
 
 TEST_F(MzqTest, FactoryRestoreResetsFileDialogAndLinkBar) {
@@ -217,10 +237,31 @@ TEST_F(MzqTest, FactoryRestoreResetsFileDialogAndLinkBar) {
 TEST_F(MzqTest, FactoryRestoreWithUnwritableFileStillResetsAndTells) {
     ASSERT_TRUE(QDir().mkdir("SETHVX.$$$"));
     Choose(99, 1, 0, 2, 1, 1);
-    mzq.FactoryRestoreReset();
+    const QString told = mzq.FactoryRestoreReset();
     EXPECT_EQ(mzq.Selected(), CommSettings{});
+    EXPECT_TRUE(told.startsWith("通讯设定档未能更新 (Cannot create file")) << told.toStdString();
+    EXPECT_TRUE(told.contains("SETHVX.$$$")) << told.toStdString();
     EXPECT_TRUE(main.Text("ErrMessage").contains("SETHVX.$$$"));
     EXPECT_TRUE(prompts.log.empty());  // inside reply handling: no box
+    ASSERT_TRUE(QDir().rmdir("SETHVX.$$$"));
+    EXPECT_EQ(mzq.FactoryRestoreReset(), QString());
+}
+
+// The file cannot take the word back (a folder in its place) after a refusal, or the acknowledged word
+// after a later one was dropped: the status line says so, since the next start would show its word.
+TEST_F(MzqTest, AFileThatCannotTakeTheControllersWordIsTold) {
+    ASSERT_TRUE(QDir().mkdir("SETHVX.$$$"));
+    mzq.CommSettingsRefused(453);
+    ASSERT_EQ(notes.told.size(), 1);
+    EXPECT_TRUE(
+        notes.told[0].startsWith("新的通讯设定没有生效, 通讯设定档也未能改回原来的设定 (Cannot create file"))
+        << notes.told[0].toStdString();
+    mzq.LaterCommSettingsDropped(709);
+    ASSERT_EQ(notes.told.size(), 2);
+    EXPECT_TRUE(notes.told[1].startsWith("通讯设定档未能更新 (Cannot create file"))
+        << notes.told[1].toStdString();
+    EXPECT_EQ(dialog.SpinValue("ComAddr"), 2);
+    EXPECT_TRUE(prompts.log.empty());
 }
 
 TEST_F(MzqTest, RefusedSettingsGiveTheFileItsOldWordBack) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "link/serial_link.h"
 #include "model/register_map.h"
 
 namespace krv {
@@ -53,7 +54,41 @@ MzqTexts Texts() {
 
 const QString kCaption = QStringLiteral("krvset");
 
+QString NotUsedText(const CommSettingsFileRead& read, const QString& path) {
+    const QString defaults = CommSettingsText(kDefaultCommSettingsWord);
+    switch (read.problem) {
+        case CommSettingsFileRead::Problem::Unreadable:
+            return QCoreApplication::translate("CommSettings",
+                                               "通讯设定档 %1 无法读取 (%2), 通讯列改用预设设定 (%3)")
+                .arg(path, read.reason, defaults);
+        case CommSettingsFileRead::Problem::LineTooLong:
+            return QCoreApplication::translate(
+                       "CommSettings", "通讯设定档 %1 的第一行太长, 不是通讯设定值; 通讯列改用预设设定 (%2)")
+                .arg(path, defaults);
+        case CommSettingsFileRead::Problem::NoWord:
+            return QCoreApplication::translate(
+                       "CommSettings",
+                       "通讯设定档 %1 的第一行不是通讯设定值 (十进制整数); 通讯列改用预设设定 (%2)")
+                .arg(path, defaults);
+        case CommSettingsFileRead::Problem::None:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
+
+QString CommSettingsText(int word) {
+    const CommSettings s = UnpackCommSettingsWord(word);
+    const QChar parity = s.parityIndex == 0 ? u'N' : (s.parityIndex == 1 ? u'E' : u'O');
+    return QCoreApplication::translate("CommSettings", "位址 %1, %2 %3%4%5 %6")
+        .arg(s.address)
+        .arg(BaudOfIndex(s.baudIndex))
+        .arg(s.dataBitsIndex == 0 ? 7 : 8)
+        .arg(parity)
+        .arg(s.stopBitsIndex == 0 ? 1 : 2)
+        .arg(s.protocolIndex == 0 ? QStringLiteral("ASCII") : QStringLiteral("RTU"));
+}
 
 TMZQ1::TMZQ1(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts,
              CommSettingsFile file)
@@ -160,34 +195,47 @@ void TMZQ1::CommSettingsAcknowledged(int word) {
     CopyCommSettings();
 }
 
-void TMZQ1::ReadSettingsFile() {
+QString TMZQ1::ReadSettingsFile() {
     const CommSettingsFileRead read = file_.Read();
-    if (!read.diagnostic.isEmpty()) Diagnostic(read.diagnostic);
+    if (!read.diagnostic.isEmpty()) main_.SetText("ErrMessage", read.diagnostic);
     Select(read.found ? UnpackCommSettingsWord(read.word) : CommSettings());
     CopyCommSettings();
+    return NotUsedText(read, file_.Path());
 }
 
-void TMZQ1::FactoryRestoreReset() {
+QString TMZQ1::FactoryRestoreReset() {
     QString error;
-    if (!file_.Write(kDefaultCommSettingsWord, &error)) Diagnostic(error);
+    const QString problem = file_.Write(kDefaultCommSettingsWord, &error) ? QString() : NotUpdated(error);
     Select(CommSettings());
     CopyCommSettings();
+    return problem;
 }
 
 void TMZQ1::LaterCommSettingsDropped(int acknowledgedWord) {
     QString error;
-    if (!file_.Write(acknowledgedWord, &error)) Diagnostic(error);
+    if (!file_.Write(acknowledgedWord, &error) && notes_) notes_->Tell(NotUpdated(error));
     Select(UnpackCommSettingsWord(acknowledgedWord));
 }
 
 void TMZQ1::CommSettingsRefused(int previousWord) {
     QString error;
     const bool ok = previousWord < 0 ? file_.Remove(&error) : file_.Write(previousWord, &error);
-    if (!ok) Diagnostic(error);
+    if (ok) return;
+    main_.SetText("ErrMessage", error);
+    if (notes_)
+        notes_->Tell(QCoreApplication::translate("CommSettings",
+                                                 "新的通讯设定没有生效, 通讯设定档也未能改回原来的设定 (%1); "
+                                                 "下次启动时通讯列的设定未必是控制器所用的")
+                         .arg(error));
 }
 
-void TMZQ1::Diagnostic(const QString& text) {
-    main_.SetText("ErrMessage", text);
+// The file could not take the word the controller now holds: at the next start the link bar would
+// show the settings the file keeps.
+QString TMZQ1::NotUpdated(const QString& error) {
+    main_.SetText("ErrMessage", error);
+    return QCoreApplication::translate("CommSettings",
+                                       "通讯设定档未能更新 (%1); 下次启动时通讯列的设定未必是控制器所用的")
+        .arg(error);
 }
 
 }  // namespace krv

@@ -8,6 +8,7 @@
 #include "link/comm_settings.h"
 #include "model/app_state.h"
 #include "model/operator_prompts.h"
+#include "model/status_notes.h"
 #include "model/window_fields.h"
 #include "ui/forms/control_spec.h"
 #include "ui/forms/form_events.h"
@@ -20,11 +21,13 @@ public:
     static constexpr const char* kFormName = "MZQ1";
 
     // dialog: the fields of this dialog (the form itself under kFormName); mainWindow: the main
-    // window, whose link bar follows the dialog and whose ErrMessage takes file diagnostics.
+    // window, whose link bar follows the dialog and whose ErrMessage takes file diagnostics too.
     TMZQ1(AppState& state, WindowFields& dialog, WindowFields& mainWindow, OperatorPrompts& prompts,
           CommSettingsFile file = CommSettingsFile());
 
     void Bind(FormEvents& events);
+    // Where the operator is told of a settings file that was not used or could not be updated.
+    void SetNotes(StatusNotes* notes) { notes_ = notes; }
 
     void FormShow();
     void ModBusClick();
@@ -35,9 +38,12 @@ public:
     // (the dialog is modeless and may have been changed again while the word was on the line).
     void CommSettingsAcknowledged(int word);
     // The main window's first show: the settings the controller was last given, into dialog and link bar.
-    void ReadSettingsFile();
-    // After an acknowledged factory restore: file and dialog back to the defaults.
-    void FactoryRestoreReset();
+    // Returns why a settings file that is there was not used, in the operator's words (the defaults
+    // are then shown); empty when it was used or there is none. The caller tells it.
+    QString ReadSettingsFile();
+    // After an acknowledged factory restore: file and dialog back to the defaults. Returns, in the
+    // operator's words, why the file could not be reset; empty when it was.
+    QString FactoryRestoreReset();
     // The controller refused the settings word: the file gets back the word it held before OK
     // (previousWord -1: there was no file).
     void CommSettingsRefused(int previousWord);
@@ -50,14 +56,18 @@ public:
 private:
     void Select(const CommSettings& settings);
     void ApplyProtocolLock();
-    void Diagnostic(const QString& text);
+    QString NotUpdated(const QString& error);
 
     AppState& state_;
     WindowFields& dialog_;
     WindowFields& main_;
     OperatorPrompts& prompts_;
     CommSettingsFile file_;
+    StatusNotes* notes_ = nullptr;
 };
+
+// The settings of a communication settings word in the operator's words: "位址 2, 38400 8N1 ASCII".
+QString CommSettingsText(int word);
 
 // The dialog's window as data: a modeless, always-on-top dialog of the main window and its controls at
 // their designed places, with the handler names their events raise.
