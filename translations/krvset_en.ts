@@ -577,6 +577,14 @@ Restore anyway?</translation>
         <source>通讯设定档未能更新 (%1); 下次启动时通讯列的设定未必是控制器所用的</source>
         <translation>The settings file could not be updated (%1); at the next start the link bar may not show the settings the controller uses</translation>
     </message>
+    <message>
+        <source>通讯设定 (%1) 已送出, 控制器未确认; 控制器可能已改用这组设定: 若以通讯列的设定连不上, 请在通讯列选这组设定再连接</source>
+        <translation>Communication settings (%1) were sent but the controller did not confirm them; it may use them now: if the link bar&apos;s settings do not reach it, choose these in the link bar and connect</translation>
+    </message>
+    <message>
+        <source>; 通讯设定档未能改回原来的设定 (%1)</source>
+        <translation>; the settings file could not be set back (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>

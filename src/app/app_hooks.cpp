@@ -64,6 +64,9 @@ void AppHooks::LaterCommSettingsDropped(int acknowledgedWord) {
 void AppHooks::CommSettingsRefused(int previousWord) {
     comm_.CommSettingsRefused(previousWord);
 }
+void AppHooks::CommSettingsUnconfirmed(int sentWord, int previousWord) {
+    comm_.CommSettingsUnconfirmed(sentWord, previousWord);
+}
 
 void AppHooks::PowerResetDone() {
     tune_.Close();

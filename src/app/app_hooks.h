@@ -36,6 +36,7 @@ public:
     void CopyCommSettings(int acknowledgedWord) override;
     void LaterCommSettingsDropped(int acknowledgedWord) override;
     void CommSettingsRefused(int previousWord) override;
+    void CommSettingsUnconfirmed(int sentWord, int previousWord) override;
     void PowerResetDone() override;
     void FactoryRestoreDone() override;
     void PasswordResetDone() override;

@@ -48,6 +48,12 @@ public:
     // the controller holds the acknowledged word, and the file and dialog must say so again.
     virtual void LaterCommSettingsDropped(int /*acknowledgedWord*/) {}
     virtual void CommSettingsRefused(int /*previousWord*/) {}
+    // A settings word that went out was dropped unconfirmed (the connection ended while its reply was
+    // awaited or retried): the file gets its old word back as after a refusal, but the controller may
+    // have taken the word.
+    virtual void CommSettingsUnconfirmed(int /*sentWord*/, int previousWord) {
+        CommSettingsRefused(previousWord);
+    }
 
     // Calibration-path commands acknowledged.
     virtual void PowerResetDone() {}      // close the calibration dialog, version panel back in place

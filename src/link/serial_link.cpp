@@ -92,8 +92,9 @@ void SerialLink::StartBtClick() {
     // Whatever was queued for the last connection is dropped with its protocol: a settings write or an
     // unlock pair cut off by the last connection's end must not go out later in place of the next write
     // the operator makes. A settings write gives the file its old word back.
+    const int unconfirmed = SettingsWordOut();
     const std::vector<WriteRequest> dropped = s_.writes.Clear();
-    SettingsWritesDropped(dropped);
+    SettingsWritesDropped(dropped, unconfirmed);
     // An upload cut off here is told when the next connection starts.
     for (const WriteRequest& request : dropped)
         if (request.kind == WriteKind::Upload) uploadCutOff_ = true;
@@ -191,14 +192,24 @@ void SerialLink::Timer2Timer() {
 void SerialLink::DropSettingsWrite() {
     // The write never reached the controller, or its acknowledgement never came: the settings file
     // goes back to the word the controller was last known to hold.
-    SettingsWritesDropped(s_.writes.Take(WriteKind::CommSettings));
+    const int unconfirmed = SettingsWordOut();
+    SettingsWritesDropped(s_.writes.Take(WriteKind::CommSettings), unconfirmed);
 }
 
-void SerialLink::SettingsWritesDropped(const std::vector<WriteRequest>& dropped) {
+int SerialLink::SettingsWordOut() const {
+    const WriteRequest* active = s_.writes.Active();
+    return active && active->kind == WriteKind::CommSettings && s_.writes.Begun() ? active->Value() : -1;
+}
+
+void SerialLink::SettingsWritesDropped(const std::vector<WriteRequest>& dropped, int unconfirmedWord) {
     // The earliest settings request dropped holds the word from before all of them.
     for (const WriteRequest& request : dropped) {
         if (request.kind != WriteKind::CommSettings) continue;
-        if (hooks_) hooks_->CommSettingsRefused(request.restoreWord);
+        if (!hooks_) return;
+        if (unconfirmedWord >= 0)
+            hooks_->CommSettingsUnconfirmed(unconfirmedWord, request.restoreWord);
+        else
+            hooks_->CommSettingsRefused(request.restoreWord);
         return;
     }
 }

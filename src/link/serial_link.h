@@ -85,7 +85,9 @@ private:
     void Ended(const std::string& collected, const modbus::ReplyCheck& check);
     int64_t Now() const;
     void DropSettingsWrite();
-    void SettingsWritesDropped(const std::vector<WriteRequest>& dropped);
+    // unconfirmedWord: the settings word among them that went out, or -1.
+    void SettingsWritesDropped(const std::vector<WriteRequest>& dropped, int unconfirmedWord);
+    int SettingsWordOut() const;
     void ResetButtonAndLamp();
     bool Connect();
 

@@ -91,5 +91,53 @@ TEST(CommSettingsChange, AtTheAcknowledgementTheBarTakesTheAcknowledgedWordNotCh
     EXPECT_EQ(rig.state.link.iLinkHealth, 0) << "the next connection reaches the controller";
 }
 
+// The controller takes the new word, but its acknowledgement comes after the time-out, and every retry
+// at the old address goes unanswered. When the operator disconnects, file and bar go back to the old
+// word, and the status line says which settings went out unconfirmed. A word dropped before it went out
+// is not told so.
+TEST(CommSettingsChange, AWordSentButNeverConfirmedIsToldWhenTheConnectionEnds) {
+    RigOptions options;
+    options.settingsWord = kAscii38400Address1;
+    options.faults.lateRegister = 0x4820;
+    options.faults.lateMs = 2500;
+    options.faults.lateTimes = 1;
+    SoakRig rig(options);
+    {
+        QFile seed(rig.SettingsFilePath());
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write("453\r\n");
+    }
+    rig.PressConnect();
+    rig.RunFor(5000);
+    ASSERT_TRUE(rig.state.link.bConnected);
+
+    rig.ChangeCommSettings(kAddress2);
+    rig.RunFor(10000);
+    ASSERT_EQ(rig.sim->Settings().Word(), kAddress2) << "the controller took the word";
+    ASSERT_TRUE(rig.state.link.bConnected);
+    ASSERT_TRUE(rig.state.writes.Holds(WriteKind::CommSettings)) << "still retried";
+    rig.PressConnect();  // the operator gives up
+
+    EXPECT_EQ(FileOf(rig), "453");
+    EXPECT_EQ(rig.main.SpinValue(QStringLiteral("ComAddr")), 1);
+    ASSERT_EQ(rig.notes.told.size(), 1) << rig.notes.told.join(" / ").toStdString();
+    EXPECT_EQ(
+        rig.notes.told[0],
+        QStringLiteral("通讯设定 (位址 2, 38400 7E1 ASCII) 已送出, 控制器未确认; 控制器可能已改用这组设定: "
+                       "若以通讯列的设定连不上, 请在通讯列选这组设定再连接"));
+
+    // Connected again (to address 1, which the controller no longer answers), OK, and a disconnect
+    // before the word goes out: nothing went out, nothing is told.
+    rig.notes.told.clear();
+    rig.PressConnect();
+    rig.RunFor(100);
+    ASSERT_TRUE(rig.state.link.bConnected);
+    rig.ChangeCommSettings(kAddress3);
+    ASSERT_FALSE(rig.state.writes.Begun());
+    rig.PressConnect();
+    EXPECT_EQ(FileOf(rig), "453");
+    EXPECT_TRUE(rig.notes.told.isEmpty()) << rig.notes.told.join(" / ").toStdString();
+}
+
 }  // namespace
 }  // namespace krv::test

@@ -158,6 +158,7 @@ SoakRig::SoakRig(const RigOptions& options)
     tune = std::make_unique<TTUNE>(state, tuneDialog, prompts);
     comm = std::make_unique<TMZQ1>(state, commDialog, main, prompts,
                                    CommSettingsFile(work_.path() + QStringLiteral("/SETHVX.$$$")));
+    comm->SetNotes(&notes);
     transfer = std::make_unique<ProgramTransfer>(state, progDialog, prompts);
     ParamDecoder* decoder = params.get();
     entry = std::make_unique<ParameterEntry>(

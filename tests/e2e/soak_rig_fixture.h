@@ -30,6 +30,7 @@
 #include "support/fake_serial_port.h"
 #include "support/link_fixture.h"
 #include "support/record_fields.h"
+#include "support/record_notes.h"
 #include "support/record_prompts.h"
 
 namespace krv {
@@ -173,6 +174,9 @@ public:
     }
     void LaterCommSettingsDropped(int word) override { inner_.LaterCommSettingsDropped(word); }
     void CommSettingsRefused(int previousWord) override { inner_.CommSettingsRefused(previousWord); }
+    void CommSettingsUnconfirmed(int sentWord, int previousWord) override {
+        inner_.CommSettingsUnconfirmed(sentWord, previousWord);
+    }
     void PowerResetDone() override { inner_.PowerResetDone(); }
     void FactoryRestoreDone() override { inner_.FactoryRestoreDone(); }
     void PasswordResetDone() override { inner_.PasswordResetDone(); }
@@ -261,6 +265,7 @@ public:
     AppState state;
     RecordFields main, commDialog, tuneDialog, secretDialog, progDialog;
     RecordPrompts prompts;
+    RecordNotes notes;  // what the settings dialog tells the status line
     std::unique_ptr<krvsim::Controller> sim;
     krvsim::Options simOptions;
     RigPort port;

@@ -229,6 +229,21 @@ void TMZQ1::CommSettingsRefused(int previousWord) {
                          .arg(error));
 }
 
+void TMZQ1::CommSettingsUnconfirmed(int sentWord, int previousWord) {
+    QString error;
+    const bool ok = previousWord < 0 ? file_.Remove(&error) : file_.Write(previousWord, &error);
+    if (!ok) main_.SetText("ErrMessage", error);
+    if (!notes_) return;
+    QString text =
+        QCoreApplication::translate("CommSettings",
+                                    "通讯设定 (%1) 已送出, 控制器未确认; 控制器可能已改用这组设定: "
+                                    "若以通讯列的设定连不上, 请在通讯列选这组设定再连接")
+            .arg(CommSettingsText(sentWord));
+    if (!ok)
+        text += QCoreApplication::translate("CommSettings", "; 通讯设定档未能改回原来的设定 (%1)").arg(error);
+    notes_->Tell(text);
+}
+
 // The file could not take the word the controller now holds: at the next start the link bar would
 // show the settings the file keeps.
 QString TMZQ1::NotUpdated(const QString& error) {

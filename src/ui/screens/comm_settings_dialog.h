@@ -47,6 +47,9 @@ public:
     // The controller refused the settings word: the file gets back the word it held before OK
     // (previousWord -1: there was no file).
     void CommSettingsRefused(int previousWord);
+    // A settings word sent but never acknowledged was dropped with the connection: the file goes back
+    // as after a refusal, and the operator is told that the controller may use the word now.
+    void CommSettingsUnconfirmed(int sentWord, int previousWord);
     // A settings word the controller acknowledged while a later one waited (now dropped, unsent): the
     // file and the dialog hold the acknowledged one again, so the bar gets it next.
     void LaterCommSettingsDropped(int acknowledgedWord);
