@@ -6,8 +6,11 @@
 
 #include <QFile>
 
+#include "app_fixture.h"
 #include "link/comm_settings.h"
 #include "soak_rig_fixture.h"
+#include "ui/screens/main_window.h"
+#include "ui/screens/status_line.h"
 
 namespace krv::test {
 namespace {
@@ -137,6 +140,38 @@ TEST(CommSettingsChange, AWordSentButNeverConfirmedIsToldWhenTheConnectionEnds) 
     rig.PressConnect();
     EXPECT_EQ(FileOf(rig), "453");
     EXPECT_TRUE(rig.notes.told.isEmpty()) << rig.notes.told.join(" / ").toStdString();
+}
+
+// The whole program: the dialog, open while connected, stays open when the operator disconnects. OK
+// then sends nothing at the next connection, leaves no file behind, and says why.
+TEST(CommSettingsChange, OkWhileDisconnectedIsToldAndNothingGoesOutLater) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({QStringLiteral("--settings"), QStringLiteral("321")}));  // 38400 8N1 ASCII
+    f.SetLinkBar(4, 1, 0, 0, true, 1);
+    ASSERT_TRUE(f.Connect());
+    f.MainWindow().Click(QStringLiteral("CommSetupBt"));
+    FormHost& comm = f.app->CommDialog();
+    ASSERT_TRUE(comm.Fields().IsVisible(comm.Name()));
+    f.app->Link().StartBtClick();
+    ASSERT_FALSE(f.State().link.bConnected);
+
+    comm.Fields().SetSpinValue(QStringLiteral("ComAddr"), 2);
+    Operator(comm).Click(QStringLiteral("OKBt1"));
+    EXPECT_TRUE(f.app->Main().Status().Message().endsWith(
+        QStringLiteral("通讯设定 没有写入: 通讯未连接, 请先按 \"通讯连接\"")))
+        << f.app->Main().Status().Message();
+    EXPECT_TRUE(comm.Fields().IsVisible(comm.Name()));
+    EXPECT_EQ(f.WorkFileLine(QStringLiteral("SETHVX.$$$")), QString());
+    EXPECT_FALSE(f.State().writes.Pending());
+
+    bool settingsSent = false;
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (sent.request.function == 6 && sent.request.reg == 0x4820) settingsSent = true;
+    });
+    ASSERT_TRUE(f.Connect());
+    RunFor(500);
+    EXPECT_FALSE(settingsSent);
+    EXPECT_TRUE(f.State().link.bConnected);
 }
 
 }  // namespace

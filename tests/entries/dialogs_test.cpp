@@ -43,6 +43,7 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
         ASSERT_TRUE(BuildForm(*host, MzqControls()));
         mzq.Bind(host->Events());
+        state.link.bConnected = true;  // OK sends over a connection only
     }
     void TearDown() override {
         host.reset();

@@ -30,6 +30,7 @@ protected:
         mzq.FormShow();
         mzq.SetNotes(&notes);
         dialog.SetVisible("MZQ1", true);
+        state.link.bConnected = true;  // OK sends over a connection only
     }
     void TearDown() override { QDir::setCurrent(previous); }
 
@@ -163,6 +164,27 @@ TEST_F(MzqTest, FileThatCannotBeWrittenShowsTheErrorAndQueuesNothing) {
     EXPECT_FALSE(test::CommSetWrite(state.writes));
     EXPECT_TRUE(dialog.IsVisible("MZQ1"));
     EXPECT_EQ(dialog.SelectedIndex("ComStopBit"), 1);
+}
+
+// The dialog is modeless and stays open when the connection ends: OK then writes no file and queues
+// nothing, says why, and keeps the dialog open with the choices.
+TEST_F(MzqTest, OkWithoutAConnectionSendsNothingAndSaysSo) {
+    PutFile("453\r\n");
+    state.link.bConnected = false;
+    Choose(2, 1, 4, 0, 0, 0);
+    mzq.OKBt1Click();
+    EXPECT_EQ(notes.told, QStringList{"通讯设定 没有写入: 通讯未连接, 请先按 \"通讯连接\""});
+    EXPECT_EQ(FileBytes(), QByteArray("453\r\n"));
+    EXPECT_FALSE(state.writes.Pending());
+    EXPECT_TRUE(dialog.IsVisible("MZQ1"));
+    EXPECT_EQ(dialog.SpinValue("ComAddr"), 2);
+    EXPECT_TRUE(prompts.log.empty());
+
+    state.link.bConnected = true;
+    mzq.OKBt1Click();
+    EXPECT_EQ(FileBytes(), QByteArray("577\r\n"));
+    EXPECT_EQ(test::CommSetWord(state.writes), 577);
+    EXPECT_FALSE(dialog.IsVisible("MZQ1"));
 }
 
 TEST_F(MzqTest, CopyCommSettingsFillsTheLinkBar) {

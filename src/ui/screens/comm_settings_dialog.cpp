@@ -6,6 +6,7 @@
 
 #include "link/serial_link.h"
 #include "model/register_map.h"
+#include "ui/screens/main_window_texts.h"
 
 namespace krv {
 
@@ -164,6 +165,14 @@ void TMZQ1::Select(const CommSettings& s) {
 }
 
 void TMZQ1::OKBt1Click() {
+    // Without a connection nothing would carry the word, and the file would name settings the
+    // controller never got: the dialog stays open with the choices, for a connect first.
+    if (!state_.link.bConnected) {
+        if (notes_)
+            notes_->Tell(
+                MainText(QStringLiteral("EntryNotConnected")).arg(MainText(QStringLiteral("CommSetupBt"))));
+        return;
+    }
     const CommSettings fixed = FixFrameLength(Selected());
     const int word = PackCommSettingsWord(fixed);
     // While an earlier settings word still waits to be acknowledged, the file's word before that one

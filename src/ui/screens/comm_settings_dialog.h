@@ -31,6 +31,7 @@ public:
 
     void FormShow();
     void ModBusClick();
+    // Writes the file and queues the word; while not connected it only tells the operator.
     void OKBt1Click();
     void CopyCommSettings();
 
