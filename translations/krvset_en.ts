@@ -585,6 +585,10 @@ Restore anyway?</translation>
         <source>; 通讯设定档未能改回原来的设定 (%1)</source>
         <translation>; the settings file could not be set back (%1)</translation>
     </message>
+    <message>
+        <source>通讯列的改动在下次连接时才生效; 目前的连接仍用 COM%1, %2</source>
+        <translation>The link bar&apos;s change takes effect at the next connection; this connection still uses COM%1, %2</translation>
+    </message>
 </context>
 <context>
     <name>Config</name>

@@ -180,6 +180,8 @@ Application::Application(const AppOptions& options) {
             notesOf->Tell(QStringList(problems + QStringList{notUsed}).join(QStringLiteral("; ")));
     });
     comm_->Bind(commHost_->Events());
+    events.Bind(QStringLiteral("LinkBarChange"),
+                [comm, link](const ControlEvent&) { comm->LinkBarChanged(link->Config()); });
     tune_->Bind(tuneHost_->Events());
     secret_->Bind(secretHost_->Events());
     prog_->Bind(progHost_->Events());

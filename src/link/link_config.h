@@ -17,6 +17,8 @@ struct LinkConfig {
     int baudIndex = 4;      // ComBaudrate index: the RTU time-out is longer at 2400 and 4800 baud
     bool ascii = true;
     int address = 1;  // slave address of every request and every reply
+
+    bool operator==(const LinkConfig&) const = default;
 };
 
 // The link bar as it reads now: ComPort (through the port numbers of its items), ComBaudrate,

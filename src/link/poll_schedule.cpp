@@ -309,9 +309,10 @@ void PollSchedule::HandleWriteReply() {
             const uint16_t word = q.Finish().Value();
             // The connection ends here, so a settings word queued behind this one is not sent.
             if (!q.Take(WriteKind::CommSettings).empty()) hooks_.LaterCommSettingsDropped(word);
-            hooks_.CopyCommSettings(word);
             s_.link.bResetOnPortClose = true;
             link_.Disconnect();
+            // The bar takes the new settings once the connection that used the old ones has ended.
+            hooks_.CopyCommSettings(word);
             break;
         }
         case WriteKind::PasswordPair:

@@ -21,6 +21,8 @@ struct LineSettings {
     Parity parity = Parity::Even;
     int dataBits = 7;
     int stopBits = 1;
+
+    bool operator==(const LineSettings&) const = default;
 };
 
 // Bits one character takes on the line: start bit, data, parity, stop bits.

@@ -174,5 +174,36 @@ TEST(CommSettingsChange, OkWhileDisconnectedIsToldAndNothingGoesOutLater) {
     EXPECT_TRUE(f.State().link.bConnected);
 }
 
+// The operator changes the link bar's station address while connected (to look at another controller
+// on the bus): the connection goes on with station 2, and the status line says the change waits for
+// the next connection. The bar's own change at an acknowledged settings change is not told so.
+TEST(CommSettingsChange, ALinkBarChangeWhileConnectedIsToldToWaitForTheNextConnection) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({QStringLiteral("--settings"), QStringLiteral("321")}));  // 38400 8N1 ASCII
+    f.SetLinkBar(4, 1, 0, 0, true, 1);
+    ASSERT_TRUE(f.Connect());
+    f.MainWindow().Click(QStringLiteral("CommSetupBt"));
+    FormHost& comm = f.app->CommDialog();
+    comm.Fields().SetSpinValue(QStringLiteral("ComAddr"), 2);  // the dialog's defaults: 7E1
+    Operator(comm).Click(QStringLiteral("OKBt1"));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().link.bConnected; }, 5000));
+    ASSERT_EQ(f.Main().SpinValue(QStringLiteral("ComAddr")), 2);
+    EXPECT_FALSE(f.app->Main().Status().Message().contains(QStringLiteral("下次连接")))
+        << f.app->Main().Status().Message();
+
+    ASSERT_TRUE(f.Reconnect());
+    int toOthers = 0;
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (sent.bytes.rfind(":02", 0) != 0) ++toOthers;
+    });
+    f.MainWindow().SetSpin(QStringLiteral("ComAddr"), 3);
+    RunFor(500);
+    EXPECT_TRUE(f.app->Main().Status().Message().endsWith(
+        QStringLiteral("通讯列的改动在下次连接时才生效; 目前的连接仍用 COM1, 位址 2, 38400 7E1 ASCII")))
+        << f.app->Main().Status().Message();
+    EXPECT_EQ(toOthers, 0) << "the connection keeps its station";
+    EXPECT_TRUE(f.MainHost().Find(QStringLiteral("ComAddr"))->isEnabled());
+}
+
 }  // namespace
 }  // namespace krv::test

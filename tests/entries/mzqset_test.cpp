@@ -187,6 +187,41 @@ TEST_F(MzqTest, OkWithoutAConnectionSendsNothingAndSaysSo) {
     EXPECT_FALSE(dialog.IsVisible("MZQ1"));
 }
 
+// While connected the connection keeps the settings it took at connect: a change of the link bar is
+// told to wait for the next connection, once for each state of the bar that differs from them.
+TEST_F(MzqTest, ALinkBarChangeWhileConnectedIsToldOnceToWaitForTheNextConnection) {
+    state.link.PortNumbers = {1};
+    main.SelectEntry("ComPort", 0);
+    mzq.CommSettingsAcknowledged(321);  // address 1, 38400 8N1 ASCII
+    const LinkConfig connection = ReadLinkBar(main, state.link.PortNumbers);
+    mzq.LinkBarChanged(connection);
+    EXPECT_TRUE(notes.told.isEmpty()) << "the bar is what the connection uses";
+
+    const QString waits = "通讯列的改动在下次连接时才生效; 目前的连接仍用 COM1, 位址 1, 38400 8N1 ASCII";
+    main.SetSpinValue("ComAddr", 2);
+    mzq.LinkBarChanged(connection);
+    mzq.LinkBarChanged(connection);  // raised again for the same bar
+    EXPECT_EQ(notes.told, QStringList{waits});
+    main.SelectEntry("ComBaudrate", 2);
+    mzq.LinkBarChanged(connection);
+    EXPECT_EQ(notes.told, (QStringList{waits, waits}));
+
+    // Back to the connection's settings: nothing to tell, and the next change is told again.
+    main.SelectEntry("ComBaudrate", 4);
+    main.SetSpinValue("ComAddr", 1);
+    mzq.LinkBarChanged(connection);
+    EXPECT_EQ(notes.told.size(), 2);
+    main.SetChecked("ComProtocol", false);
+    mzq.LinkBarChanged(connection);
+    EXPECT_EQ(notes.told.size(), 3);
+
+    // Not connected, the bar is what the next connection takes.
+    state.link.bConnected = false;
+    main.SetSpinValue("ComAddr", 9);
+    mzq.LinkBarChanged(connection);
+    EXPECT_EQ(notes.told.size(), 3);
+}
+
 TEST_F(MzqTest, CopyCommSettingsFillsTheLinkBar) {
     Choose(247, 1, 6, 2, 1, 0);
     mzq.CopyCommSettings();

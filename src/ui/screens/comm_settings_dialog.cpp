@@ -253,6 +253,29 @@ void TMZQ1::CommSettingsUnconfirmed(int sentWord, int previousWord) {
     notes_->Tell(text);
 }
 
+void TMZQ1::LinkBarChanged(const LinkConfig& connection) {
+    const LinkConfig bar = ReadLinkBar(main_, state_.link.PortNumbers);
+    if (!state_.link.bConnected || bar == connection) {
+        barTold_.reset();
+        return;
+    }
+    if (barTold_ == bar) return;
+    barTold_ = bar;
+    if (!notes_) return;
+    CommSettings used;
+    used.address = connection.address;
+    used.dataBitsIndex = connection.line.dataBits == 8 ? 1 : 0;
+    used.baudIndex = connection.baudIndex;
+    used.parityIndex =
+        connection.line.parity == Parity::None ? 0 : (connection.line.parity == Parity::Even ? 1 : 2);
+    used.protocolIndex = connection.ascii ? 0 : 1;
+    used.stopBitsIndex = connection.line.stopBits == 2 ? 1 : 0;
+    notes_->Tell(QCoreApplication::translate("CommSettings",
+                                             "通讯列的改动在下次连接时才生效; 目前的连接仍用 COM%1, %2")
+                     .arg(connection.line.portNumber)
+                     .arg(CommSettingsText(PackCommSettingsWord(used))));
+}
+
 // The file could not take the word the controller now holds: at the next start the link bar would
 // show the settings the file keeps.
 QString TMZQ1::NotUpdated(const QString& error) {

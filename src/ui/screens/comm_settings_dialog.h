@@ -5,7 +5,10 @@
 #include <QString>
 #include <vector>
 
+#include <optional>
+
 #include "link/comm_settings.h"
+#include "link/link_config.h"
 #include "model/app_state.h"
 #include "model/operator_prompts.h"
 #include "model/status_notes.h"
@@ -55,6 +58,10 @@ public:
     // file and the dialog hold the acknowledged one again, so the bar gets it next.
     void LaterCommSettingsDropped(int acknowledgedWord);
 
+    // The operator changed the link bar. While connected the connection keeps what it took at connect
+    // (connection): the status line says so, once for each state of the bar that differs from it.
+    void LinkBarChanged(const LinkConfig& connection);
+
     CommSettings Selected() const;
 
 private:
@@ -68,6 +75,7 @@ private:
     OperatorPrompts& prompts_;
     CommSettingsFile file_;
     StatusNotes* notes_ = nullptr;
+    std::optional<LinkConfig> barTold_;  // the bar as last told to wait for the next connection
 };
 
 // The settings of a communication settings word in the operator's words: "位址 2, 38400 8N1 ASCII".

@@ -88,7 +88,8 @@ ControlSpec LinkList(const char* name, const char* panel, int panelWidth, QStrin
             .background = kBlue,
             .textColour = kWhite,
             .items = std::move(items),
-            .selected = 0};
+            .selected = 0,
+            .onChange = "LinkBarChange"};
 }
 
 ControlSpec BottomButton(const char* name, int x, int w, const char* onClick) {
@@ -124,7 +125,8 @@ std::vector<ControlSpec> LinkBar() {
          .w = 47,
          .h = 29,
          .text = "ASCII",
-         .checked = true},
+         .checked = true,
+         .onClick = "LinkBarChange"},
         LinkPanel("ComAddrPL", 762, 112, kPurple),
         {.name = "ComAddr",
          .kind = ControlKind::SpinEdit,
@@ -139,7 +141,8 @@ std::vector<ControlSpec> LinkBar() {
          .bold = true,
          .minValue = 1,
          .maxValue = 247,
-         .maxDigits = 3},
+         .maxDigits = 3,
+         .onChange = "LinkBarChange"},
         {.name = "LEDBaseShape",
          .kind = ControlKind::Lamp,
          .x = 880,
