@@ -16,6 +16,7 @@
 #include "link/port_switch.h"
 #include "link/qt_window_timer.h"
 #include "link/serial_link.h"
+#include "model/register_map.h"
 #include "monitor/link_tap.h"
 #include "monitor/monitor_window.h"
 #include "monitor/status_feed.h"
@@ -36,6 +37,7 @@
 #include "ui/screens/freshness_presenter.h"
 #include "ui/screens/live_presenter.h"
 #include "ui/screens/main_window.h"
+#include "ui/screens/main_window_texts.h"
 #include "ui/screens/parameter_entry.h"
 #include "ui/screens/parameter_presenter.h"
 #include "ui/screens/password_dialog.h"
@@ -136,7 +138,12 @@ Application::Application(const AppOptions& options) {
     hooks_->onWriteRefused = [entry, tuneDialog](uint16_t reg, uint16_t value, int code) {
         QString setting;
         QString valueText;
-        if (tuneDialog->Refused(reg, value, &setting, &valueText))
+        if (reg == reg::kCommSettings)
+            // No field shows the settings word: it is named by the settings it asked for, no value shown.
+            entry->WriteRefused(reg, value, code,
+                                QStringLiteral("%1 (%2)").arg(MainText(QStringLiteral("CommSetupBt")),
+                                                              CommSettingsText(value)));
+        else if (tuneDialog->Refused(reg, value, &setting, &valueText))
             entry->WriteRefused(reg, value, code, setting, valueText);
         else
             entry->WriteRefused(reg, value, code);

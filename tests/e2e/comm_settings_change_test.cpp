@@ -205,5 +205,29 @@ TEST(CommSettingsChange, ALinkBarChangeWhileConnectedIsToldToWaitForTheNextConne
     EXPECT_TRUE(f.MainHost().Find(QStringLiteral("ComAddr"))->isEnabled());
 }
 
+// The controller refuses the settings word: the status line names the settings it asked for and claims
+// no value shown (no field shows the word); the connection stays, and the file has no word again.
+TEST(CommSettingsChange, ARefusedWordIsToldWithTheSettingsItAskedFor) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({QStringLiteral("--settings"), QStringLiteral("321"),
+                         QStringLiteral("--refuse-write"), QStringLiteral("0x4820")}));
+    f.SetLinkBar(4, 1, 0, 0, true, 1);
+    ASSERT_TRUE(f.Connect());
+    f.MainWindow().Click(QStringLiteral("CommSetupBt"));
+    FormHost& comm = f.app->CommDialog();
+    Operator dialog(comm);
+    dialog.Choose(QStringLiteral("ComBitLen"), 1);
+    dialog.Choose(QStringLiteral("ComParity"), 0);
+    comm.Fields().SetSpinValue(QStringLiteral("ComAddr"), 2);
+    dialog.Click(QStringLiteral("OKBt1"));
+    ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Holds(WriteKind::CommSettings); }, 5000));
+    RunFor(300);
+    EXPECT_TRUE(f.State().link.bConnected);
+    EXPECT_EQ(f.WorkFileLine(QStringLiteral("SETHVX.$$$")), QString());
+    EXPECT_TRUE(f.app->Main().Status().Message().endsWith(
+        QStringLiteral("通讯设定 (位址 2, 38400 8N1 ASCII) 被控制器拒绝 (异常码 03: 数值不被接受)")))
+        << f.app->Main().Status().Message();
+}
+
 }  // namespace
 }  // namespace krv::test
