@@ -196,6 +196,17 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
         // The defaults may not be what the controller speaks: say why they were taken.
         Err(QStringLiteral("krvset %1: %2 (%3)").arg(Name(kind), fromFile.diagnostic).arg(word));
     }
+    // No controller answers RTU in 7-bit characters.
+    if (const CommSettings asked = UnpackCommSettingsWord(word);
+        asked.protocolIndex == 1 && asked.dataBitsIndex == 0) {
+        const QString why = QStringLiteral("RTU needs 8 data bits: the settings word says 7");
+        if (parser.isSet(settings)) return Usage(kind, why);
+        Err(QStringLiteral("krvset %1: %2 holds %3: %4; give --settings WORD")
+                .arg(Name(kind), QString::fromLatin1(CommSettingsFile::kFileName))
+                .arg(word)
+                .arg(why));
+        return 1;
+    }
     int stallSeconds = 15;
     if (parser.isSet(timeout)) {
         bool ok = false;

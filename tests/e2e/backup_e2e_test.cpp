@@ -811,7 +811,8 @@ TEST(BackupE2E, CommandsEndWhenTheControllerCannotGiveEverythingOrDoesNotAnswer)
 
 // Without --settings the commands take the word of the settings file in the working directory; one
 // that is there but cannot be used gives 453, and stderr says so before the controller's silence does.
-TEST(BackupE2E, CommandsSayWhyTheSettingsFileWasNotUsed) {
+// A word for RTU with 7 data bits, which no controller answers, is refused as scan refuses it.
+TEST(BackupE2E, CommandsSayWhyTheyWillNotUseASettingsWord) {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     SimProcess sim;
@@ -837,6 +838,29 @@ TEST(BackupE2E, CommandsSayWhyTheSettingsFileWasNotUsed) {
                work.path(), 30000);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(r.err.contains(QLatin1String("SETHVX"))) << r.err;
+
+    // An RTU word with 7 data bits (455) is refused before the port is opened, given or in the file.
+    for (const char* command : {"backup", "restore", "compare"}) {
+        SCOPED_TRACE(command);
+        r = Krvset(QStringList{QLatin1String(command)} + at +
+                       QStringList{QStringLiteral("--settings"), QStringLiteral("455"), file},
+                   work.path(), 30000);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(
+            r.err.startsWith(QStringLiteral("krvset %1: RTU needs 8 data bits: the settings word says 7\n")
+                                 .arg(QLatin1String(command))))
+            << r.err;
+    }
+    {
+        QFile settings(work.filePath(QStringLiteral("SETHVX.$$$")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("455\r\n");
+    }
+    r = Krvset(QStringList{QStringLiteral("backup")} + at + QStringList{file}, work.path(), 30000);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              QStringLiteral("krvset backup: SETHVX.$$$ holds 455: RTU needs 8 data bits: the settings "
+                             "word says 7; give --settings WORD\n"));
 }
 
 }  // namespace
