@@ -606,6 +606,13 @@ Restore anyway?</translation>
     </message>
 </context>
 <context>
+    <name>Files</name>
+    <message>
+        <source>资料未能完整写入</source>
+        <translation>Not all data could be written.</translation>
+    </message>
+</context>
+<context>
     <name>Freshness</name>
     <message>
         <source>控制器自 %1 起没有回应，灰色的数值已过时</source>
@@ -1767,10 +1774,6 @@ Port: </translation>
     <message>
         <source>写入档案成功</source>
         <translation>The file was written.</translation>
-    </message>
-    <message>
-        <source>资料未能完整写入</source>
-        <translation>Not all data could be written.</translation>
     </message>
     <message>
         <source>写入档案失败 : %1

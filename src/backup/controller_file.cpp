@@ -14,6 +14,7 @@
 
 #include "backup/backup_texts.h"
 #include "link/bounded_file.h"
+#include "link/whole_write.h"
 
 namespace krv::backup {
 
@@ -233,13 +234,11 @@ ParsedFile ReadControllerFile(const QString& path) {
 }
 
 bool SaveControllerFile(const QString& path, const ControllerImage& image, QString* error) {
-    // Unbuffered, so that a write the disk refuses shows in the count written: a buffered save file
-    // can lose its buffer on the way to the disk and still commit.
     QSaveFile file(path);
-    const QByteArray bytes = ToJson(image);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteWhole(file, ToJson(image)) ||
         !file.commit()) {
-        if (error) *error = Text("CannotSave").arg(path, file.errorString());
+        if (error) *error = Text("CannotSave").arg(path, WriteFailure(file));
+        file.cancelWriting();
         return false;
     }
     return true;

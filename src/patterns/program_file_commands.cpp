@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "link/bounded_file.h"
+#include "link/whole_write.h"
 #include "patterns/pattern_grid.h"
 #include "patterns/pattern_texts.h"
 #include "patterns/program_file.h"
@@ -44,18 +45,13 @@ void ProgramFileCommands::SaveProgFile() {
     const QByteArray bytes =
         prog::FormatProgramFile(state_.patterns, prog_.SelectedIndex(QStringLiteral("ProgStart")));
     QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk) shows in the count written: a buffered save file
-    // can lose the rest of its buffer on the way to the disk and still commit.
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                       file.write(bytes) == bytes.size() && file.commit();
+    const bool saved =
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteWhole(file, bytes) && file.commit();
     if (saved) {
         prog_.SetBarPosition(prog::kBar, 100);
         prompts_.Message(QCoreApplication::translate("Patterns", "写入档案成功"), prog::InfoCaption());
     } else {
-        // A short write leaves no reason of its own (typically the disk is full).
-        const QString reason = file.error() == QFileDevice::NoError
-                                   ? QCoreApplication::translate("Patterns", "资料未能完整写入")
-                                   : file.errorString();
+        const QString reason = WriteFailure(file);
         file.cancelWriting();
         prompts_.Message(QCoreApplication::translate("Patterns", "写入档案失败 : %1\n%2").arg(name, reason),
                          prog::InfoCaption());

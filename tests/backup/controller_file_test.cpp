@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <future>
 
 #include "backup/controller_file.h"
+#include "support/file_size_limit.h"
 
 namespace krv::backup {
 namespace {
@@ -272,6 +274,34 @@ TEST(ControllerFile, SaveSaysWhereItFailed) {
     EXPECT_FALSE(
         SaveControllerFile(dir.filePath(QStringLiteral("no/such/dir/unit.json")), SampleImage(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("unit.json")));
+}
+
+// A disk that fills half way through the file (here a size limit, as a small partition gives): the old
+// file stays whole, and the reason is the device's, not "Unknown error".
+TEST(ControllerFile, ASaveTheDiskCutsShortKeepsTheOldFileAndSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("unit.json"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    const qsizetype size = ToJson(SampleImage()).size();
+    ASSERT_GT(size, 64);
+    QString error;
+    bool saved = true;
+    {
+        krv::test::FileSizeLimit full(static_cast<rlim_t>(size / 2));
+        saved = SaveControllerFile(path, SampleImage(), &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains(QLatin1String("unit.json"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1String("Unknown error"))) << error.toStdString();
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
 }
 
 }  // namespace

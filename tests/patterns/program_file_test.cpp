@@ -1,6 +1,9 @@
 // The program text file: its bytes, reading it back, and saving and loading through the editor.
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -377,7 +380,9 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndSaysSo) {
     }
     EXPECT_EQ(Read(path), old);
     ASSERT_EQ(prompts.Messages().size(), 1);
-    EXPECT_EQ(prompts.Messages()[0], QStringLiteral("写入档案失败 : keep.txt\n资料未能完整写入"));
+    // In the device's own words, as a full disk gives them.
+    EXPECT_EQ(prompts.Messages()[0],
+              QStringLiteral("写入档案失败 : keep.txt\n") + QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("keep.txt")});  // no leftovers
     ExpectIdle();
