@@ -65,15 +65,21 @@ QString MaskedFrameText(const std::string& txFrame, bool ascii) {
     return HexBytes(txFrame, secret ? 4 : txFrame.size());
 }
 
+bool IsSecretEcho(const std::string& rxBuffer, bool ascii) {
+    const RequestHead r = Head(rxBuffer, ascii);
+    return r.function == 6 && IsSecretWriteRegister(r.reg);
+}
+
 QString MaskedReplyText(const std::string& txFrame, const std::string& rxBuffer, bool ascii) {
     const RequestHead h = Head(txFrame, ascii);
-    const bool secret =
-        (h.function == 6 && IsSecretWriteRegister(h.reg)) || (h.function == 3 && IsSecretReadRegister(h.reg));
-    // An echo repeats the secret value; a read of the level codes carries them after the byte count.
-    const std::size_t asciiFrom = h.function == 6 ? 9 : 7;
-    const std::size_t rtuFrom = h.function == 6 ? 4 : 3;
-    if (ascii) return MaskAscii(rxBuffer, secret ? asciiFrom : rxBuffer.size());
-    return HexBytes(rxBuffer, secret ? rtuFrom : rxBuffer.size());
+    // A read of the level codes carries them after the byte count; an echo repeats the secret value.
+    // The echo may come late, while a later request is out: its own head tells it as well.
+    std::size_t from = rxBuffer.size();
+    if (h.function == 3 && IsSecretReadRegister(h.reg))
+        from = ascii ? 7 : 3;
+    else if ((h.function == 6 && IsSecretWriteRegister(h.reg)) || IsSecretEcho(rxBuffer, ascii))
+        from = ascii ? 9 : 4;
+    return ascii ? MaskAscii(rxBuffer, from) : HexBytes(rxBuffer, from);
 }
 
 QString RefusalText(const modbus::ExpectedReply& request, modbus::ReplyOutcome outcome, int exceptionCode,

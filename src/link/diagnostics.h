@@ -13,6 +13,8 @@ namespace krv {
 bool IsSecretWriteRegister(int reg);
 // True for a read whose reply carries secrets (the level codes).
 bool IsSecretReadRegister(int reg);
+// True for a reply that is the echo of a write to a secret register, whichever request it came under.
+bool IsSecretEcho(const std::string& rxBuffer, bool ascii);
 
 // The frame as text (ASCII frames as they are, RTU frames as hex bytes), with the value and checksum
 // of a write to a secret register, and the data of its echo, replaced by '*'.

@@ -342,9 +342,11 @@ modbus::ReplyCheck SerialLink::CheckCollected(std::array<uint16_t, modbus::kMaxR
     l.iLinkHealth = check.accepted ? 0 : kLinkFailed;
     ++(check.accepted ? l.iRepliesAccepted : l.iRepliesRefused);
     if (check.outcome != modbus::ReplyOutcome::Accepted) {
+        // An echo that differs is quoted with both values: never when one is a secret (the write out,
+        // or a late echo of an earlier one).
         if (check.outcome == modbus::ReplyOutcome::Mismatch && expected_.function == 6 &&
-            IsSecretWriteRegister(expected_.reg))
-            check.why = "echo differs from the write";  // the echo would repeat a secret
+            (IsSecretWriteRegister(expected_.reg) || IsSecretEcho(l.RxBuffer, config_.ascii)))
+            check.why = "echo differs from the write";
         ++l.iRefusedByKind[static_cast<std::size_t>(check.outcome)];
         l.LastRefusal = RefusalText(expected_, check.outcome, check.exceptionCode, check.why);
         main_.SetText(QStringLiteral("ErrMessage"), l.LastRefusal);

@@ -160,9 +160,11 @@ QString DescribeFrame(const FrameRecord& record) {
         case FrameDirection::Received: {
             const QString text = DescribeReply(record.request, record.bytes, record.ascii);
             if (record.why.empty()) return text;
-            // What did not match may quote an echoed value: never that of a secret.
+            // What did not match may quote an echoed value: never that of a secret, whether the
+            // write out was one or the echo is a late one of another.
             const Unit req = UnitOf(record.request, record.ascii);
-            const bool secret = req.function == 6 && IsSecretWriteRegister(Word(req.data, 0));
+            const bool secret = req.function == 6 && (IsSecretWriteRegister(Word(req.data, 0)) ||
+                                                      IsSecretEcho(record.bytes, record.ascii));
             return text + QCoreApplication::translate("Monitor", " — ") +
                    (secret ? QCoreApplication::translate("Monitor", "回显与请求不符")
                            : QString::fromStdString(record.why));

@@ -299,6 +299,16 @@ TEST(SerialLink, PasswordsNeverAppearInTheDiagnosticLine) {
     const QString text = f.main.Text("ErrMessage");
     EXPECT_TRUE(text.startsWith("Timeout error:01064643******\r\n ")) << text.toStdString();
     EXPECT_FALSE(text.contains("10E1")) << "value digits (4321 = 0x10E1) hidden";
+
+    // The first write's echo comes late, under the read after the retry's: hidden too.
+    f.link.Timer2Timer();
+    ASSERT_EQ(f.Last().reg, 0x4643);
+    f.AnswerWrite();
+    ASSERT_EQ(f.Last().function, 3);
+    f.AnswerRaw(":0106464310E1");  // and the time-out cuts it short
+    f.Silence();
+    const QString late = f.main.Text("ErrMessage");
+    EXPECT_TRUE(late.endsWith(" :01064643****")) << late.toStdString();
 }
 
 }  // namespace

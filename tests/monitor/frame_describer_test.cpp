@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/diagnostics.h"
 #include "link/modbus_frame.h"
 #include "monitor/frame_describer.h"
 
@@ -131,6 +132,55 @@ TEST(FrameDescriber, SecretsAreMaskedInMeaningAndBytes) {
         EXPECT_EQ(DescribeFrame(echo),
                   QStringLiteral("写确认 0x1008 := 23131 — echo 1008=5A5B, sent 1008=5A5A"));
     }
+}
+
+// A secret write's echo that comes late is collected under a later request (a read, or another write):
+// its own head tells it is a secret, in the meaning, the bytes and the diagnostic text alike.
+TEST(FrameDescriber, ALateEchoOfASecretIsMaskedUnderAnyRequest) {
+    for (int reg : {0x4641, 0x4643, 0x47F1, 0x47F2, 0x4809}) {
+        const std::string hi = modbus::ByteToHex(reg >> 8), lo = modbus::ByteToHex(reg & 0xFF);
+        struct Later {
+            const char* what;
+            bool write;
+            std::string why;  // what did not match, as the check of the reply words it
+        };
+        const Later laters[] = {{"a read", false, "function 06, expected 03"},
+                                {"an ordinary write", true, "echo " + hi + lo + "=04D2, sent 1008=0001"}};
+        for (bool ascii : {true, false}) {
+            for (const Later& later : laters) {
+                SCOPED_TRACE(std::to_string(reg) + (ascii ? " ascii " : " rtu ") + later.what);
+                FrameRecord r;
+                r.ascii = ascii;
+                r.direction = FrameDirection::Received;
+                r.outcome = FrameOutcome::Mismatch;
+                r.request = later.write ? modbus::BuildWrite(1, 0x1008, 1, ascii)
+                                        : modbus::BuildRead(1, 0x4628, 8, ascii);
+                r.bytes = Reply({1, 6, reg >> 8, reg & 0xFF, 0x04, 0xD2}, ascii);  // code 1234
+                r.why = later.why;
+                const QString meaning = DescribeFrame(r);
+                EXPECT_FALSE(meaning.contains(QStringLiteral("1234")) ||
+                             meaning.contains(QStringLiteral("04D2")))
+                    << meaning.toStdString();
+                EXPECT_TRUE(meaning.contains(QStringLiteral(":= ****"))) << meaning.toStdString();
+                for (const QString& text : {FrameBytesText(r), MaskedReplyText(r.request, r.bytes, ascii)}) {
+                    EXPECT_FALSE(text.contains(QStringLiteral("04 D2")) ||
+                                 text.contains(QStringLiteral("04D2")))
+                        << text.toStdString();
+                    // Up to the register it is shown: the row still says which write it echoes.
+                    EXPECT_TRUE(text.startsWith(
+                        QString::fromStdString(ascii ? ":0106" + hi + lo : "01 06 " + hi + " " + lo)))
+                        << text.toStdString();
+                }
+            }
+        }
+    }
+    // The echo of an ordinary write under a read stays in view.
+    FrameRecord plain;
+    plain.direction = FrameDirection::Received;
+    plain.ascii = false;
+    plain.request = modbus::BuildRead(1, 0x4628, 8, false);
+    plain.bytes = Reply({1, 6, 0x10, 0x08, 0x04, 0xD2}, false);
+    EXPECT_TRUE(FrameBytesText(plain).startsWith(QStringLiteral("01 06 10 08 04 D2 ")));
 }
 
 TEST(FrameDescriber, BytesAsTextForAsciiAndHexForRtu) {
