@@ -1617,6 +1617,10 @@ Port: </translation>
         <source>资料未能完整写入</source>
         <translation>Not all data could be written.</translation>
     </message>
+    <message>
+        <source>迟到或未请求</source>
+        <translation>late or unrequested</translation>
+    </message>
 </context>
 <context>
     <name>Password</name>

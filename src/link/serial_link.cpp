@@ -138,6 +138,8 @@ bool SerialLink::Connect() {
     port_.SetLine(config_.line);
     s_.link.iTimeoutTicks = kConnectTimeoutTicks;
     turnaroundWaitTicks_.reset();
+    dropped_.clear();
+    droppedAtMs_ = -1;
 
     const LineSettings applied = port_.Line();
     main_.SetText(QStringLiteral("ErrMessage"),
@@ -185,7 +187,7 @@ void SerialLink::Timer1Timer() {
 void SerialLink::Timer2Timer() {
     timer2_.SetEnabled(false);
     // A reply that came during the pause answers the request that timed out, not the next one.
-    port_.FlushInBuffer();
+    DropInput();
     if (schedule_) schedule_->NextRequest();
 }
 
@@ -301,7 +303,7 @@ int64_t SerialLink::Now() const {
 void SerialLink::Transmit(const std::string& frame, const modbus::ExpectedReply& expected) {
     auto& l = s_.link;
     // Whatever the line brought since the last reply ended is no part of this request's answer.
-    port_.FlushInBuffer();
+    DropInput();
     l.iRxCount = 0;
     l.RxBuffer.clear();
     l.TxFrame = frame;
@@ -356,6 +358,31 @@ modbus::ReplyCheck SerialLink::CheckCollected(std::array<uint16_t, modbus::kMaxR
     return check;
 }
 
+void SerialLink::DropInput() {
+    if (!listeners_.empty()) {
+        // Only what the port holds already: with nothing waiting this costs no read and no clock.
+        for (int n = port_.InBufferCount(); n > 0; --n) {
+            const int ch = port_.GetChar();
+            if (ch < 0) break;
+            dropped_.push_back(static_cast<char>(ch));
+        }
+    }
+    TellDropped();
+    port_.FlushInBuffer();
+}
+
+void SerialLink::TellDropped() {
+    if (!dropped_.empty() && !listeners_.empty()) {
+        const int64_t now = Now();
+        const DroppedBytes dropped{now, droppedAtMs_ < 0 ? now : droppedAtMs_, dropped_, Ascii(),
+                                   s_.link.TxFrame};
+        for (LinkListener* listener : listeners_)
+            listener->BytesDropped(dropped);
+    }
+    dropped_.clear();
+    droppedAtMs_ = -1;
+}
+
 void SerialLink::Ended(const std::string& collected, const modbus::ReplyCheck& check) {
     if (listeners_.empty()) return;
     const EndedTransaction txn{Now(),     s_.link.TxFrame, collected,           Ascii(),
@@ -398,14 +425,27 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
     auto& l = s_.link;
     if (kind == TriggerKind::Data) {
         if (l.bResync) {
-            // The rest of a reply nobody waits for: let it pass, and wait for quiet again.
-            for (int i = 0; i < count && port_.GetChar() >= 0; ++i) {
+            // The rest of a reply nobody waits for: let it pass (kept for the listeners, who are told
+            // once the line is quiet), and wait for quiet again.
+            if (listeners_.empty()) {
+                for (int i = 0; i < count && port_.GetChar() >= 0; ++i) {
+                }
+            } else {
+                if (droppedAtMs_ < 0) droppedAtMs_ = Now();
+                for (int i = 0; i < count; ++i) {
+                    const int ch = port_.GetChar();
+                    if (ch < 0) break;
+                    dropped_.push_back(static_cast<char>(ch));
+                }
             }
             port_.SetTimerTrigger(l.hReplyTimer, Ascii() ? kAsciiResyncTicks : l.iTimeoutTicks, true);
             return;
         }
         // Otherwise the bytes stay in the port; the next request discards them before it goes out.
-        if (!l.bAwaitingReply) return;
+        if (!l.bAwaitingReply) {
+            if (!listeners_.empty() && droppedAtMs_ < 0) droppedAtMs_ = Now();
+            return;
+        }
         port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, true);
         const bool ascii = Ascii();
         int taken = 0;
@@ -415,6 +455,10 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
             ++taken;
             if (ascii && ch == ':') {
                 // Every frame starts with ':': what came before it was noise or a reply cut short.
+                if (!l.RxBuffer.empty() && !listeners_.empty()) {
+                    dropped_ += l.RxBuffer;
+                    TellDropped();
+                }
                 l.RxBuffer.clear();
                 l.iRxCount = 0;
             }
@@ -460,7 +504,7 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
         // The line has been quiet: whatever came late has passed, the cycle goes on.
         l.bResync = false;
         port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, false);
-        port_.FlushInBuffer();
+        DropInput();
         if (l.bConnected && schedule_) schedule_->NextRequest();
         return;
     }

@@ -8,7 +8,7 @@
 // right before every request and at the end of the pause after an ASCII time-out, an ASCII ":" starts
 // the frame afresh, and after a refused reply that ended on its own length or LF the next request
 // waits until the line has been quiet for a moment, so that a late reply cannot be taken for a later
-// request's answer.
+// request's answer. What is discarded so is told to the listeners.
 #pragma once
 
 #include <QLoggingCategory>
@@ -83,6 +83,9 @@ public:
 private:
     void Transmit(const std::string& frame, const modbus::ExpectedReply& expected);
     void Ended(const std::string& collected, const modbus::ReplyCheck& check);
+    // Discards the port's input; the listeners are told what it held and what was let pass before.
+    void DropInput();
+    void TellDropped();
     int64_t Now() const;
     void DropSettingsWrite();
     // unconfirmedWord: the settings word among them that went out, or -1.
@@ -112,6 +115,10 @@ private:
     // An upload was dropped by the connect button; the next connection start tells it ended.
     bool uploadCutOff_ = false;
     std::vector<LinkListener*> listeners_;
+    // Bytes let pass outside a transaction, kept for the listeners until the input is discarded, and
+    // when the first of them came (-1: none noted).
+    std::string dropped_;
+    int64_t droppedAtMs_ = -1;
     std::function<int64_t()> clock_;
 };
 

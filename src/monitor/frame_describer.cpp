@@ -220,6 +220,8 @@ QString OutcomeText(FrameOutcome outcome) {
             return QCoreApplication::translate("Monitor", "异常");
         case FrameOutcome::Cancelled:
             return QCoreApplication::translate("Monitor", "连接已断开");
+        case FrameOutcome::Unrequested:
+            return QCoreApplication::translate("Monitor", "迟到或未请求");
         case FrameOutcome::PortEvent:
             return QCoreApplication::translate("Monitor", "通讯埠");
     }

@@ -9,7 +9,8 @@ namespace krv {
 
 enum class FrameDirection : uint8_t {
     Sent,      // a request put on the line
-    Received,  // what was collected for a request: a reply, a broken reply or nothing at all
+    Received,  // what was collected for a request (a reply, a broken reply or nothing at all), or
+               // bytes that came when no request was out for them (Unrequested)
     Port,      // not a frame: the port opened, would not open or was lost
 };
 
@@ -23,7 +24,8 @@ enum class FrameOutcome : uint8_t {
     WrongAddress,
     Mismatch,  // a well-formed reply that does not answer the request (function, count, echo)
     Exception,
-    Cancelled,  // the connection closed before the reply came
+    Cancelled,    // the connection closed before the reply came
+    Unrequested,  // bytes no request was waiting for: a reply after its time-out, noise; no transaction
     PortEvent,
 };
 constexpr int kFrameOutcomeCount = static_cast<int>(FrameOutcome::PortEvent) + 1;

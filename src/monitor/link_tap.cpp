@@ -58,4 +58,21 @@ void LinkTap::TransactionEnded(const EndedTransaction& txn) {
     monitor_.Add(std::move(r));
 }
 
+void LinkTap::BytesDropped(const DroppedBytes& dropped) {
+    FrameRecord r;
+    // The row stands when the bytes came, not when the link let them go (up to the pause's end).
+    const int64_t ageMs = dropped.atMs - dropped.cameAtMs;
+    r.elapsedMs = monitor_.NowMs() - static_cast<double>(ageMs);
+    r.direction = FrameDirection::Received;
+    r.ascii = dropped.ascii;
+    r.outcome = FrameOutcome::Unrequested;
+    if (monitor_.Capturing()) {
+        r.wallMs = QDateTime::currentMSecsSinceEpoch() - ageMs;
+        r.bytes = dropped.bytes;
+        // The last request masks them: a late echo of a secret write is shown as masked as its own.
+        r.request = dropped.request;
+    }
+    monitor_.Add(std::move(r));
+}
+
 }  // namespace krv

@@ -1,6 +1,6 @@
-// The traffic monitor on the link: a listener that turns every request sent and every transaction's
-// end into the monitor's frame records. While the monitor window is closed only what the statistics
-// need is taken (no bytes copied).
+// The traffic monitor on the link: a listener that turns every request sent, every transaction's end
+// and the bytes the link let go unasked for into the monitor's frame records. While the monitor window
+// is closed only what the statistics need is taken (no bytes copied).
 #pragma once
 
 #include "link/link_listener.h"
@@ -15,6 +15,7 @@ public:
 
     void FrameSent(const SentFrame& frame) override;
     void TransactionEnded(const EndedTransaction& txn) override;
+    void BytesDropped(const DroppedBytes& dropped) override;
 
 private:
     TrafficMonitor& monitor_;

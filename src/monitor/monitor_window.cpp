@@ -42,6 +42,7 @@ const FilterItem kFilterItems[] = {
     {QT_TRANSLATE_NOOP("Monitor", "站号不符"), static_cast<int>(FrameOutcome::WrongAddress)},
     {QT_TRANSLATE_NOOP("Monitor", "与请求不符"), static_cast<int>(FrameOutcome::Mismatch)},
     {QT_TRANSLATE_NOOP("Monitor", "异常"), static_cast<int>(FrameOutcome::Exception)},
+    {QT_TRANSLATE_NOOP("Monitor", "迟到或未请求"), static_cast<int>(FrameOutcome::Unrequested)},
     {QT_TRANSLATE_NOOP("Monitor", "通讯埠"), static_cast<int>(FrameOutcome::PortEvent)},
 };
 
@@ -90,9 +91,11 @@ private:
     mutable QHash<quint64, QStaticText> cache_;
 };
 
+// Bytes that came unasked for are shown with the failures: a reply after its time-out is what tells
+// a slow controller from a dead line.
 bool IsFailure(FrameOutcome o) {
     return o == FrameOutcome::Timeout || o == FrameOutcome::Checksum || o == FrameOutcome::WrongAddress ||
-           o == FrameOutcome::Mismatch || o == FrameOutcome::Exception;
+           o == FrameOutcome::Mismatch || o == FrameOutcome::Exception || o == FrameOutcome::Unrequested;
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
             case FrameOutcome::Checksum:
             case FrameOutcome::WrongAddress:
             case FrameOutcome::Mismatch:
+            case FrameOutcome::Unrequested:
                 return QColor(0xFF, 0xD6, 0xD6);
             case FrameOutcome::Exception:
                 return QColor(0xFF, 0xE8, 0xC0);

@@ -50,7 +50,10 @@ void TrafficMonitor::PortProblem(const QString& reason) {
 void TrafficMonitor::Add(FrameRecord record) {
     stats_.Add(record);
     ++revision_;
-    if (record.direction == FrameDirection::Received && ring_.Holds(lastRequest_)) {
+    // Bytes that came unasked for settle nothing: a reply after its time-out leaves the request timed
+    // out, and noise ahead of a reply leaves the request waiting for it.
+    if (record.direction == FrameDirection::Received && record.outcome != FrameOutcome::Unrequested &&
+        ring_.Holds(lastRequest_)) {
         FrameRecord& request = ring_.At(lastRequest_);
         request.outcome = record.outcome;
         request.exceptionCode = record.exceptionCode;

@@ -4,9 +4,11 @@
 // that no reply carries two faults at once.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <map>
 
 #include "app_fixture.h"
@@ -126,9 +128,14 @@ TEST_P(MonitorAgainstFaults, EveryInjectedFaultShowsWithItsOutcomeAndTheCountsAg
     EXPECT_EQ(requests, stats.Transactions());
     EXPECT_EQ(replies[c.outcome], stats.Count(c.outcome));
     EXPECT_EQ(replies[FrameOutcome::Accepted], stats.Accepted());
-    // Filtering by the outcome shows those transactions, request and reply each.
+    // A reply that came after its time-out is shown as late (but the last one's, which may come after
+    // the stop).
+    if (std::string(c.simCounter) == "fault-late") {
+        EXPECT_GE(replies[FrameOutcome::Unrequested], stats.Count(c.outcome) - 1);
+    }
+    // Filtering by failure shows those transactions, request and reply each, and the late replies.
     window.ChooseFilter(1);
-    EXPECT_EQ(window.Filter().rowCount(), 2 * stats.Count(c.outcome));
+    EXPECT_EQ(window.Filter().rowCount(), 2 * stats.Count(c.outcome) + replies[FrameOutcome::Unrequested]);
     if (c.outcome == FrameOutcome::Exception) {
         ASSERT_EQ(stats.Refused().size(), 1u);
         EXPECT_EQ(stats.Refused().begin()->first, 0x4826);
@@ -181,6 +188,90 @@ INSTANTIATE_TEST_SUITE_P(
                   "exceptions",
                   5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A controller that answers one read (0x4644, the access level) 2.5 s late: in ASCII past the 2 s
+// time-out, inside the pause after it. The monitor shows the reply where it came, between the time-out
+// and the next request, and the request stays timed out.
+TEST(MonitorLate, AReplyAfterItsTimeOutIsShownBeforeTheNextRequest) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start(
+        {"--settings", "321", "--pace", "--late", "2500", "--late-reg", "0x4644", "--late-times", "1"}));
+    f.SetLinkBar(4, 1, 0, 0, true, 1);
+    MonitorWindow& window = f.app->MonitorView();
+    window.show();
+    const LinkStatistics& stats = f.app->Monitor().Statistics();
+    ASSERT_TRUE(f.ConnectPolling());
+    ASSERT_TRUE(WaitFor([&] { return stats.Count(FrameOutcome::Timeout) >= 1; }, 20000));
+    RunFor(2000);
+    window.Refresh();
+    const TrafficModel& rows = window.Model();
+    int timedOut = -1;
+    for (int row = 0; row < rows.rowCount() && timedOut < 0; ++row) {
+        const FrameRecord* r = rows.Record(row);
+        if (r->direction == FrameDirection::Received && r->outcome == FrameOutcome::Timeout) timedOut = row;
+    }
+    ASSERT_GT(timedOut, 0);
+    ASSERT_EQ(rows.Record(timedOut)->request.rfind(":01034644", 0), 0u) << rows.Record(timedOut)->request;
+    EXPECT_EQ(rows.Record(timedOut - 1)->outcome, FrameOutcome::Timeout) << "the request row";
+    ASSERT_LT(timedOut + 2, rows.rowCount());
+    const FrameRecord& late = *rows.Record(timedOut + 1);
+    EXPECT_EQ(late.direction, FrameDirection::Received);
+    EXPECT_EQ(late.outcome, FrameOutcome::Unrequested);
+    EXPECT_EQ(FrameBytesText(late), QStringLiteral(":0103020000FA"));
+    // It came about half a second after the time-out, not at the pause's end.
+    const double after = late.elapsedMs - rows.Record(timedOut)->elapsedMs;
+    EXPECT_GT(after, 300);
+    EXPECT_LT(after, 900);
+    EXPECT_EQ(rows.Record(timedOut + 2)->direction, FrameDirection::Sent);
+    EXPECT_EQ(stats.Count(FrameOutcome::Unrequested), 1);
+}
+
+// The operator opens the lock with level 3, code 1234 (0x04D2) over RTU at 4800 baud; the controller's
+// first echo of the code write comes late, after the link has given up on it: while the link waits for
+// the line to fall quiet (230 ms), or under the read that follows the retry (440 ms). Every echo of a
+// timed-out write is shown, and no row nor the saved capture holds the code in clear.
+TEST(MonitorLate, ALateEchoOfTheUnlockCodeIsShownMasked) {
+    for (const char* lateMs : {"230", "440"}) {
+        SCOPED_TRACE(std::string("echo ") + lateMs + " ms late");
+        AppFixture f;
+        ASSERT_TRUE(f.Start({"--settings", "275", "--pace", "--turnaround", "100", "--late", lateMs,
+                             "--late-reg", "0x4643", "--late-times", "1"}));
+        f.SetLinkBar(1, 1, 0, 0, false, 1);
+        MonitorWindow& window = f.app->MonitorView();
+        window.show();
+        ASSERT_TRUE(f.ConnectPolling());
+        RunFor(1500);
+        Operator op = f.MainWindow();
+        op.Click(QStringLiteral("SecretSetupBt"));
+        ASSERT_TRUE(op.Shown(QStringLiteral("LockPassword")));
+        op.Enter(QStringLiteral("LockPassword"), QStringLiteral("31234"));
+        RunFor(3000);
+        window.Refresh();
+        int echoes = 0, timedOut = 0;
+        for (int row = 0; row < window.Model().rowCount(); ++row) {
+            const FrameRecord* r = window.Model().Record(row);
+            ASSERT_NE(r, nullptr);
+            const QString bytes = FrameBytesText(*r);
+            const QString meaning = DescribeFrame(*r);
+            EXPECT_FALSE(bytes.contains(QStringLiteral("04 D2")) || meaning.contains(QStringLiteral("1234")))
+                << "row " << row << ": " << bytes.toStdString() << " | " << meaning.toStdString();
+            if (!bytes.startsWith(QStringLiteral("01 06 46 43"))) continue;
+            if (r->direction == FrameDirection::Received) ++echoes;
+            if (r->direction == FrameDirection::Sent && r->outcome == FrameOutcome::Timeout) ++timedOut;
+        }
+        EXPECT_EQ(timedOut, 1) << "the controller was that late";
+        EXPECT_EQ(echoes, 1 + timedOut) << "the retry's echo and the late one";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("capture.txt"));
+        QString error;
+        ASSERT_TRUE(window.SaveTo(path, &error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        EXPECT_TRUE(saved.contains("01 06 46 43 ** **"));
+        EXPECT_FALSE(saved.contains("04 D2"));
+    }
+}
 
 // A picture of the monitor during a faulty run, for people to look at. Runs only when
 // KRV_SCREENSHOT_DIR names a folder; saves monitor-faulty-run.png there.

@@ -225,6 +225,90 @@ TEST(ReplyMatch, ListenersSeeEveryFrameAndEveryOutcome) {
     }
 }
 
+// What the link discards unread is told to the listeners (it is still discarded): when it came, when it
+// was let go and the request last out. The poll's own path reads no clock for it.
+class DropRecorder : public LinkListener {
+public:
+    void FrameSent(const SentFrame&) override { events.push_back("sent"); }
+    void TransactionEnded(const EndedTransaction& t) override {
+        events.push_back(std::string("ended ") + modbus::OutcomeName(t.outcome));
+    }
+    void BytesDropped(const DroppedBytes& d) override {
+        events.push_back("dropped " + std::to_string(d.cameAtMs) + "-" + std::to_string(d.atMs) + " " +
+                         std::to_string(ParseRequest(d.request, d.ascii).reg) + " " + d.bytes);
+    }
+    std::vector<std::string> events;
+};
+
+TEST(ReplyMatch, ListenersAreToldWhatTheLinkDiscards) {
+    for (bool ascii : {true, false}) {
+        SCOPED_TRACE(ascii ? "ASCII" : "RTU");
+        LinkFixture f(ascii);
+        int64_t now = 1000;
+        int clockReads = 0;
+        f.link.SetClock([&] {
+            ++clockReads;
+            return now;
+        });
+        DropRecorder rec;
+        f.link.AddListener(&rec);
+        f.link.StartBtClick();
+        // Something on the line before the connection's first request.
+        f.port.Deliver("xy");
+        now = 1200;
+        f.link.Timer1Timer();
+        // No request was out for them yet (-1).
+        EXPECT_EQ(rec.events, (std::vector<std::string>{"dropped 1000-1200 -1 xy", "sent"}));
+        f.AnswerRead({0x0190});
+        // The poll's own path: a clock read for the request and one for its end, nothing told dropped.
+        clockReads = 0;
+        rec.events.clear();
+        for (int i = 0; i < 3; ++i)
+            f.AnswerRead();
+        EXPECT_EQ(clockReads, 6);
+        EXPECT_EQ(rec.events, (std::vector<std::string>{"ended accepted", "sent", "ended accepted", "sent",
+                                                        "ended accepted", "sent"}));
+        rec.events.clear();
+        const int timedOut = f.Last().reg;
+        const std::string late = Frame({1, 3, 2, 0, 9}, ascii);
+        now = 3000;
+        f.Silence();  // nothing within the time-out
+        now = 3500;
+        if (ascii) {
+            f.port.Deliver(late);  // in the pause after the time-out
+            now = 4000;
+            f.link.Timer2Timer();
+        } else {
+            f.port.DeliverInParts(late, {3});  // while the link waits for the line to fall quiet
+            now = 3600;
+            f.Quiet();
+        }
+        const std::string shown =
+            "dropped 3500-" + std::string(ascii ? "4000 " : "3600 ") + std::to_string(timedOut) + " " + late;
+        EXPECT_EQ(rec.events, (std::vector<std::string>{"ended time-out", shown, "sent"}));
+        // Discarded all the same: the next request's reply is its own.
+        f.AnswerRead({250});
+        EXPECT_EQ(f.state.poll.RegValues[0], 250);
+        f.link.RemoveListener(&rec);
+        f.link.StartBtClick();
+    }
+}
+
+// In ASCII what came before a ':' is told dropped as the frame starts afresh; the reply is taken.
+TEST(ReplyMatch, AnAsciiColonTellsTheNoiseBeforeIt) {
+    LinkFixture f(true);
+    f.link.SetClock([] { return int64_t{500}; });
+    DropRecorder rec;
+    f.link.AddListener(&rec);
+    f.Connect();
+    const std::string reply = Frame({1, 3, 2, 0x01, 0x90}, true);
+    f.port.DeliverInParts("\x7F:0103100001" + reply, {3, 9, 6});
+    EXPECT_EQ(f.main.Text("Version"), "1.90");
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"sent", "dropped 500-500 18417 \x7F",
+                                        "dropped 500-500 18417 :0103100001", "ended accepted", "sent"}));
+}
+
 // The settings file gets its old word back whenever the settings write is dropped before the
 // controller acknowledged it: refused, the operator's disconnect, the port lost, the window closed.
 TEST(ReplyMatch, ADroppedSettingsWriteGivesTheFileItsOldWordBack) {

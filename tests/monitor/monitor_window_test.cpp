@@ -100,14 +100,25 @@ TEST_F(MonitorWindowTest, FilterClearAndSave) {
     Transaction(0x4700, FrameOutcome::Accepted);
     Transaction(0x4826, FrameOutcome::Exception, 2);
     Transaction(0x4630, FrameOutcome::Timeout);
+    FrameRecord late;  // the timed-out request's reply, after all
+    late.direction = FrameDirection::Received;
+    late.outcome = FrameOutcome::Unrequested;
+    late.request = modbus::BuildRead(1, 0x4630, 1, true);
+    late.bytes = ":0103020009F1\r\n";
+    monitor.Add(late);
     Transaction(0x4708, FrameOutcome::Checksum);
     window.Refresh();
-    EXPECT_EQ(Rows(), 8);
+    EXPECT_EQ(Rows(), 9);
 
-    window.ChooseFilter(1);  // every failure: request and reply of each
-    ASSERT_EQ(Rows(), 6);
+    window.ChooseFilter(1);  // every failure: request and reply of each, and the late reply
+    ASSERT_EQ(Rows(), 7);
     EXPECT_EQ(Cell(0, TrafficModel::OutcomeColumn), QStringLiteral("异常 02 非法数据地址"));
     EXPECT_EQ(Cell(1, TrafficModel::MeaningColumn), QStringLiteral("无回复"));
+    EXPECT_EQ(Cell(4, TrafficModel::MeaningColumn), QStringLiteral("回复数值 9"));
+    EXPECT_EQ(Cell(4, TrafficModel::OutcomeColumn), QStringLiteral("迟到或未请求"));
+    window.ChooseFilter(8);  // late or unrequested bytes alone
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Cell(0, TrafficModel::BytesColumn), QStringLiteral(":0103020009F1"));
     window.ChooseFilter(3);  // time-outs
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Cell(0, TrafficModel::MeaningColumn), QStringLiteral("读 0x4630 共 1 个"));
