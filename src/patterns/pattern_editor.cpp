@@ -85,6 +85,9 @@ void TProg::FormShow() {
     editBoxShown_ = false;
     state_.patterns.iCurveWidth = 560;
     state_.patterns.iCurveHeight = 95;
+    // The start lists were just emptied; the parameter block's next whole read chooses the channel's
+    // start pattern and step again (and draws the curve), as after a channel choice.
+    state_.poll.bParamsFromStart = true;
 }
 
 void TProg::ProgTableClick(const ControlEvent& event) {

@@ -393,6 +393,62 @@ TEST(PatternProgramE2E, TheCurveFollowsAFileLoadAndARead) {
     EXPECT_EQ(shown(), drawnFromTheTables()) << "after the read";
 }
 
+// The editor opened after the parameters were read, with no channel chosen, shows the controller's
+// start pattern and step of the channel it shows, and so the curve; a program file saved then starts
+// with that pattern.
+TEST(PatternProgramE2E, TheEditorOpenedShowsTheStartListsTheCurveAndSavesTheStartPattern) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(OpenEditor(f));
+    // The controller is given a set in which pattern 2 runs from step 3 on, and channel 1 starts there:
+    // nothing shown by chance passes.
+    {
+        Operator op(Editor(f));
+        ChooseSetFile(f, "a.txt", MadeSet(1));
+        op.Click("ReadFBt");
+        f.prompts.log.clear();  // the load's message
+        op.Click("EditPBt");
+        ASSERT_TRUE(Upload(f));
+        op.Choose("ChooseChannel", 0);
+        ASSERT_TRUE(WaitFor([&] { return op.Shown("ProgStart"); }, 10000));
+        op.Choose("ProgStart", 2);
+        ASSERT_TRUE(WaitFor([&] { return !f.State().writes.Pending(); }, 3000));
+        op.Choose("ProgStartStep", 3);
+        ASSERT_TRUE(f.WaitParamsRead());
+        ASSERT_EQ(f.Main().Text("StartPatt1"), "2");
+        ASSERT_EQ(f.Main().Text("StartStep1"), "3");
+    }
+
+    f.RestartApp();
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(f.WaitParamsRead());
+    ASSERT_TRUE(OpenEditor(f));
+    Operator op(Editor(f));
+    ASSERT_TRUE(ReadPatterns(f));
+    ASSERT_EQ(Words(f.State().patterns), Words(MadeSet(1)));
+    op.Click("EditPBt");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Editor(f).Fields().SelectedIndex("ProgStart") == 2 &&
+                   Editor(f).Fields().SelectedIndex("ProgStartStep") == 3 && op.Shown("ProgStart") &&
+                   op.Shown("ProgStartStep");
+        },
+        10000))
+        << "start pattern " << Editor(f).Fields().SelectedIndex("ProgStart") << ", step "
+        << Editor(f).Fields().SelectedIndex("ProgStartStep");
+    ProfileCurve expected;
+    ASSERT_TRUE(expected.DrawCurve(f.State().patterns, 2, 3));
+    EXPECT_TRUE(f.app->ProgEditor().Curve().Image() == expected.Image()) << "the profile curve";
+
+    const QString path = f.WorkDir() + "/set.txt";
+    f.prompts.fileAnswers.push_back(path);
+    op.Click("SaveFBt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(file.readLine()).trimmed(), "2");
+}
+
 TEST(PatternProgramE2E, TheControllerRunsTheUploadedProgramAndTheDisplayFollows) {
     AppFixture f;
     // One model minute a second; RTU at 115200 passes quickly through the rotating live steps.
