@@ -360,6 +360,12 @@ Restore anyway?</translation>
         <translation>Saved to %1</translation>
     </message>
     <message>
+        <source>工作仍在进行。
+确定:停止工作并关闭窗口;取消:工作继续,窗口保持打开。</source>
+        <translation>A job is still running.
+OK: stop it and close the window; Cancel: it goes on and the window stays open.</translation>
+    </message>
+    <message>
         <source>控制器有回应,但没有给出:%1</source>
         <translation>The controller answers but did not give: %1</translation>
     </message>

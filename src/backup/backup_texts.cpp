@@ -115,6 +115,8 @@ const QHash<QString, const char*>& Texts() {
         {"Idle", QT_TRANSLATE_NOOP("Backup", "请先连接控制器")},
         {"Ready", QT_TRANSLATE_NOOP("Backup", "就绪")},
         {"Saved", QT_TRANSLATE_NOOP("Backup", "已保存到 %1")},
+        {"StopQuestion",
+         QT_TRANSLATE_NOOP("Backup", "工作仍在进行。\n确定:停止工作并关闭窗口;取消:工作继续,窗口保持打开。")},
     };
     return texts;
 }

@@ -97,6 +97,16 @@ BackupWindow::~BackupWindow() {
     session_.Cancel();
 }
 
+void BackupWindow::reject() {
+    // A job goes on without its window, a restore writing into the controller with nothing on screen
+    // to say so: closing stops it, as 取消 does, or the window stays.
+    if (session_.Busy()) {
+        if (!prompts_.Confirm(Text("StopQuestion"), Text("Window"))) return;
+        session_.Cancel();
+    }
+    QDialog::reject();
+}
+
 void BackupWindow::Busy(bool busy) {
     backupBt_->setEnabled(!busy);
     restoreBt_->setEnabled(!busy);

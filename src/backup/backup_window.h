@@ -32,6 +32,9 @@ public:
     QStringList Rows() const;
     QString Status() const;
 
+    // Escape and the close box: while a job runs, asks whether to stop it first, or keeps the window.
+    void reject() override;
+
 private:
     bool ReadMap(ChannelMap* map);
     bool ReadFile(ControllerImage* image);

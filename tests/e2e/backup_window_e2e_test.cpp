@@ -3,12 +3,15 @@
 // and a compare.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "app_fixture.h"
 #include "backup/backup_session.h"
@@ -147,6 +150,81 @@ TEST(BackupWindowE2E, BackUpRestoreWithARefusedRegisterAndCompareFromTheWindow) 
     ASSERT_FALSE(f.prompts.Messages().isEmpty());
     EXPECT_TRUE(f.prompts.Messages().last().contains(QLatin1String("JSON")))
         << f.prompts.Messages().last().toStdString();
+}
+
+// Escape or the close box while a job runs asks first: stopping ends the job as 取消 does (nothing more
+// is written into the controller) and closes the window; keeping it leaves the window open and the job
+// running.
+TEST(BackupWindowE2E, ClosingDuringARestoreStopsItOrKeepsTheWindow) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({QStringLiteral("--pace")}));  // a restore lasts long enough to close it midway
+    ASSERT_TRUE(f.Connect());
+    f.MainWindow().Click(QStringLiteral("BackupBt"));
+    backup::BackupWindow& window = f.app->BackupView();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("unit.json"));
+    f.prompts.fileAnswers.push_back(path);
+    Press(window, "BackupRunBt");
+    ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 60000));
+    ASSERT_TRUE(QFile::exists(path)) << window.Status();
+
+    int writes = 0;
+    WatchSent watch(f, [&](const SentFrame& sent) {
+        if (sent.request.function == 6 || sent.request.function == 16) ++writes;
+    });
+    const auto escape = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window.focusWidget() ? window.focusWidget() : &window, &key);
+    };
+    const auto closeBox = [&] { window.close(); };
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        bool stop;
+    };
+    const Case cases[] = {{"Escape, stop", escape, true},
+                          {"Escape, keep", escape, false},
+                          {"close box, stop", closeBox, true},
+                          {"close box, keep", closeBox, false}};
+    int band = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every channel's band and integral time differ from what the controller holds.
+        EditFile(path, QStringLiteral("proportional_band"), 0, ++band);
+        EditFile(path, QStringLiteral("integral_time"), 0, band);
+        f.MainWindow().Click(QStringLiteral("BackupBt"));
+        ASSERT_TRUE(window.isVisible());
+        f.prompts.fileAnswers.push_back(path);
+        Press(window, "RestoreRunBt");
+        ASSERT_TRUE(WaitFor([&] { return writes > 0; }, 20000)) << window.Status();
+        f.prompts.log.clear();
+        f.prompts.confirmAnswers = {c.stop};
+        c.close();
+        const int writesAtClose = writes;
+        const bool asked = f.prompts.log.size() == 1 && f.prompts.log[0].kind == "confirm" &&
+                           f.prompts.log[0].text.contains(QStringLiteral("工作仍在进行"));
+        EXPECT_TRUE(asked) << "no question asked";
+        if (c.stop) {
+            EXPECT_FALSE(window.isVisible());
+            ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 5000));
+            RunFor(500);
+            EXPECT_EQ(writes, writesAtClose) << "written after the stop";
+            EXPECT_TRUE(window.Status().contains(QStringLiteral("已取消"))) << window.Status();
+        } else {
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(f.app->Backup().Busy());
+            EXPECT_TRUE(WaitFor([&] { return writes > writesAtClose; }, 10000)) << "the restore goes on";
+            Press(window, "BackupCancelBt");
+            ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 5000));
+        }
+        // Once the job is over the window closes without a question.
+        f.prompts.log.clear();
+        if (window.isVisible()) c.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(f.prompts.log.empty());
+        writes = 0;
+    }
 }
 
 }  // namespace
