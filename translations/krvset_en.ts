@@ -1636,7 +1636,7 @@ Port: </translation>
     </message>
     <message>
         <source>变更密码</source>
-        <translation>Change password</translation>
+        <translation>Change to</translation>
     </message>
     <message>
         <source>重新设定密码</source>

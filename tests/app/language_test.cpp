@@ -174,30 +174,35 @@ TEST_F(LanguageTest, TextsStayClearOfTheFieldsBesideThemInBothLanguages) {
                                      &app.SecretDialog(), &app.ProgDialog()};
         for (FormHost* form : forms)
             form->Fields().SetVisible(form->Name(), true);
-        // What the password dialog shows while a code is being changed.
+        // What the password dialog shows while a code is being changed: the texts it opens with and
+        // asks for the confirmation with, then the one it asks for a new code with.
         WindowFields& secret = app.SecretDialog().Fields();
         secret.SetVisible(QStringLiteral("CheckSecretLb"), true);
         secret.SetVisible(QStringLiteral("CheckSecret"), true);
-        secret.SetText(QStringLiteral("ChangeSecretLb"),
-                       QCoreApplication::translate("Password", "重新设定密码"));
         app.Main().Fields().SetVisible(QStringLiteral("InputSV1"), false);
         app.Main().Fields().SetVisible(QStringLiteral("ProgDispSV1"), true);
         QStringList faults;
-        for (FormHost* form : forms) {
-            for (const QString& name : form->Names()) {
-                auto* label = qobject_cast<QLabel*>(form->Find(name));
-                if (!label || !label->property("krvAutoSize").toBool() || label->isHidden()) continue;
-                const QRect text(
-                    label->pos(),
-                    QSize(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->height()));
-                for (QWidget* other :
-                     label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-                    if (other != label && !other->isHidden() && !other->objectName().isEmpty() &&
-                        text.intersects(other->geometry()))
-                        faults << QStringLiteral("%1 \"%2\" runs under %3")
-                                      .arg(name, label->text(), other->objectName());
+        const auto checkLabels = [&] {
+            for (FormHost* form : forms) {
+                for (const QString& name : form->Names()) {
+                    auto* label = qobject_cast<QLabel*>(form->Find(name));
+                    if (!label || !label->property("krvAutoSize").toBool() || label->isHidden()) continue;
+                    const QRect text(
+                        label->pos(),
+                        QSize(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->height()));
+                    for (QWidget* other :
+                         label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                        if (other != label && !other->isHidden() && !other->objectName().isEmpty() &&
+                            text.intersects(other->geometry()))
+                            faults << QStringLiteral("%1 \"%2\" runs under %3")
+                                          .arg(name, label->text(), other->objectName());
+                }
             }
-        }
+        };
+        checkLabels();
+        secret.SetText(QStringLiteral("ChangeSecretLb"),
+                       QCoreApplication::translate("Password", "重新设定密码"));
+        checkLabels();
         if (const int over = TextOverflow(app.Main().Host().Find(QStringLiteral("ProgDispSV1"))); over > 0)
             faults << QStringLiteral("ProgDispSV1 %1 pixels too narrow").arg(over);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
