@@ -1860,7 +1860,7 @@ Port: </translation>
     </message>
     <message>
         <source>通道%1</source>
-        <translation>Channel %1</translation>
+        <translation>Ch %1</translation>
     </message>
     <message>
         <source>量测值</source>

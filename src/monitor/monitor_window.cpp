@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -20,6 +21,7 @@
 
 #include "model/operator_prompts.h"
 #include "monitor/frame_describer.h"
+#include "ui/forms/screen_fit.h"
 
 namespace krv {
 
@@ -190,6 +192,10 @@ MonitorWindow::MonitorWindow(TrafficMonitor& monitor, OperatorPrompts& prompts, 
 
 void MonitorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!event->spontaneous() && !fitted_) {
+        fitted_ = true;
+        FitToScreen(*this);
+    }
     monitor_.SetCapturing(!paused_);
     refresh_->start();
     Refresh();

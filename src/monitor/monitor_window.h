@@ -78,6 +78,7 @@ private:
     QLabel* stats_ = nullptr;
     QLabel* state_ = nullptr;
     bool paused_ = false;
+    bool fitted_ = false;  // to the screen, at the first show
     uint64_t tableRevision_ = UINT64_MAX;
     int ticks_ = 0;
 };

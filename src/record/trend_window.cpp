@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRubberBand>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -26,6 +27,7 @@
 #include "model/operator_prompts.h"
 #include "record/csv_export.h"
 #include "record/record_texts.h"
+#include "ui/forms/screen_fit.h"
 
 namespace krv {
 
@@ -287,14 +289,14 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
     connect(planBox_, &QCheckBox::toggled, this, [this] { ScheduleRefresh(); });
     tools->addWidget(planBox_);
     tools->addStretch(1);
+    // The exports sit at the foot, beside the hint: on the tool row they made the window wider than a
+    // small screen (1024x768 at 150 %).
     auto* csv = new QPushButton(RecordText("ExportCsv"), this);
     csv->setObjectName(QStringLiteral("ExportCsvBt"));
     connect(csv, &QPushButton::clicked, this, &TrendWindow::ExportCsvClicked);
     auto* png = new QPushButton(RecordText("ExportPng"), this);
     png->setObjectName(QStringLiteral("ExportPngBt"));
     connect(png, &QPushButton::clicked, this, &TrendWindow::ExportPngClicked);
-    tools->addWidget(csv);
-    tools->addWidget(png);
 
     // Channel toggles, each in its channel's colour: they are the chart's legend.
     auto* channels = new QHBoxLayout;
@@ -329,6 +331,8 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
     foot->addWidget(emptyNote_);
     foot->addStretch(1);
     foot->addWidget(hint);
+    foot->addWidget(csv);
+    foot->addWidget(png);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -369,6 +373,14 @@ TrendWindow::~TrendWindow() {
         exportCancel_->store(true);
         exportThread_->wait();
         delete exportThread_;
+    }
+}
+
+void TrendWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !fitted_) {
+        fitted_ = true;
+        FitToScreen(*this);
     }
 }
 

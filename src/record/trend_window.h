@@ -158,6 +158,9 @@ public:
     QString PlanNote() const;
     unsigned ShownChannels() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // False when there is no log yet, or with the error when it cannot be opened.
     bool OpenStore(QString* error = nullptr);
@@ -201,6 +204,7 @@ private:
     int64_t toMs_ = 0;
     int64_t spanMs_ = 3600000;
     int64_t bucketMs_ = 1000;
+    bool fitted_ = false;  // to the screen, at the first show
     bool follow_ = true;
     bool yManual_ = false;
     std::optional<int64_t> cursorMs_;

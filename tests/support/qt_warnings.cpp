@@ -17,7 +17,8 @@ ExpectQtWarnings* innermost = nullptr;
 bool PlatformNoise(const QString& message) {
     if (message == QLatin1String("This plugin does not support raise()") ||
         message == QLatin1String("This plugin does not support propagateSizeHints()"))
-        return qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
+        return qEnvironmentVariable("QT_QPA_PLATFORM")
+            .startsWith(QLatin1String("offscreen"));  // also :options
     return false;
 }
 
