@@ -13,6 +13,7 @@
 
 #include "backup/backup_texts.h"
 #include "model/operator_prompts.h"
+#include "ui/forms/enter_click.h"
 
 namespace krv::backup {
 
@@ -40,6 +41,7 @@ BackupWindow::BackupWindow(BackupSession& session, OperatorPrompts& prompts, QWi
     cancelBt_->setObjectName(QStringLiteral("BackupCancelBt"));
     for (QPushButton* b : {backupBt_, restoreBt_, compareBt_, cancelBt_}) {
         b->setAutoDefault(false);
+        EnterClick::Attach(b);
         buttons->addWidget(b);
     }
     buttons->addStretch();

@@ -152,6 +152,42 @@ TEST(BackupWindowE2E, BackUpRestoreWithARefusedRegisterAndCompareFromTheWindow) 
         << f.prompts.Messages().last().toStdString();
 }
 
+// From the keyboard: Enter on the focused 备份 button backs up; Enter typed in the channel map starts
+// nothing.
+TEST(BackupWindowE2E, EnterOnTheFocusedButtonStartsItsJobButNotFromTheChannelMap) {
+    AppFixture f;
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(f.Connect());
+    f.MainWindow().Click(QStringLiteral("BackupBt"));
+    backup::BackupWindow& window = f.app->BackupView();
+    QApplication::setActiveWindow(&window);
+    const auto enter = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(target, &release);
+    };
+
+    auto* map = window.findChild<QWidget*>(QStringLiteral("ChannelMap"));
+    ASSERT_NE(map, nullptr);
+    map->setFocus(Qt::TabFocusReason);
+    enter(map);
+    EXPECT_FALSE(f.app->Backup().Busy());
+    EXPECT_TRUE(f.prompts.log.empty()) << f.prompts.log.front().kind;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("unit.json"));
+    f.prompts.fileAnswers.push_back(path);
+    auto* backUp = window.findChild<QWidget*>(QStringLiteral("BackupRunBt"));
+    ASSERT_NE(backUp, nullptr);
+    backUp->setFocus(Qt::TabFocusReason);
+    enter(backUp);
+    EXPECT_TRUE(f.app->Backup().Busy());
+    ASSERT_TRUE(WaitFor([&] { return !f.app->Backup().Busy(); }, 20000));
+    EXPECT_TRUE(QFile::exists(path)) << window.Status();
+}
+
 // Escape or the close box while a job runs asks first: stopping ends the job as 取消 does (nothing more
 // is written into the controller) and closes the window; keeping it leaves the window open and the job
 // running.

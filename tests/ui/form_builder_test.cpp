@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <vector>
@@ -144,9 +145,18 @@ protected:
                              .colWidth = 60,
                              .rowHeight = 20,
                              .onClick = "GridClick"},
+                            {.name = "OkBt",
+                             .kind = ControlKind::Button,
+                             .x = 300,
+                             .y = 282,
+                             .w = 80,
+                             .h = 16,
+                             .text = "OK",
+                             .onClick = "OkClick"},
                         });
-        for (const char* name : {"ValueKeyPress", "ValueChange", "ModeChange", "RunClick", "RunDblClick",
-                                 "OptClick", "ChoiceClick", "GridClick", "FormShow", "FormClose"}) {
+        for (const char* name :
+             {"ValueKeyPress", "ValueChange", "ModeChange", "RunClick", "RunDblClick", "OptClick",
+              "ChoiceClick", "GridClick", "OkClick", "FormShow", "FormClose"}) {
             const QString handler = QString::fromLatin1(name);
             host.Events().Bind(handler, [this, handler](const ControlEvent& e) {
                 fired.push_back({handler, e, e.sender.isEmpty() ? QString() : host.Fields().Text(e.sender)});
@@ -302,6 +312,49 @@ TEST_F(FormBuilderTest, PanelClickAndDoubleClick) {
     fired.clear();
     Click(panel, true);
     EXPECT_EQ(Handlers(), (std::vector<QString>{"RunClick", "RunDblClick", "RunClick"}));
+}
+
+// A button with the focus is pressed by Enter as by Space; Enter in an edit of the same dialog goes to
+// the edit's handler and presses no button.
+TEST_F(FormBuilderTest, EnterClicksTheFocusedButtonButNeverFromAnEdit) {
+    host.Root()->show();
+    QApplication::setActiveWindow(host.Root());
+    auto* ok = Widget<QPushButton>("OkBt");
+    ASSERT_NE(ok, nullptr);
+    ok->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        bool clicks;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, false, true},       {Qt::Key_Enter, Qt::KeypadModifier, false, true},
+        {Qt::Key_Space, Qt::NoModifier, false, true},        {Qt::Key_Return, Qt::NoModifier, true, false},
+        {Qt::Key_Return, Qt::ControlModifier, false, false}, {Qt::Key_A, Qt::NoModifier, false, false},
+    };
+    for (const auto& c : cases) {
+        fired.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString(), c.autoRepeat);
+        QApplication::sendEvent(ok, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, QString(), c.autoRepeat);
+        QApplication::sendEvent(ok, &release);
+        EXPECT_EQ(Handlers(), c.clicks ? std::vector<QString>{"OkClick"} : std::vector<QString>{})
+            << "key " << c.key << " modifiers " << c.modifiers << " repeat " << c.autoRepeat;
+    }
+    ok->setEnabled(false);
+    fired.clear();
+    Type(ok, Qt::Key_Return, "\r");
+    EXPECT_TRUE(fired.empty());
+    ok->setEnabled(true);
+
+    auto* edit = Widget<QLineEdit>("Value1");
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    fired.clear();
+    Type(edit, Qt::Key_Return, "\r");
+    EXPECT_EQ(Handlers(), std::vector<QString>{"ValueKeyPress"});
+    EXPECT_TRUE(host.Root()->isVisible());
 }
 
 TEST_F(FormBuilderTest, CheckBoxClickFiresOnEveryChangeOfState) {

@@ -13,6 +13,7 @@
 #include "ui/forms/click_panel.h"
 #include "ui/forms/design_look.h"
 #include "ui/forms/design_style.h"
+#include "ui/forms/enter_click.h"
 #include "ui/forms/entry_guard.h"
 #include "ui/forms/event_relay.h"
 #include "ui/forms/image_box.h"
@@ -230,9 +231,11 @@ private:
             }
             case ControlKind::Button: {
                 auto* button = new QPushButton(design.text, parent);
-                // Enter in a dialog's edit belongs to that edit's handler, never to a default button.
+                // Enter in a dialog's edit belongs to that edit's handler, never to a default button;
+                // Enter on the button itself clicks it.
                 button->setAutoDefault(false);
                 button->setDefault(false);
+                EnterClick::Attach(button);
                 const QString onClick = design.onClick;
                 if (!onClick.isEmpty())
                     QObject::connect(button, &QPushButton::clicked, button,
