@@ -47,6 +47,9 @@ ModbusLine::ModbusLine(const QString& port, const LineSettings& settings, bool a
             return;
         }
         if (resync_) {
+            // Ten times the silence that ends a frame (50 ms at 9600 baud and above): far longer than any gap
+            // inside a reply, and short enough that a silent station costs the others little beyond its
+            // time-out.
             const int quiet = std::max(20, 10 * SilenceMs());
             if (sinceByte_.isValid() && sinceByte_.elapsed() < quiet) {
                 silence_.start(std::max<int>(1, quiet - static_cast<int>(sinceByte_.elapsed())));
@@ -208,6 +211,10 @@ void ModbusLine::Finish(modbus::ReplyOutcome forced, bool force) {
         r.outcome = forced;
     } else if (collected_.empty()) {
         r.outcome = modbus::ReplyOutcome::TimedOut;
+        // Nothing at all may be a reply just later than the time-out, and a read reply does not name
+        // its registers: the next request waits for a quiet line, counted from now.
+        resync_ = true;
+        sinceByte_.start();
     } else {
         const modbus::ReplyCheck check =
             modbus::CheckReply(collected_, ascii_, t_.address, expected_, r.words);

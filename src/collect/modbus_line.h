@@ -1,8 +1,8 @@
 // One serial line of the plant as a Modbus master sees it: a port (device, tcp:// or rfc2217://) with
 // its line settings and framing, and one transaction at a time to any station on it. A request is
 // answered by exactly one outcome: the reply checked against the request (the codec's CheckReply), a
-// time-out, or the port lost. After a reply that was refused the next request waits for a quiet line,
-// so that a late answer cannot be taken for the next station's.
+// time-out, or the port lost. After a reply that was refused, or a time-out with nothing come, the next
+// request waits for a quiet line, so that a late answer cannot be taken for the next request's.
 #pragma once
 
 #include <QElapsedTimer>
@@ -62,8 +62,8 @@ public:
     int TimeoutMs() const { return timeoutMs_; }
     bool Busy() const { return busy_; }
 
-    // Sends the request (after a quiet line when the last reply was refused) and calls done exactly
-    // once, from the event loop. One at a time: a call while Busy() is a programming error and is
+    // Sends the request (after a quiet line when the last reply was refused or timed out) and calls done
+    // exactly once, from the event loop. One at a time: a call while Busy() is a programming error and is
     // answered Cancelled.
     void Start(const Transaction& t, std::function<void(const TransactionResult&)> done);
 
@@ -99,7 +99,7 @@ private:
     std::function<void(const TransactionResult&)> done_;
     std::string collected_;
     QTimer timeout_;
-    QTimer silence_;  // RTU: a reply ends at the line's silence; also the quiet wait after a refusal
+    QTimer silence_;  // RTU: a reply ends at the line's silence; also the quiet wait before a request
     QTimer gap_;      // RTU: the silence between the last reply and the next request
     QElapsedTimer clock_;
     QElapsedTimer sinceByte_;

@@ -1,6 +1,7 @@
 // One plant line's transactions against a far end the test plays itself on a pseudo-terminal: an RTU
-// reply with a gap inside it is still one reply, another station's reply is never taken for ours, and
-// a request keeps the bus's silence after the last reply.
+// reply with a gap inside it is still one reply, another station's reply is never taken for ours, a
+// request keeps the bus's silence after the last reply, and a reply later than the time-out is not
+// taken for the next request's.
 #include "collect/modbus_line.h"
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/modbus_frame.h"
 #include "plant_fixture.h"
@@ -173,6 +175,67 @@ TEST(ModbusLine, AnRtuRequestLeavesTheBusSilentFor1point75MsAfterTheLastReply) {
     EXPECT_EQ(next.outcome, modbus::ReplyOutcome::TimedOut);
     ASSERT_GT(gapNs.load(), 0) << "the next request never came";
     EXPECT_GE(gapNs.load(), 1750000);
+}
+
+// A request nobody answers in time, then the next one asked the moment the time-out comes, as the
+// poll does. The first is never answered; the second is, just after its own time-out, with words of
+// the same length that any read of two registers would take; the third gets its own reply. A read
+// reply does not name its registers, so only a quiet line after a time-out keeps the late one out.
+TEST(ModbusLine, AReplyJustLaterThanTheTimeOutIsNotTakenForTheNextRequestsAnswer) {
+    constexpr int kTimeoutMs = 500;
+    FarEnd far;
+    ModbusLine line(far.Path(), Rtu38400(), false, kTimeoutMs);
+    ASSERT_TRUE(line.Open()) << line.Problem();
+    using Clock = std::chrono::steady_clock;
+    std::atomic<int64_t> silentToNextMs{-1};
+    std::atomic<bool> thirdAsked{false};
+    std::thread farEnd([&] {
+        auto request = [&](Clock::time_point* at) {
+            std::string got;
+            while (got.size() < 8) {
+                pollfd p{far.Fd(), POLLIN, 0};
+                if (::poll(&p, 1, 3000) <= 0) return false;
+                got += far.Read();
+            }
+            *at = Clock::now();
+            return true;
+        };
+        Clock::time_point first, second, third;
+        if (!request(&first) || !request(&second)) return;
+        silentToNextMs = std::chrono::duration_cast<std::chrono::milliseconds>(second - first).count();
+        std::this_thread::sleep_until(second + std::chrono::milliseconds(kTimeoutMs + 25));
+        far.Write(RtuReply(5, 0x0A0A, 0x0B0B));
+        if (!request(&third)) return;
+        thirdAsked = true;
+        // Apart from the late one, which a master that did not wait has taken by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        far.Write(RtuReply(5, 1, 2));
+    });
+    std::vector<TransactionResult> results;
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    std::function<void(int)> ask = [&](int n) {
+        line.Start({5, false, static_cast<uint16_t>(0x4700 + 8 * n), 2}, [&, n](const TransactionResult& r) {
+            results.push_back(r);
+            if (n < 2)
+                ask(n + 1);
+            else
+                loop.quit();
+        });
+    };
+    ask(0);
+    loop.exec();
+    farEnd.join();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].outcome, modbus::ReplyOutcome::TimedOut) << modbus::OutcomeName(results[0].outcome);
+    EXPECT_EQ(results[1].outcome, modbus::ReplyOutcome::TimedOut) << modbus::OutcomeName(results[1].outcome);
+    ASSERT_TRUE(thirdAsked);
+    ASSERT_EQ(results[2].outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(results[2].outcome);
+    EXPECT_EQ(results[2].words[0], 1) << "the late reply was taken for the third request's";
+    EXPECT_EQ(results[2].words[1], 2);
+    // The quiet after a time-out is short: a silent station does not cost the line a second time-out.
+    EXPECT_GE(silentToNextMs.load(), kTimeoutMs);
+    EXPECT_LT(silentToNextMs.load(), kTimeoutMs + kTimeoutMs / 2);
 }
 
 }  // namespace
