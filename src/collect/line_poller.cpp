@@ -352,11 +352,15 @@ void LinePoller::ItemDone(const TransactionResult& r) {
                 Store(st, r);
                 DecodeLiveBlock(block, st);
                 st.model.BlockDecoded(block, st.poll.RegValues.data(), count);
-            } else if (answered && current_.step == StepOf(BlockId::ChangeIndicator)) {
-                // A refused step 5 still turns the pass, so one register the controller lacks does
-                // not freeze the rotation.
-                if (st.poll.bAltPass) st.poll.iAltIndex = st.poll.iAltIndex >= 2 ? 0 : st.poll.iAltIndex + 1;
-                st.poll.bAltPass = !st.poll.bAltPass;
+            } else if (answered) {
+                // Refused: one register the controller lacks neither freezes the rotation (a refused
+                // step 5 still turns the pass) nor holds back every pass (a refused access level ends it).
+                st.model.BlockRefused(block);
+                if (current_.step == StepOf(BlockId::ChangeIndicator)) {
+                    if (st.poll.bAltPass)
+                        st.poll.iAltIndex = st.poll.iAltIndex >= 2 ? 0 : st.poll.iAltIndex + 1;
+                    st.poll.bAltPass = !st.poll.bAltPass;
+                }
             }
             break;
         }

@@ -388,6 +388,7 @@ void PollSchedule::PassRefusedRead() {
     // reply, but where its decoder would steer the pass, the pass is steered as if it had been read,
     // so a register refused on every read never holds the rest of the poll back.
     auto& p = s_.poll;
+    if (p.iScanStep < kScanBounds[0]) s_.model.BlockRefused(PollBlockAt(p.iScanStep, CurrentPass(s_)));
     switch (p.iScanStep) {
         case 5:  // main and alternate passes take turns here
             if (p.bAltPass) p.iAltIndex = p.iAltIndex >= 2 ? 0 : p.iAltIndex + 1;

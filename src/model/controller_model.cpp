@@ -159,10 +159,19 @@ void ControllerModel::BlockDecoded(const PollBlock& block, const uint16_t* words
     current_ = {};
     for (ModelListener* l : listeners_)
         l->OnBlockDecoded(block, *this);
-    if (block.id == BlockId::AccessLevel)
-        for (ModelListener* l : listeners_)
-            l->OnLivePass(*this);
+    if (block.id == BlockId::AccessLevel) PassEnded();
     NotifyFreshnessIfChanged();
+}
+
+void ControllerModel::BlockRefused(const PollBlock& block) {
+    // A controller without the access-level register would otherwise never end a pass: nothing would
+    // be recorded or published from it while it answers every other block.
+    if (block.id == BlockId::AccessLevel) PassEnded();
+}
+
+void ControllerModel::PassEnded() {
+    for (ModelListener* l : listeners_)
+        l->OnLivePass(*this);
 }
 
 }  // namespace krv

@@ -222,8 +222,12 @@ public:
     // Records the words of a block by register, with the stamp of BeginBlock, and publishes the block
     // (and the live pass after its last block).
     void BlockDecoded(const PollBlock& block, const uint16_t* words, int count);
+    // The controller refused a block (an exception reply: a register it lacks). Its values stay as they
+    // were and go stale; where it is the pass's last block, the pass ends all the same.
+    void BlockRefused(const PollBlock& block);
 
 private:
+    void PassEnded();
     Stamp StampNow();
     void NotifyFreshnessIfChanged();
     std::vector<bool> StaleSet() const;

@@ -29,9 +29,20 @@ QString StaleLiveBlocks(const Station& st) {
     return ids.join(',');
 }
 
+class PassCount : public ModelListener {
+public:
+    void OnLivePass(const ControllerModel&) override { ++passes; }
+    int passes = 0;
+};
+
+QString Refusing(uint16_t reg) {
+    return QString::number(reg);
+}
+
 // Step 5 of the alternate pass reads the temperature unit at access level 0 and the set values again
 // above it, never both: the block the poll does not ask for is no reason to call the station stale.
-// A station that refuses its measured values is stale, though it answers the rest.
+// A station that refuses one live register (one it lacks) is stale, though it answers the rest, and its
+// passes still end and are published: the access level, the pass's last block, too.
 TEST(LinePoller, OnlyALiveBlockThePollAsksForAndDoesNotGetMakesAStationStale) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -43,9 +54,15 @@ TEST(LinePoller, OnlyALiveBlockThePollAsksForAndDoesNotGetMakesAStationStale) {
     const Case cases[] = {
         {"level0", {"--access-level", "0"}, false},
         {"level2", {"--access-level", "2"}, false},
-        {"refusedPv", {"--exception-reg", QString::number(reg::kMeasuredValue)}, true},
+        {"refusedPv", {"--exception-reg", Refusing(reg::kMeasuredValue)}, true},
+        {"refusedSv", {"--exception-reg", Refusing(reg::kSetValue)}, true},
+        {"refusedOut1", {"--exception-reg", Refusing(reg::kOutput1Level)}, true},
+        {"refusedLamps", {"--exception-reg", Refusing(reg::kLampStatus)}, true},
+        {"refusedChange", {"--exception-reg", Refusing(reg::kChangeIndicator)}, true},
+        {"refusedAccessLevel", {"--exception-reg", Refusing(reg::kAccessLevel)}, true},
     };
     struct Line {
+        PassCount count;  // outlives the poller that tells it
         const Case* c;
         test::Station sim;
         std::unique_ptr<LinePoller> poller;
@@ -62,6 +79,7 @@ TEST(LinePoller, OnlyALiveBlockThePollAsksForAndDoesNotGetMakesAStationStale) {
         lc.timeoutMs = 200;
         lc.stations.push_back({1, 1});
         l->poller = std::make_unique<LinePoller>(lc);
+        l->poller->Stations().front()->Model().AddListener(&l->count);
         l->poller->Start();
         lines.push_back(std::move(l));
     }
@@ -71,12 +89,15 @@ TEST(LinePoller, OnlyALiveBlockThePollAsksForAndDoesNotGetMakesAStationStale) {
     }
     WaitUntil([] { return false; }, 2000);  // many passes of both kinds
     for (auto& l : lines) {
-        const Station& st = *l->poller->Stations().front();
+        Station& st = *l->poller->Stations().front();
         const QJsonObject o = QJsonDocument::fromJson(LiveJson(st, 1)).object();
         EXPECT_TRUE(o.value("online").toBool()) << l->c->name;
         EXPECT_EQ(o.value("stale").toBool(), l->c->stale)
             << l->c->name << ": stale live blocks " << StaleLiveBlocks(st);
+        // Some 30 ms a pass here: dozens in two seconds.
+        EXPECT_GE(l->count.passes, 10) << l->c->name << ": live passes ended";
         l->poller->Stop();
+        st.Model().RemoveListener(&l->count);
     }
 }
 

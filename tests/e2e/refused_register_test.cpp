@@ -1,7 +1,7 @@
 // A controller that refuses one register on every read (an option it lacks, such as the CT currents):
 // the exception answers that step only. The poll goes on with the next step, every other step is
-// still read in every pass that includes it, the parameter block is read after connect, and the
-// diagnostics name the refused register.
+// still read in every pass that includes it, every pass ends, the parameter block is read after
+// connect, and the diagnostics name the refused register.
 //
 // The program's link, schedule and decoders run on the virtual-time rig against the simulated
 // controller, whose only fault is the exception for that register.
@@ -39,6 +39,12 @@ const std::set<int> kCalibration = {0x4811, 0x4812, 0x4814, 0x4815, 0x480A, 0x48
 
 class RefusedRegister : public ::testing::TestWithParam<Refused> {};
 
+class PassCount : public ModelListener {
+public:
+    void OnLivePass(const ControllerModel&) override { ++passes; }
+    long passes = 0;
+};
+
 TEST_P(RefusedRegister, ThePollGoesOnAndEveryOtherStepIsRead) {
     const Refused& r = GetParam();
     for (const int word : {453, 327}) {  // ASCII 7E1 and RTU 8E1, 38400 baud
@@ -48,6 +54,8 @@ TEST_P(RefusedRegister, ThePollGoesOnAndEveryOtherStepIsRead) {
         options.faults.exceptionRegister = r.reg;
         options.faults.exceptionCode = 2;
         SoakRig rig(options);
+        PassCount count;
+        rig.state.model.AddListener(&count);
         rig.PressConnect();
         ASSERT_TRUE(rig.state.link.bConnected);
         rig.RunFor(20 * kSecond);
@@ -56,10 +64,12 @@ TEST_P(RefusedRegister, ThePollGoesOnAndEveryOtherStepIsRead) {
         // goes undecoded.
         std::set<int> read;
         std::map<int, long> sinceFirstPass;
+        long measuredValueReads = 0;
         int64_t firstPassEnd = -1;
         for (const Transaction& t : rig.Transactions()) {
             ASSERT_EQ(t.request.function, 3);
             read.insert(t.request.reg);
+            if (t.request.reg == 0x4700) ++measuredValueReads;
             if (firstPassEnd < 0 && t.request.reg == 0x4808) firstPassEnd = t.sentMs;
             if (firstPassEnd >= 0 && t.sentMs > firstPassEnd) ++sinceFirstPass[t.request.reg];
             if (t.end == TxnEnd::Open) continue;  // the one still out when the run ended
@@ -86,6 +96,9 @@ TEST_P(RefusedRegister, ThePollGoesOnAndEveryOtherStepIsRead) {
         for (int variant : {0x4610, 0x4600, 0x4618, 0x10F0, 0x4608})
             EXPECT_NEAR(sinceFirstPass[variant], passes / 6, 2) << std::hex << variant;
         EXPECT_LE(sinceFirstPass[0x47D8], 1) << "the parameter block keeps coming round";
+        // Every pass ends, and is recorded, though its last block (the access level) may be refused.
+        rig.state.model.RemoveListener(&count);
+        EXPECT_NEAR(count.passes, measuredValueReads, 1) << "live passes ended";
 
         EXPECT_EQ(rig.state.link.LastRefusal, QString::fromLatin1(r.diagnostic));
         EXPECT_EQ(rig.state.link.iLinkHealth, 0) << "an exception is an answer: the lamp stays green";
