@@ -163,7 +163,7 @@ bool Collector::Start(QString* why) {
                             .arg(QString::number(s.Address()), s.Line(), asked,
                                  QString::number(res.request.channel),
                                  res.ok ? QStringLiteral("written and read back")
-                                        : QStringLiteral("not written: ") + res.error));
+                                        : QStringLiteral("not confirmed: ") + res.error));
                 }
         };
         p->onProblem = [this](const QString& m) { Log(m); };

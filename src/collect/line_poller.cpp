@@ -391,9 +391,20 @@ void LinePoller::ItemDone(const TransactionResult& r) {
             if (r.outcome == modbus::ReplyOutcome::Exception || !answered) {
                 SetResult res;
                 res.request = current_.set;
-                res.error = answered
-                                ? ExceptionWords(r.exceptionCode)
-                                : QStringLiteral("no answer from station %1 to the write").arg(s.Address());
+                // Unanswered, the write may still have been carried out: only its echo is missing.
+                if (answered)
+                    res.error = ExceptionWords(r.exceptionCode);
+                else if (r.outcome == modbus::ReplyOutcome::Cancelled)
+                    res.error =
+                        QStringLiteral(
+                            "the port of line %1 was lost before the write was confirmed; it may have "
+                            "reached the controller")
+                            .arg(config_.name);
+                else
+                    res.error =
+                        QStringLiteral(
+                            "no answer from station %1 to the write; it may have reached the controller")
+                            .arg(s.Address());
                 // Its read-back is not needed.
                 if (!plan_.empty() && plan_.front().kind == ItemKind::ReadBack) plan_.pop_front();
                 if (onSetResult) onSetResult(s, res);

@@ -1,5 +1,6 @@
 // One plant line's schedule against krvsim or a far end the test plays itself: how it goes back to a
-// port it lost, how it answers the set requests under way when it stops, and what it calls stale.
+// port it lost, how it answers the set requests under way when it stops or loses its port, and what it
+// calls stale.
 #include "collect/line_poller.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,71 @@ TEST(LinePoller, AtAStopEveryUnfinishedSetRequestIsAnsweredOnce) {
     EXPECT_TRUE(results[1].error.contains("stopping")) << said.join('\n');
     for (const SetResult& r : results)
         EXPECT_FALSE(r.ok);
+}
+
+// A set-value write whose echo never comes may still have been carried out, and the answer says so:
+// its echo is always late (three tries, each unanswered), or the line's port goes away while the echo
+// is awaited (the cable pulled). Either way the controller does hold the new value afterwards.
+TEST(LinePoller, AWriteWithoutItsEchoIsToldAsOneThatMayHaveReachedTheController) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        int lateMs;     // the echo of every write
+        int timeoutMs;  // the line's
+        bool pulled;    // the port goes away while the first echo is awaited
+        const char* said;
+    };
+    const Case cases[] = {
+        {"late", 1000, 200, false,
+         "no answer from station 1 to the write; it may have reached the controller"},
+        {"pulled", 3000, 5000, true,
+         "the port of line pulled was lost before the write was confirmed; it may have reached the "
+         "controller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString simPath = dir.path() + "/sim-" + c.name;
+        const QString busPath = dir.path() + "/bus-" + c.name;
+        test::Station sim;
+        ASSERT_TRUE(sim.Start(simPath, {"--address", "1", "--late", QString::number(c.lateMs), "--late-reg",
+                                        QString::number(reg::kSetValueWrite)}));
+        test::PtyBus bus;
+        ASSERT_TRUE(bus.Start(busPath, 38400, {simPath}));
+        LineConfig lc;
+        lc.name = QLatin1String(c.name);
+        lc.port = busPath;
+        lc.timeoutMs = c.timeoutMs;
+        lc.offlineAfter = 10;  // the unanswered tries do not take the station offline
+        lc.stations.push_back({1, 1});
+        LinePoller poller(lc);
+        std::vector<SetResult> results;
+        poller.onSetResult = [&](Station&, const SetResult& r) { results.push_back(r); };
+        poller.Start();
+        Station& st = *poller.Stations().front();
+        ASSERT_TRUE(WaitUntil([&] { return st.Online(); }, 5000));
+        ASSERT_NE(st.Model().Channel(1).sv.value.word, 777);
+        SetRequest request;
+        request.channel = 1;
+        request.word = 777;
+        request.id = QLatin1String(c.name);
+        poller.QueueSet(st, request);
+        if (c.pulled) {
+            WaitUntil([] { return false; }, 800);  // the write is out, its echo 3 s away
+            ASSERT_TRUE(results.empty());
+            bus.Stop();
+            ASSERT_TRUE(WaitUntil([&] { return !results.empty(); }, 3000));
+            ASSERT_TRUE(bus.Start(busPath, 38400, {simPath}));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !results.empty(); }, 10000));
+        ASSERT_TRUE(
+            WaitUntil([&] { return st.Online() && st.Model().Channel(1).sv.value.word == 777; }, 15000))
+            << "the controller should hold 77.7";
+        poller.Stop();
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(results[0].ok);
+        EXPECT_EQ(results[0].error.toStdString(), c.said);
+    }
 }
 
 // A set request to a controller locked at access level 4, where no set value may be changed, is
