@@ -174,6 +174,7 @@ void LinePoller::SetOnline(Station& s, bool online) {
         st.live.bNoGroupB = false;
         st.live.bShortLayout = false;
         s.versionKnown_ = false;
+        s.layoutFound_ = false;
         s.readingParams_ = false;
         std::fill(s.asked_.begin(), s.asked_.end(), false);
         st.model.ConnectionOpened();
@@ -349,8 +350,21 @@ void LinePoller::ItemDone(const TransactionResult& r) {
             const PollBlock& block = PollBlockAt(current_.step, PassOf(st));
             if (accepted) {
                 const int count = RequestCount(block, st.poll.iChannelCount);
+                const bool noGroupB = st.live.bNoGroupB;
+                const bool shortLayout = st.live.bShortLayout;
                 Store(st, r);
                 DecodeLiveBlock(block, st);
+                if (block.id == BlockId::MeasuredValues) {
+                    // Another layout on a station that never fell silent long enough to go offline: a
+                    // unit swapped in its place, whose firmware and parameters are its own.
+                    if (s.layoutFound_ &&
+                        (st.live.bNoGroupB != noGroupB || st.live.bShortLayout != shortLayout)) {
+                        s.versionKnown_ = false;
+                        s.readingParams_ = false;
+                        st.poll.bScanParams = true;
+                    }
+                    s.layoutFound_ = true;
+                }
                 st.model.BlockDecoded(block, st.poll.RegValues.data(), count);
             } else if (answered) {
                 // Refused: one register the controller lacks neither freezes the rotation (a refused

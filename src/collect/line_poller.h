@@ -1,9 +1,10 @@
 // The schedule of one plant line: its stations polled in turn, one request outstanding on the line.
 // Each visit to a station answering reads its live block (one pass, decoded by the live decoder into
 // the station's ControllerModel), and the firmware version and a slice of the parameter block when
-// they are due (at start, after the controller reports a change, after a write). A station that stops
-// answering ends its visit at the first time-out, so it costs the others at most one time-out per
-// round; after OfflineAfter such visits it is offline and only tried again every Retry seconds.
+// they are due (at start, after the controller reports a change, after a write, when another channel
+// layout shows). A station that stops answering ends its visit at the first time-out, so it costs the
+// others at most one time-out (and the quiet after it) per round; after OfflineAfter such visits it is
+// offline and only tried again every Retry seconds.
 #pragma once
 
 #include <QObject>
@@ -66,6 +67,7 @@ private:
     int64_t nextProbeMs_ = 0;  // offline: when to try again
     int64_t lastAnswerMs_ = -1;
     bool versionKnown_ = false;
+    bool layoutFound_ = false;  // the channel layout has been read this connection
     bool readingParams_ = false;
     int paramStep_ = 0;
     std::deque<SetRequest> writes_;

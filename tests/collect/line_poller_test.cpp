@@ -266,6 +266,58 @@ TEST(LinePoller, AtAStopEveryUnfinishedSetRequestIsAnsweredOnce) {
         EXPECT_FALSE(r.ok);
 }
 
+// The parameter blocks a station's model decodes.
+class ParameterBlocks : public ModelListener {
+public:
+    void OnBlockDecoded(const PollBlock& block, const ControllerModel&) override {
+        if (block.decoder == BlockDecoder::Parameters) ++count;
+    }
+    int count = 0;
+};
+
+// A unit swapped for one of another layout and firmware faster than the station goes offline (here it
+// never does): its firmware and parameters are read again once the new layout shows, not left as the
+// old unit's.
+TEST(LinePoller, AUnitOfAnotherLayoutInTheSamePlaceHasItsFirmwareAndParametersReadAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString simPath = dir.path() + "/sim";
+    const QString busPath = dir.path() + "/bus";
+    auto old = std::make_unique<test::Station>();
+    ASSERT_TRUE(old->Start(simPath, {"--address", "1", "--version-word", "0x0190"}));
+    test::PtyBus bus;
+    ASSERT_TRUE(bus.Start(busPath, 38400, {simPath}));
+    LineConfig lc;
+    lc.name = QStringLiteral("swap");
+    lc.port = busPath;
+    lc.timeoutMs = 200;
+    lc.offlineAfter = 100;
+    lc.stations.push_back({1, 1});
+    LinePoller poller(lc);
+    Station& st = *poller.Stations().front();
+    ParameterBlocks read;
+    st.Model().AddListener(&read);
+    poller.Start();
+    constexpr int kParamSteps = steps::kCalibFirst - steps::kParamFirst;
+    // The old unit's parameter block read through.
+    ASSERT_TRUE(WaitUntil([&] { return st.Online() && read.count >= kParamSteps; }, 10000));
+    ASSERT_EQ(st.Model().channelCount, 8);
+    ASSERT_EQ(st.Model().firmwareVersion.value, 0x0190);
+
+    old.reset();
+    test::Station swapped;
+    ASSERT_TRUE(swapped.Start(simPath, {"--address", "1", "--channels", "4", "--version-word", "0x0201"}));
+    read.count = 0;
+    ASSERT_TRUE(WaitUntil([&] { return st.Model().channelCount == 4; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return st.Model().firmwareVersion.value == 0x0201; }, 5000))
+        << "firmware " << VersionText(st.Model().firmwareVersion.value);
+    EXPECT_TRUE(WaitUntil([&] { return read.count >= kParamSteps; }, 10000))
+        << read.count << " parameter blocks read since the swap";
+    EXPECT_TRUE(st.Online());
+    poller.Stop();
+    st.Model().RemoveListener(&read);
+}
+
 // A set-value write whose echo never comes may still have been carried out, and the answer says so:
 // its echo is always late (three tries, each unanswered), or the line's port goes away while the echo
 // is awaited (the cable pulled). Either way the controller does hold the new value afterwards.
