@@ -146,6 +146,8 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName)
     enum class Section { None, Line, Mqtt, Record, Unknown } section = Section::None;
     int passwordSources = 0;
     int passwordLine = 0;
+    int mqttLine = 0;
+    int recordLine = 0;
     QString passwordFile;
     QString passwordEnv;
     bool haveHost = false;
@@ -182,10 +184,21 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName)
                         p.Error(QStringLiteral("line '%1' is already named on line %2")
                                     .arg(name, QString::number(other.line.fileLine)));
                 lines.push_back(draft);
-            } else if (head.compare(u"mqtt", Qt::CaseInsensitive) == 0) {
-                section = Section::Mqtt;
-            } else if (head.compare(u"record", Qt::CaseInsensitive) == 0) {
-                section = Section::Record;
+            } else if (head.compare(u"mqtt", Qt::CaseInsensitive) == 0 ||
+                       head.compare(u"record", Qt::CaseInsensitive) == 0) {
+                // A second one would quietly override the first one's keys: a block appended to the
+                // shipped example, say.
+                const bool mqtt = head.compare(u"mqtt", Qt::CaseInsensitive) == 0;
+                int& first = mqtt ? mqttLine : recordLine;
+                if (first) {
+                    p.Error(QStringLiteral("[%1] is already given on line %2")
+                                .arg(mqtt ? QStringLiteral("mqtt") : QStringLiteral("record"))
+                                .arg(first));
+                    section = Section::Unknown;
+                } else {
+                    first = p.lineNo;
+                    section = mqtt ? Section::Mqtt : Section::Record;
+                }
             } else {
                 p.Error(QStringLiteral("unknown section [%1] (sections: [line NAME], [mqtt], [record])")
                             .arg(head));

@@ -172,6 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"[line]\nPort=/dev/ttyS0\nStations=1\n", "plant.ini:1: a line needs a name: [line NAME]"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\n[line a]\nPort=/dev/ttyS1\nStations=1\n",
                 "plant.ini:4: line 'a' is already named on line 1"},
+        // A block appended at the end of a file that has one already.
+        BadCase{"[mqtt]\nHost=a\nAllowWrites=false\n[line a]\nPort=/dev/ttyS0\nStations=1\n[MQTT]\n"
+                "AllowWrites=true\n",
+                "plant.ini:7: [mqtt] is already given on line 1"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\n[record]\nFolder=/tmp\n[record]\nEnabled=false\n",
+                "plant.ini:6: [record] is already given on line 4"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1, 248\n",
                 "plant.ini:3: station address '248' is not an address 1 to 247 or a range of them"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=0\n",
