@@ -73,6 +73,14 @@ bool ParseStations(const QString& text, std::vector<int>* out, QString* why) {
     return true;
 }
 
+// A file that holds a secret may be opened by no one but its owner.
+bool OthersMayOpen(const QFileInfo& info) {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return info.permissions() & others;
+}
+
 // Reads a password file: its first line, and only when no one but its owner may read it.
 bool ReadPasswordFile(const QString& path, QString* password, QString* why) {
     QFileInfo info(path);
@@ -80,10 +88,7 @@ bool ReadPasswordFile(const QString& path, QString* password, QString* why) {
         *why = QStringLiteral("PasswordFile %1 does not exist").arg(path);
         return false;
     }
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (info.permissions() & others) {
+    if (OthersMayOpen(info)) {
         *why = QStringLiteral("PasswordFile %1 may be read by others: make it 0600 (chmod 600)").arg(path);
         return false;
     }
@@ -138,7 +143,7 @@ bool ValidTopicSegment(const QString& segment, QString* why) {
     return true;
 }
 
-PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName) {
+PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName, bool othersMayRead) {
     Parser p;
     p.file = fileName;
     PlantConfig config;
@@ -437,6 +442,10 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName)
     }
     if (passwordSources > 1)
         p.Error(QStringLiteral("give one of Password=, PasswordFile= and PasswordEnv="), passwordLine);
+    if (passwordSources == 1 && passwordFile.isEmpty() && passwordEnv.isEmpty() && othersMayRead)
+        p.Error(QStringLiteral("Password= stands in a file others may read: make it 0600 (chmod 600), or "
+                               "give PasswordFile= or PasswordEnv= instead"),
+                passwordLine);
     if (passwordSources == 1 && !passwordFile.isEmpty()) {
         QString why;
         if (!ReadPasswordFile(passwordFile, &config.mqtt.password, &why)) p.Error(why, passwordLine);
@@ -470,7 +479,7 @@ PlantConfigResult ReadPlantConfig(const QString& path) {
         r.errors << QStringLiteral("%1: holds more than 1 MiB: not a plant file").arg(path);
         return r;
     }
-    return ParsePlantConfig(QString::fromUtf8(bytes), path);
+    return ParsePlantConfig(QString::fromUtf8(bytes), path, OthersMayOpen(QFileInfo(path)));
 }
 
 }  // namespace krv::collect

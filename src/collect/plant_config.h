@@ -58,11 +58,13 @@ struct PlantConfigResult {
     QStringList errors;  // "plant.ini:12: ...", one line each
 };
 
-// Reads the plant file. The password may come from Password=, PasswordFile= (readable by its owner
-// only) or PasswordEnv= (the name of an environment variable).
+// Reads the plant file. The password may come from Password= (the plant file then readable by its
+// owner only), PasswordFile= (readable by its owner only) or PasswordEnv= (the name of an environment
+// variable).
 PlantConfigResult ReadPlantConfig(const QString& path);
-// The same on text already read; fileName is what the messages call it.
-PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName);
+// The same on text already read; fileName is what the messages call it, othersMayRead whether anyone
+// but its owner may open it.
+PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName, bool othersMayRead = false);
 
 // The controller's settings word, 0 to 65535, in decimal or as 0x hex (a leading zero is no octal).
 bool ParseSettingsWord(const QString& text, int* out);

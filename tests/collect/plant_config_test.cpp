@@ -248,7 +248,9 @@ TEST(PlantConfig, EveryMistakeIsToldNotJustTheFirst) {
     EXPECT_EQ(r.errors.size(), 2) << r.errors.join('\n');
 }
 
-TEST(PlantConfig, APasswordFileCountsOnlyWhenOthersCannotReadItAndThePasswordIsNeverInAMessage) {
+// A password counts only from a file no one but its owner may read: PasswordFile=, or the plant file
+// itself where it holds Password=. It never appears in a message.
+TEST(PlantConfig, APasswordCountsOnlyFromAFileOthersCannotReadAndIsNeverInAMessage) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("pw");
@@ -281,6 +283,36 @@ TEST(PlantConfig, APasswordFileCountsOnlyWhenOthersCannotReadItAndThePasswordIsN
     qunsetenv("KRV_TEST_MQTT_PASSWORD");
     ASSERT_TRUE(r.config) << r.errors.join('\n');
     EXPECT_EQ(r.config->mqtt.password, "from-env");
+
+    // The plant file as copied from the shipped example (0644), with the password written into it, and
+    // one that only points at the password file.
+    const QString plant = dir.filePath("plant.ini");
+    const QString pointing = dir.filePath("pointing.ini");
+    for (const auto& [file, text] :
+         {std::pair{plant,
+                    QStringLiteral("[mqtt]\nHost=h\nUser=u\nPassword=hunter2\n[line a]\nPort=/dev/ttyS0\n"
+                                   "Stations=1\n")},
+          std::pair{pointing, text}}) {
+        QFile p(file);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write(text.toUtf8());
+        p.close();
+        ASSERT_TRUE(QFile::setPermissions(
+            file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    r = ReadPlantConfig(plant);
+    ASSERT_FALSE(r.config);
+    EXPECT_EQ(r.errors, QStringList{plant + ":4: Password= stands in a file others may read: make it 0600 "
+                                            "(chmod 600), or give PasswordFile= or PasswordEnv= instead"});
+    EXPECT_FALSE(r.errors.join('\n').contains("hunter2"));
+    r = ReadPlantConfig(pointing);
+    ASSERT_TRUE(r.config) << r.errors.join('\n');
+    EXPECT_EQ(r.config->mqtt.password, "t0p-secret");
+
+    ASSERT_TRUE(QFile::setPermissions(plant, QFile::ReadOwner | QFile::WriteOwner));
+    r = ReadPlantConfig(plant);
+    ASSERT_TRUE(r.config) << r.errors.join('\n');
+    EXPECT_EQ(r.config->mqtt.password, "hunter2");
 }
 
 TEST(PlantConfig, TheCommandExitsTwoOnABadFileAndPrintsEachMistakeOnItsOwnLine) {
