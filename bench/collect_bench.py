@@ -38,6 +38,12 @@ def line_of(word):
     return baud, data, parity, rtu, stop
 
 
+def system_program(name):
+    """The program's path: on the PATH, else in /usr/sbin or /sbin, where Debian puts servers such as
+    mosquitto and which an ordinary user's PATH lacks. The name itself when it is nowhere."""
+    return shutil.which(name) or shutil.which(name, path="/usr/sbin:/sbin") or name
+
+
 def free_port():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -71,7 +77,7 @@ def run(build, word, n, seconds, turnaround, warmup):
         conf = os.path.join(work, "mosquitto.conf")
         with open(conf, "w") as f:
             f.write(f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\n")
-        procs.append(subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL,
+        procs.append(subprocess.Popen([system_program("mosquitto"), "-c", conf], stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL))
         links = []
         for a in range(1, n + 1):

@@ -7,6 +7,17 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-bench"
 sim="$build/sim/krvsim"
 
+# system_program NAME: the program's path, on the PATH or else in /usr/sbin or /sbin, where Debian puts
+# servers (ser2net, mosquitto) and which an ordinary user's PATH lacks; fails when it is nowhere.
+system_program() {
+    local dir
+    command -v "$1" && return 0
+    for dir in /usr/sbin /sbin; do
+        [ -x "$dir/$1" ] && echo "$dir/$1" && return 0
+    done
+    return 1
+}
+
 # bench_build JOBS TARGET...: configures build-bench for Release and builds TARGET... quietly, so the
 # figures are those of the optimised program whatever the developer's own build is.
 # GCC 12 at -O3 reports a false -Wrestrict in std::string appends, which -Werror turns into a failed

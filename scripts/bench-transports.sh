@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-command -v ser2net >/dev/null || { echo "ser2net is missing: scripts/install-deps.sh test" >&2; exit 1; }
+ser2net=$(system_program ser2net) || { echo "ser2net is missing: scripts/install-deps.sh test" >&2; exit 1; }
 
 bench_build 4 krvsim krv_bench_poll
 poll="$build/bench/krv_bench_poll"
@@ -58,7 +58,7 @@ connection: &defaults
     accepter: tcp,127.0.0.1,$def_port
     connector: serialdev,$tty,$1,local
 EOF
-    ser2net -n -d -u -P "$work/ser2net.pid" -c "$work/ser2net.yaml" >"$work/ser2net.out" 2>&1 &
+    "$ser2net" -n -d -u -P "$work/ser2net.pid" -c "$work/ser2net.yaml" >"$work/ser2net.out" 2>&1 &
     server_pid=$!
     for _ in $(seq 100); do
         /usr/bin/python3 - "$raw_port" "$rfc_port" "$def_port" <<'PY' && return 0
@@ -90,7 +90,7 @@ run() {
 }
 of() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.1f %%", 100 * a / b }'; }
 
-say "krvset over a serial device server, $(date -u '+%Y-%m-%d %H:%M UTC'); $(ser2net -v 2>&1 | head -1)"
+say "krvset over a serial device server, $(date -u '+%Y-%m-%d %H:%M UTC'); $("$ser2net" -v 2>&1 | head -1)"
 say "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'); load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # setup: settings word, ser2net's line, transactions, pacing, name

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include "support/system_program.h"
+
 namespace krv::test {
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
@@ -148,7 +150,7 @@ bool Broker::Run(const QString& folder, const QString& user, const QString& pass
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setStandardOutputFile(folder + QStringLiteral("/mosquitto.log"));
-    process_->start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), conf});
+    process_->start(SystemProgram(QStringLiteral("mosquitto")), {QStringLiteral("-c"), conf});
     return process_->waitForStarted(5000);
 }
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTcpServer>
 
+#include "support/system_program.h"
+
 namespace krv::test {
 
 namespace {
@@ -74,7 +76,7 @@ bool Ser2NetProcess::Start(const QString& device, const QString& lineSpec) {
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::MergedChannels);
         process_->start(
-            QStringLiteral("ser2net"),
+            SystemProgram(QStringLiteral("ser2net")),
             {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-u"), QStringLiteral("-P"),
              dir_.path() + QStringLiteral("/ser2net.pid"), QStringLiteral("-c"), config});
         if (!process_->waitForStarted(5000)) return false;
