@@ -39,11 +39,11 @@ pc   libmosquitto              libmosquitto-dev
 pc   gl                        libgl1-mesa-dev
 cmd  xvfb-run                  xvfb
 cmd  xauth                     xauth
-'
-test_needs='
 pc   gtest                     libgtest-dev
 pc   gmock                     libgmock-dev
 file /usr/src/googletest/CMakeLists.txt                           googletest
+'
+test_needs='
 cmd  clang++-14                clang-14
 file /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev
 cmd  clang-format              clang-format

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs ./test.sh as a newcomer would, on a machine where nothing was installed by hand: builds a minimal
-# Debian 12 root with debootstrap, puts a clean clone of a branch into it, mounts /proc, /sys (read
-# only), /dev and a new /dev/pts instance of its own, and runs ./test.sh there. Everything is
-# unmounted when it ends, however it ends. Not part of ./test.sh: it downloads and installs a few
-# hundred megabytes of Debian packages and takes a while.
+# Runs ./run.sh and ./test.sh as a newcomer would, on a machine where nothing was installed by hand:
+# builds a minimal Debian 12 root with debootstrap, puts a clean clone of a branch into it, mounts /proc,
+# /sys (read only), /dev and a new /dev/pts instance of its own, runs ./run.sh --version and then
+# ./test.sh there. Everything is unmounted when it ends, however it ends. Not part of ./test.sh: it
+# downloads and installs a few hundred megabytes of Debian packages and takes a while.
 #
 # Usage: scripts/fresh-check.sh [--ref REF] [--cpus LIST] [--as-user] [--keep] [--dir DIR]
 #   --ref REF   the branch or commit to clone (main)
@@ -147,19 +147,44 @@ chroot "$dir" chown -R "$user:" "$home/krvset"
 
 pin=()
 [ -z "$cpus" ] || pin=(taskset -c "$cpus")
+# in_root COMMAND: runs COMMAND in the clone as the user, in a login shell, so that the path and the
+# environment are those the user would have.
+in_root() {
+    "${pin[@]}" chroot "$dir" /usr/bin/env -i TERM=dumb LANG=C.UTF-8 \
+        /bin/su --login --whitelist-environment=TERM,LANG --shell /bin/bash "$user" -c "cd ~/krvset && $1"
+}
+
+# First the run command, before ./test.sh brings the test packages: it installs only what running
+# needs, so a package that the configure or the build needs and that only the test list names shows
+# here. With --version krvset ends at once, after the simulator started and krvset under xvfb-run.
+say "running ./run.sh --version as $user${cpus:+ on processors $cpus} (output in $log)"
+run_start=$(date +%s)
+set +e
+said=$(in_root "./run.sh --version" 2>&1)
+status=$?
+set -e
+echo "$said" >>"$log"
+if [ "$status" = 0 ] && ! grep -qE '^krvset [0-9]' <<<"$said"; then
+    echo "fresh-check: ./run.sh --version did not print krvset's version" >>"$log"
+    status=1
+fi
+if [ "$status" != 0 ]; then
+    say "FAILED (exit status $status): ./run.sh --version in a fresh Debian 12 root after $(($(date +%s) - run_start)) s (all of it $(($(date +%s) - start)) s)"
+    tail -n 5 "$log" | sed 's/^/    /' >&2
+    exit "$status"
+fi
+say "./run.sh --version passed in $(($(date +%s) - run_start)) s"
+
 say "running ./test.sh as $user${cpus:+ on processors $cpus} (output in $log)"
 test_start=$(date +%s)
 set +e
-# A login shell, so that the path and the environment are those the user would have.
-"${pin[@]}" chroot "$dir" /usr/bin/env -i TERM=dumb LANG=C.UTF-8 \
-    /bin/su --login --whitelist-environment=TERM,LANG --shell /bin/bash "$user" \
-    -c "cd ~/krvset && ./test.sh" >>"$log" 2>&1
+in_root "./test.sh" >>"$log" 2>&1
 status=$?
 set -e
 now=$(date +%s)
 failed=$(sed -n '/The following tests FAILED:/,/^Errors while running CTest/p' "$log" | grep -E '^\s+[0-9]+ - ' || true)
 if [ "$status" = 0 ]; then
-    say "PASSED: ./test.sh in a fresh Debian 12 root, $((now - test_start)) s (all of it $((now - start)) s)"
+    say "PASSED: ./run.sh --version and ./test.sh in a fresh Debian 12 root, $((now - test_start)) s (all of it $((now - start)) s)"
 else
     say "FAILED (exit status $status): ./test.sh in a fresh Debian 12 root after $((now - test_start)) s (all of it $((now - start)) s)"
     if [ -n "$failed" ]; then

@@ -14,13 +14,14 @@ case "$what" in
 esac
 
 # Building and running the program (Qt Charts needs the OpenGL module's CMake files: libqt6opengl6-dev; the
-# recorder's chart reads SQLite directly: libsqlite3-dev).
+# recorder's chart reads SQLite directly: libsqlite3-dev). GoogleTest too: ./run.sh configures the same
+# build tree as ./test.sh, tests included, and builds only the programs in it.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6serialport6
     libqt6sql6-sqlite qt6-charts-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n libmosquitto-dev
-    fonts-wqy-microhei libgl1-mesa-dev libqt6opengl6-dev libsqlite3-dev)
+    fonts-wqy-microhei libgl1-mesa-dev libqt6opengl6-dev libsqlite3-dev libgtest-dev libgmock-dev googletest)
 if [ "$what" = test ]; then
-    # Test frameworks, sanitizers and formatting.
-    packages+=(libgtest-dev libgmock-dev googletest clang-14 libclang-rt-14-dev clang-format)
+    # Sanitizers and formatting.
+    packages+=(clang-14 libclang-rt-14-dev clang-format)
     # Peers and tools the tests, benchmarks and scripts run.
     packages+=(python3 python3-pymodbus python3-serial python3-serial-asyncio libmodbus-dev mbpoll
         socat xvfb xauth ser2net mosquitto mosquitto-clients openssl)
