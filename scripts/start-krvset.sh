@@ -56,7 +56,9 @@ has_serial_adapter() {
 
 run_krvset() {
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        xvfb-run -a "$krvset" "$@"
+        # -terminate: Xvfb ends when krvset, its last client, goes; a hang-up alone it takes as a reset,
+        # and it would stay.
+        xvfb-run -a -s "-screen 0 1280x1024x24 -terminate" "$krvset" "$@"
     else
         "$krvset" "$@"
     fi
@@ -102,6 +104,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# No trap for HUP: a trap waits for krvset to end, and a hang-up that reaches this script alone (ssh -t
+# host ./run.sh) would leave krvset running. Untrapped, it ends the script through the EXIT trap, and the
+# hang-up goes on to krvset.
 
 "$krvsim" "${sim_args[@]}" >"$work/path" 2>"$log" &
 sim_pid=$!

@@ -1,14 +1,21 @@
 // scripts/start-krvset.sh with a stand-in for krvset that records how it was started and asks the
 // controller on the port it was given for its firmware version.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tree_paths.h"
 
@@ -21,6 +28,61 @@ std::string ReadFile(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Field 22 of /proc/PID/stat, the process's start time; empty when there is no such process. A process
+// id with its start time names one process, as a reused id alone does not.
+std::string StartTime(const std::string& pid) {
+    const std::string stat = ReadFile(fs::path("/proc") / pid / "stat");
+    const auto name = stat.rfind(')');
+    if (name == std::string::npos) return {};
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22) return field;
+    }
+    return {};
+}
+
+// The processes whose command line holds text.
+std::vector<std::string> ProcessesWith(const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string command = ReadFile(entry.path() / "cmdline");
+        for (char& c : command) {
+            if (c == '\0') c = ' ';
+        }
+        if (command.find(text) != std::string::npos && pid != std::to_string(getpid()))
+            found.push_back(pid + ": " + command);
+    }
+    return found;
+}
+
+// True once a client is connected to the X server of display (":99"): the server's end of the
+// connection is a connected socket (state 03) of the server's name in the kernel's table.
+bool XClientConnected(const std::string& display) {
+    const std::string name = "/.X11-unix/X" + display.substr(display.find(':') + 1);
+    std::istringstream table(ReadFile("/proc/net/unix"));
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream f(line);
+        std::string num, refs, protocol, flags, type, state, inode, path;
+        if (f >> num >> refs >> protocol >> flags >> type >> state >> inode >> path && state == "03" &&
+            path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 class StartScript : public testing::Test {
@@ -44,14 +106,21 @@ protected:
         std::ofstream out(stub);
         // The simulator keeps 7E1; the line check looks at baud rate and stop bits, which 8N1 shares.
         // The stub also notes the simulator it was started beside (a child of the script, as krvset
-        // is): its process id and start time, which together name that one process.
+        // is, or as xvfb-run is, which starts krvset without a display): its process id and start time,
+        // which together name that one process. Then its own process id, display and X authority.
+        // With KRV_STUB_WINDOW set it becomes the real krvset, with a window on that display.
         out << "#!/bin/sh\n"
             << "echo \"$@\" > " << (root_ / "args") << "\n"
-            << "(for s in /proc/[0-9]*/stat; do\n"
+            << "(above=$(set -- $(cat /proc/$PPID/stat); echo $4)\n"
+            << "for s in /proc/[0-9]*/stat; do\n"
             << "  set -- $(cat \"$s\" 2>/dev/null)\n"
-            << "  [ \"$2\" = '(krvsim)' ] && [ \"$4\" = \"$PPID\" ] && echo \"$1 ${22}\" > "
+            << "  [ \"$2\" = '(krvsim)' ] && { [ \"$4\" = \"$PPID\" ] || [ \"$4\" = \"$above\" ]; } && echo "
+               "\"$1 ${22}\" > "
             << (root_ / "sim") << " && tr '\\0' ' ' < /proc/$1/cmdline > " << (root_ / "sim-args") << "\n"
             << "done)\n"
+            << "echo \"$$ ${DISPLAY:-none} ${XAUTHORITY:-none}\" > " << (root_ / "display") << "\n"
+            << "[ -n \"$KRV_STUB_WINDOW\" ] && exec env QT_QPA_PLATFORM=xcb "
+            << (fs::path(simtest::BuildDir()) / "src" / "krvset") << " \"$@\"\n"
             << "port=$(echo \"$2\" | sed 's/^COM1=//')\n"
             << "[ \"$1\" = --port ] && timeout 20 /usr/bin/python3 "
             << (fs::path(simtest::SourceDir()) / "tests" / "sim" / "modbus_peer.py")
@@ -92,14 +161,7 @@ TEST_F(StartScript, StartsTheSimulatorWhenNoControllerIsAttached) {
     std::istringstream sim(ReadFile(root_ / "sim"));
     std::string pid, started;
     ASSERT_TRUE(sim >> pid >> started) << "the stub found no krvsim beside it";
-    const std::string now = ReadFile(fs::path("/proc") / pid / "stat");
-    const auto name = now.rfind(')');
-    std::istringstream fields(name == std::string::npos ? std::string() : now.substr(name + 1));
-    std::string field, startedNow;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 22) startedNow = field;
-    }
-    EXPECT_NE(startedNow, started) << "krvsim " << pid << " still runs: " << now;
+    EXPECT_NE(StartTime(pid), started) << "krvsim " << pid << " still runs";
 }
 
 // The simulator answers at the line's pace unless asked otherwise, and says which; its log stays in a
@@ -141,6 +203,85 @@ TEST_F(StartScript, TheSimulatorIsPacedUnlessAskedAndItsLogStaysPrivate) {
             fs::perms::none)
             << "the log's folder is the run's own";
         EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "victim")));
+    }
+}
+
+// A hang-up without a display (the terminal closed, the ssh connection dropped) ends all that the run
+// started: krvset, the simulator and the virtual screen, which takes a hang-up for a reset and would
+// stay. The hang-up comes to the script as the terminal's own session (ssh -t host ./run.sh), or to the
+// whole run from the shell the terminal had, which passes it on to its jobs. krvset is the real one
+// here: the virtual screen ends once its client has gone.
+TEST_F(StartScript, AHangUpWithoutADisplayLeavesNothingRunning) {
+    for (const bool terminalCloses : {true, false}) {
+        SCOPED_TRACE(terminalCloses ? "the terminal closes" : "the shell passes the hang-up on");
+        fs::remove(root_ / "display");
+        fs::remove(root_ / "sim");
+        const std::string command =
+            "exec env -u DISPLAY -u WAYLAND_DISPLAY KRV_STUB_WINDOW=1 XDG_CONFIG_HOME=" +
+            (root_ / "config").string() + " TMPDIR=" + (root_ / "tmp").string() + " " + simtest::SourceDir() +
+            "/scripts/start-krvset.sh build";
+        const std::string folder = root_.string();
+        // script(1) gives the run a terminal of its own, in a session of its own.
+        const pid_t terminal = fork();
+        if (terminal == 0) {
+            setsid();
+            const int null = open("/dev/null", O_RDWR);
+            if (chdir(folder.c_str()) != 0 || null < 0) _exit(126);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl("/usr/bin/script", "script", "-q", "-c", command.c_str(), "/dev/null", nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(terminal, 0);
+
+        std::string pid, display, auth;
+        const bool started = WaitFor(
+            [&] {
+                std::istringstream(ReadFile(root_ / "display")) >> pid >> display >> auth;
+                return !auth.empty();
+            },
+            std::chrono::seconds(30));
+        std::string simPid, simStarted;
+        std::istringstream(ReadFile(root_ / "sim")) >> simPid >> simStarted;
+        const std::string krvsetStarted = StartTime(pid);
+        // The run's process group, krvset's: the script leads it, and its session.
+        pid_t group = 0;
+        if (!krvsetStarted.empty()) {
+            const std::string stat = ReadFile(fs::path("/proc") / pid / "stat");
+            std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+            std::string state, parent;
+            fields >> state >> parent >> group;
+        }
+        const bool ownGroup = group > 1 && group != getpgrp();
+
+        EXPECT_TRUE(started) << "krvset did not start";
+        EXPECT_NE(display, "none") << "krvset got no virtual screen";
+        EXPECT_FALSE(simPid.empty()) << "the stand-in found no krvsim beside it";
+        EXPECT_TRUE(started && WaitFor([&] { return XClientConnected(display); }, std::chrono::seconds(30)))
+            << "krvset did not connect to the virtual screen";
+        if (terminalCloses)
+            kill(terminal, SIGKILL);
+        else if (ownGroup)
+            kill(-group, SIGHUP);
+
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return ProcessesWith(auth).empty() && StartTime(pid) != krvsetStarted &&
+                       (simPid.empty() || StartTime(simPid) != simStarted);
+            },
+            std::chrono::seconds(10)))
+            << "still running: virtual screen " << testing::PrintToString(ProcessesWith(auth))
+            << (StartTime(pid) == krvsetStarted ? ", krvset" : "")
+            << (!simPid.empty() && StartTime(simPid) == simStarted ? ", krvsim" : "");
+
+        // Whatever is left goes now, and the terminal is taken back.
+        if (ownGroup) kill(-group, SIGKILL);
+        if (!WaitFor([&] { return waitpid(terminal, nullptr, WNOHANG) == terminal; },
+                     std::chrono::seconds(5))) {
+            kill(terminal, SIGKILL);
+            waitpid(terminal, nullptr, 0);
+        }
     }
 }
 
