@@ -57,9 +57,13 @@ lintian)
     out=$2
     pkg=$(deb "$out")
     [ -n "$pkg" ] || fail "no .deb in $out (the build fixture failed)"
-    report=$(lintian --no-cfg --suppress-tags-from-file /dev/null "$pkg" 2>&1 || true)
+    command -v lintian >/dev/null || fail "lintian is missing (apt-get install lintian)"
+    # lintian exits 2 when it reports errors, 1 when it could not check the package at all.
+    status=0
+    report=$(lintian --no-cfg --suppress-tags-from-file /dev/null "$pkg" 2>&1) || status=$?
     echo "$report"
     if grep -q '^E: ' <<<"$report"; then fail "lintian reports errors"; fi
+    [ "$status" = 0 ] || [ "$status" = 2 ] || fail "lintian could not check $pkg (exit status $status)"
     ;;
 *)
     fail "unknown step $what"
