@@ -56,6 +56,9 @@ has_serial_adapter() {
 
 run_krvset() {
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "start-krvset: no display: krvset runs on a virtual screen (xvfb-run) that no one sees;" \
+            "use ssh -X or a desktop session for its window, or the commands that need none" \
+            "(krvset collect, backup, restore, compare); Ctrl-C ends it" >&2
         # -terminate: Xvfb ends when krvset, its last client, goes; a hang-up alone it takes as a reset,
         # and it would stay.
         xvfb-run -a -s "-screen 0 1280x1024x24 -terminate" "$krvset" "$@"

@@ -206,6 +206,39 @@ TEST_F(StartScript, TheSimulatorIsPacedUnlessAskedAndItsLogStaysPrivate) {
     }
 }
 
+// krvset runs on the display there is; without one, on a virtual screen, which the script says, since
+// no window shows.
+TEST_F(StartScript, WithoutADisplayKrvsetRunsOnAVirtualScreenAndSaysSo) {
+    const std::string notice = "start-krvset: no display: krvset runs on a virtual screen (xvfb-run)";
+    struct Case {
+        const char* name;
+        std::string environment;
+        bool virtualScreen;
+    };
+    const Case cases[] = {
+        {"X display", "", false},
+        {"Wayland only", "env -u DISPLAY WAYLAND_DISPLAY=wayland-0", false},
+        {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root_ / "display");
+        EXPECT_EQ(Run(c.environment), 3);  // through xvfb-run too
+        std::string pid, display, auth;
+        std::istringstream(ReadFile(root_ / "display")) >> pid >> display >> auth;
+        if (c.virtualScreen) {
+            EXPECT_NE(display, "none");
+            EXPECT_NE(display, ":0");
+            EXPECT_NE(auth, "none") << "xvfb-run gives the X authority";
+        } else {
+            EXPECT_EQ(display, c.environment.empty() ? ":0" : "none");
+        }
+        const std::string said = ReadFile(root_ / "said");
+        EXPECT_EQ(said.find(notice) != std::string::npos, c.virtualScreen) << said;
+        EXPECT_EQ(ReadFile(root_ / "peer"), "ok 400\n") << "krvset reaches the simulator";
+    }
+}
+
 // A hang-up without a display (the terminal closed, the ssh connection dropped) ends all that the run
 // started: krvset, the simulator and the virtual screen, which takes a hang-up for a reset and would
 // stay. The hang-up comes to the script as the terminal's own session (ssh -t host ./run.sh), or to the
