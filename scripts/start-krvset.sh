@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts krvset from a build tree. When no controller is attached (no [ports] entry in the user's
-# krvset.ini and no USB or ACM serial adapter), it first starts the simulator krvsim on a
-# pseudo-terminal, hands that to krvset as COM1 and stops the simulator when krvset ends.
+# krvset.ini, no --port argument and no USB or ACM serial adapter), it first starts the simulator krvsim
+# on a pseudo-terminal, hands that to krvset as COM1 and stops the simulator when krvset ends.
 # Without a display, krvset runs under xvfb-run.
 #
 #   scripts/start-krvset.sh BUILD_DIR [--unpaced] [krvset arguments...]
@@ -44,6 +44,17 @@ has_ports_entry() {
     ' "$ini"
 }
 
+# A --port among krvset's arguments: the user names the line himself.
+has_port_argument() {
+    local arg
+    for arg in "$@"; do
+        case "$arg" in
+            --port | --port=*) return 0 ;;
+        esac
+    done
+    return 1
+}
+
 # USB and ACM adapters are real when their device node exists. The ttyS ports are left out: most of
 # them are phantoms, and a real one is named in [ports] anyway.
 has_serial_adapter() {
@@ -67,7 +78,7 @@ run_krvset() {
     fi
 }
 
-if has_ports_entry || has_serial_adapter; then
+if has_port_argument "$@" || has_ports_entry || has_serial_adapter; then
     run_krvset "$@"
     exit $?
 fi

@@ -318,11 +318,27 @@ TEST_F(StartScript, AHangUpWithoutADisplayLeavesNothingRunning) {
     }
 }
 
-TEST_F(StartScript, RunsKrvsetAloneWhenAPortIsConfigured) {
-    std::ofstream(root_ / "config" / "krvset" / "krvset.ini")
-        << "[controller]\nUnlockCode=1\n\n[ports]\nCOM3=/dev/ttyS4\n";
-    EXPECT_EQ(Run(), 3);
-    EXPECT_EQ(ReadFile(root_ / "args"), "extra\n");
+// A port named in the configuration or on the command line is the controller's line: no simulator.
+TEST_F(StartScript, RunsKrvsetAloneWhenAPortIsConfiguredOrGiven) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        std::string arguments;
+    };
+    const Case cases[] = {
+        {"[ports] entry", "[controller]\nUnlockCode=1\n\n[ports]\nCOM3=/dev/ttyS4\n", "extra"},
+        {"--port COM1=...", "", "--port COM1=/dev/null"},
+        {"--port=COM5=...", "", "--language en --port=COM5=tcp://192.0.2.1:4001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root_ / "config" / "krvset" / "krvset.ini") << c.ini;
+        fs::remove(root_ / "sim");
+        EXPECT_EQ(Run("", c.arguments), 3);
+        EXPECT_EQ(ReadFile(root_ / "args"), c.arguments + "\n");
+        EXPECT_FALSE(fs::exists(root_ / "sim")) << "a simulator was started: " << ReadFile(root_ / "sim");
+        EXPECT_EQ(ReadFile(root_ / "said").find("krvsim"), std::string::npos) << ReadFile(root_ / "said");
+    }
 }
 
 TEST_F(StartScript, AnEmptyPortsSectionDoesNotCount) {
