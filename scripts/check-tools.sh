@@ -37,6 +37,7 @@ file /usr/share/qt6/translations/qtbase_zh_CN.qm                  qt6-translatio
 file /usr/share/fonts/truetype/wqy/wqy-microhei.ttc               fonts-wqy-microhei
 pc   libmosquitto              libmosquitto-dev
 pc   gl                        libgl1-mesa-dev
+pc   sqlite3                   libsqlite3-dev
 cmd  xvfb-run                  xvfb
 cmd  xauth                     xauth
 pc   gtest                     libgtest-dev
