@@ -51,8 +51,11 @@ bool Listening(quint16 port, qint64 pid) {
 bool Ser2NetProcess::Start(const QString& device, const QString& lineSpec) {
     Stop();
     if (!dir_.isValid()) return false;
+    // A restart keeps its ports, as the program is told them: picking others would leave it knocking at
+    // the old address. Only a first start that finds a port taken after all moves on to others.
+    const bool first = rawPort_ == 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (rawPort_ == 0 || attempt > 0) {
+        if (first) {
             rawPort_ = FreePort(0);
             rfcPort_ = FreePort(rawPort_);
         }
@@ -85,7 +88,7 @@ bool Ser2NetProcess::Start(const QString& device, const QString& lineSpec) {
                     5000) &&
             Running())
             return true;
-        Stop();  // a port was taken after all: try others
+        Stop();  // a port was taken after all (first start: try others), or ser2net was slow to listen
     }
     return false;
 }
