@@ -1,18 +1,17 @@
 // The program text file: its bytes, reading it back, and saving and loading through the editor.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <cerrno>
 #include <cstring>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include "patterns/pattern_grid.h"
 #include "patterns/program_file.h"
 #include "patterns/program_file_commands.h"
+#include "support/file_size_limit.h"
 #include "support/record_fields.h"
 #include "support/record_prompts.h"
 
@@ -20,6 +19,7 @@ namespace krv {
 namespace {
 
 using prog::ProgramFileData;
+using test::FileSizeLimit;
 using test::RecordFields;
 using test::RecordPrompts;
 
@@ -348,26 +348,6 @@ TEST_F(FileCommandsTest, OverwriteOnlyWhenTheOperatorAgrees) {
     EXPECT_EQ(Read(path), prog::FormatProgramFile(state.patterns, 5));
     EXPECT_EQ(prompts.Messages(), QStringList{QStringLiteral("写入档案成功")});
 }
-
-// Lets no file grow beyond a few bytes while it lives; a write beyond fails (and raises no signal).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndSaysSo) {
     const QByteArray old = prog::FormatProgramFile(KnownSet(), 1);
