@@ -360,7 +360,15 @@ TEST(PatternProgramE2E, TheCurveFollowsAFileLoadAndARead) {
     op.Click("EditPBt");
     op.Choose("ChooseChannel", 0);
     ASSERT_TRUE(WaitFor([&] { return op.Shown("ProgStart"); }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return !f.State().poll.bScanParams; }, 10000));
+    // The lists may be shown from the read the editor asked for when it opened, before the channel
+    // choice's own read has begun; that read, and a whole re-read it may ask for at the next pass, must
+    // be over before the curve is compared. A re-read begins at step 0.
+    const PollState& poll = f.State().poll;
+    const auto paramsRead = [&] { return !poll.bParamsFromStart && !poll.bScanParams; };
+    ASSERT_TRUE(WaitFor(paramsRead, 10000));
+    ASSERT_TRUE(WaitFor([&] { return poll.iScanStep == 0; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return poll.iScanStep != 0; }, 10000));
+    ASSERT_TRUE(WaitFor(paramsRead, 10000));
     const auto shown = [&] { return f.app->ProgEditor().Curve().Image(); };
     const auto drawnFromTheTables = [&] {
         ProfileCurve c;
