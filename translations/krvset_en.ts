@@ -1620,10 +1620,6 @@ Port: </translation>
         <translation>connect %1</translation>
     </message>
     <message>
-        <source>资料未能完整写入</source>
-        <translation>Not all data could be written.</translation>
-    </message>
-    <message>
         <source>迟到或未请求</source>
         <translation>late or unrequested</translation>
     </message>

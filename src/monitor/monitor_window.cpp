@@ -16,9 +16,9 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextStream>
 #include <QVBoxLayout>
 
+#include "link/whole_write.h"
 #include "model/operator_prompts.h"
 #include "monitor/frame_describer.h"
 #include "ui/forms/screen_fit.h"
@@ -286,27 +286,21 @@ bool MonitorWindow::SaveToFile() {
 
 bool MonitorWindow::SaveTo(const QString& path, QString* error) {
     Refresh();
-    // Written aside and moved in place: a failed save leaves an older file as it was. Unbuffered, so that
-    // a write the disk refuses shows in the stream's status: a buffered save file can lose its buffer
-    // on the way to the disk and still commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
-        *error = file.errorString();
-        return false;
-    }
-    QTextStream out(&file);
+    // Written aside and moved in place: a failed save leaves an older file as it was.
     QStringList header;
     for (int c = 0; c < TrafficModel::ColumnCount; ++c)
         header << model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    out << header.join(QLatin1Char('\t')) << '\n';
+    QString text = header.join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (int row = 0; row < filter_.rowCount(); ++row)
-        out << model_.RowText(filter_.mapToSource(filter_.index(row, 0)).row()) << '\n';
-    out << '\n' << StatisticsText() << '\n';
-    out.flush();
-    if (out.status() != QTextStream::Ok) {
-        *error = file.error() == QFileDevice::NoError
-                     ? QCoreApplication::translate("Monitor", "资料未能完整写入")
-                     : file.errorString();
+        text += model_.RowText(filter_.mapToSource(filter_.index(row, 0)).row()) + QLatin1Char('\n');
+    text += QLatin1Char('\n') + StatisticsText() + QLatin1Char('\n');
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (!WriteWhole(file, text.toUtf8())) {
+        *error = WriteFailure(file);
         file.cancelWriting();
         return false;
     }
