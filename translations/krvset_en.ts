@@ -1883,6 +1883,22 @@ Port: </translation>
         <translation>Temperature</translation>
     </message>
     <message>
+        <source>温度(%1)</source>
+        <translation>Temperature (%1)</translation>
+    </message>
+    <message>
+        <source>温度单位于 %1 由 %2 改为 %3，前后读数不可直接比较</source>
+        <translation>The temperature unit changed from %2 to %3 at %1: readings before and after are not comparable</translation>
+    </message>
+    <message>
+        <source>温度单位在显示范围内改变了 %1 次，以下为最近三次</source>
+        <translation>The temperature unit changed %1 times in the range shown; the latest three</translation>
+    </message>
+    <message>
+        <source>温度单位在 %1 起的一段内改变，前后读数不可直接比较</source>
+        <translation>The temperature unit changed shortly after %1: readings before and after are not comparable</translation>
+    </message>
+    <message>
         <source>输出(%)</source>
         <translation>Output (%)</translation>
     </message>

@@ -44,6 +44,8 @@ QStringList CsvHeader(unsigned channelMask) {
         for (const char* v : kValueNames)
             header << QStringLiteral("CH%1 %2").arg(c).arg(QLatin1String(v));
     }
+    // Last, so that the columns before stand where they always have.
+    header << QStringLiteral("unit");
     return header;
 }
 
@@ -93,6 +95,9 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
                     if (v.v[k]) Tenths(line, *v.v[k]);
                 }
             }
+            // The unit of the row's measured and set values: a unit switched during the range shows on the
+            // row it came with.
+            line += pass.unit == TempUnit::Celsius ? ",C" : (pass.unit == TempUnit::Fahrenheit ? ",F" : ",");
             line += "\r\n";
             ++result.rows;
             if (line.size() > (1 << 16)) {

@@ -1,6 +1,7 @@
 // The data log's passes of a time range as CSV: UTF-8, a header row, the time in ISO 8601 local time
-// with its offset from UTC, then per channel its measured value, set value and both outputs. One row per
-// recorded pass; a value the pass did not bring (or a channel reporting a status) is an empty cell.
+// with its offset from UTC, then per channel its measured value, set value and both outputs, and last the
+// unit of the measured and set values ("C", "F", or empty where the pass's unit was not read). One row
+// per recorded pass; a value the pass did not bring (or a channel reporting a status) is an empty cell.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 // What the recorder stores of one completed live pass: per channel the measured and set value, both
 // outputs, the lamps, run state, control method and program position, each with whether this pass
-// refreshed it; and, per connection, who was on the line and how.
+// refreshed it; the temperature unit those values are in; and, per connection, who was on the line and
+// how.
 #pragma once
 
 #include <QString>
@@ -52,8 +53,18 @@ struct ChannelSample {
     bool ProgramRunning() const { return method == 3 && (runState == 1 || runState == 3); }
 };
 
+// The unit of the measured and set values. Mixed is a summary's or a chart column's of passes in both
+// units; a pass itself is in one or in none known (the controller's unit not read on this connection).
+enum class TempUnit : int8_t { Unknown, Celsius, Fahrenheit, Mixed };
+
+// Whether readings in the two units cannot be drawn or taken as one (an unknown unit goes with either).
+inline bool UnitsClash(TempUnit a, TempUnit b) {
+    return a != TempUnit::Unknown && b != TempUnit::Unknown && a != b;
+}
+
 struct LiveSample {
     int64_t utcMs = 0;  // when the pass completed, milliseconds since 1970 UTC
+    TempUnit unit = TempUnit::Unknown;
     std::array<ChannelSample, kRecordChannels> channels{};  // channel c at index c - 1
 };
 

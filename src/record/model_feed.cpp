@@ -29,6 +29,9 @@ Stamped<int> Word(const ControllerModel& model, const Stamped<int>& typed, Block
 LiveSample ModelFeed::Sample(const ControllerModel& model, int64_t utcMs) {
     LiveSample s;
     s.utcMs = utcMs;
+    // The unit as this connection read it: the last connection's may be another controller's.
+    if (Fresh(model, BlockId::TemperatureUnit, model.celsius.at))
+        s.unit = model.celsius.value ? TempUnit::Celsius : TempUnit::Fahrenheit;
     for (int c = 1; c <= kRecordChannels; ++c) {
         const ChannelValues& v = model.Channel(c);
         ChannelSample& ch = s.channels[c - 1];

@@ -56,10 +56,37 @@ std::optional<int> FreshValue(const ChannelSample& c, int k) {
     }
 }
 
+// The unit as the file keeps it: 1 Celsius and 0 Fahrenheit (as the controller's word), -1 a summary
+// slot of passes in both, NULL unknown (and every row an earlier build wrote).
+QVariant UnitValue(TempUnit unit) {
+    switch (unit) {
+        case TempUnit::Celsius:
+            return 1;
+        case TempUnit::Fahrenheit:
+            return 0;
+        case TempUnit::Mixed:
+            return -1;
+        default:
+            return QVariant(QMetaType(QMetaType::Int));
+    }
+}
+
+TempUnit UnitOf(bool isNull, int value) {
+    if (isNull) return TempUnit::Unknown;
+    return value > 0 ? TempUnit::Celsius : (value == 0 ? TempUnit::Fahrenheit : TempUnit::Mixed);
+}
+
+// The unit of passes taken together: one unknown takes the other's.
+TempUnit Joined(TempUnit a, TempUnit b) {
+    if (a == TempUnit::Unknown) return b;
+    if (b == TempUnit::Unknown || a == b) return a;
+    return TempUnit::Mixed;
+}
+
 const char* const kInsertSample =
     "INSERT OR REPLACE INTO sample(channel, t_ms, conn, pv, pv_status, sv, out1, out2,"
-    " lamps, run_state, method, pattern, step, remain_s, fresh)"
-    " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    " lamps, run_state, method, pattern, step, remain_s, fresh, unit)"
+    " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 // Whether any channel's row is at a time (the key is channel first: one look-up per channel).
 const char* const kTimeTaken =
@@ -68,8 +95,10 @@ const char* const kTimeTaken =
 // A batch's summaries merged into those the file holds.
 const char* const kMergeSummary =
     "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo,"
-    " out2_hi) VALUES(?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(level, channel, slot) DO UPDATE SET"
+    " out2_hi, unit) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(level, channel, slot) DO UPDATE SET"
     " t_ms = min(t_ms, excluded.t_ms),"
+    " unit = CASE WHEN unit IS NULL THEN excluded.unit"
+    " WHEN excluded.unit IS NULL OR excluded.unit = unit THEN unit ELSE -1 END,"
     " pv_lo = coalesce(min(pv_lo, excluded.pv_lo), pv_lo, excluded.pv_lo),"
     " pv_hi = coalesce(max(pv_hi, excluded.pv_hi), pv_hi, excluded.pv_hi),"
     " sv_lo = coalesce(min(sv_lo, excluded.sv_lo), sv_lo, excluded.sv_lo),"
@@ -113,6 +142,7 @@ void SampleStore::Close() {
     merge_.reset();
     taken_.reset();
     newestMs_.reset();
+    unitKept_ = false;
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -190,18 +220,37 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS sample(channel INTEGER NOT NULL, t_ms INTEGER NOT NULL,"
                        " conn INTEGER NOT NULL, pv INTEGER, pv_status INTEGER, sv INTEGER, out1 INTEGER,"
                        " out2 INTEGER, lamps INTEGER, run_state INTEGER, method INTEGER, pattern INTEGER,"
-                       " step INTEGER, remain_s INTEGER, fresh INTEGER NOT NULL,"
+                       " step INTEGER, remain_s INTEGER, fresh INTEGER NOT NULL, unit INTEGER,"
                        " PRIMARY KEY(channel, t_ms)) WITHOUT ROWID"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS summary(level INTEGER NOT NULL, channel INTEGER NOT NULL,"
                        " slot INTEGER NOT NULL, t_ms INTEGER NOT NULL, pv_lo INTEGER, pv_hi INTEGER,"
                        " sv_lo INTEGER, sv_hi INTEGER, out1_lo INTEGER, out1_hi INTEGER, out2_lo INTEGER,"
-                       " out2_hi INTEGER, PRIMARY KEY(level, channel, slot)) WITHOUT ROWID"),
+                       " out2_hi INTEGER, unit INTEGER, PRIMARY KEY(level, channel, slot)) WITHOUT ROWID"),
     };
     for (const QString& sql : setup)
         if (StoreError e = Exec(sql)) {
             Close();
             return e;
         }
+    // A log an earlier build made gets the unit as a column that may be empty: its rows read as unit
+    // unknown, and an earlier build still reads and writes the file (it names the columns it knows).
+    if (!UnitKept()) {
+        const QStringList added = {
+            QStringLiteral("BEGIN IMMEDIATE"),
+            QStringLiteral("ALTER TABLE sample ADD COLUMN unit INTEGER"),
+            QStringLiteral("ALTER TABLE summary ADD COLUMN unit INTEGER"),
+            QStringLiteral("COMMIT"),
+        };
+        for (const QString& sql : added)
+            if (StoreError e = Exec(sql)) {
+                Close();
+                return e;
+            }
+        if (!UnitKept()) {
+            Close();
+            return {StoreFault::Other, QStringLiteral("the log's tables did not take the unit column")};
+        }
+    }
     if (options.maxPageCount > 0)
         if (StoreError e = Exec(QStringLiteral("PRAGMA max_page_count=%1").arg(options.maxPageCount)))
             return e;
@@ -234,6 +283,18 @@ StoreError SampleStore::SetFirmware(int64_t connection, int firmware) {
     q.addBindValue(QVariant::fromValue<qint64>(connection));
     if (!q.exec()) return Fail(q.lastError());
     return {};
+}
+
+bool SampleStore::UnitKept() {
+    // Asked again until it holds: a reader that opened the file before a writer added the column sees
+    // the units from then on.
+    if (unitKept_) return true;
+    QSqlQuery q(db_);
+    unitKept_ = q.exec(QStringLiteral(
+                    "SELECT (SELECT count(*) FROM pragma_table_info('sample') WHERE name = 'unit') +"
+                    " (SELECT count(*) FROM pragma_table_info('summary') WHERE name = 'unit')")) &&
+                q.next() && q.value(0).toInt() == 2;
+    return unitKept_;
 }
 
 QSqlQuery* SampleStore::Kept(std::unique_ptr<QSqlQuery>& slot, const char* sql, QSqlError* error) {
@@ -273,7 +334,12 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
     QSqlQuery& insert = *insertKept;
     // Summaries of this batch first, then merged into what the file holds.
     using Key = std::tuple<int, int, int64_t>;  // level, channel, slot
-    std::map<Key, std::pair<int64_t, std::array<Span, kRecordedValueCount>>> spans;
+    struct Slot {
+        int64_t tMs = 0;
+        std::array<Span, kRecordedValueCount> values;
+        TempUnit unit = TempUnit::Unknown;
+    };
+    std::map<Key, Slot> spans;
     for (const LiveSample& s : samples) {
         int64_t t = s.utcMs;
         if (t <= *newestMs_) {
@@ -307,14 +373,16 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
             insert.bindValue(12, Opt(ch.step));
             insert.bindValue(13, Opt(ch.remainSeconds));
             insert.bindValue(14, int(ch.fresh));
+            insert.bindValue(15, UnitValue(s.unit));
             if (!insert.exec()) return rollback(insert.lastError());
             for (int level : kLevels) {
                 const int64_t slotMs = int64_t(level) * 1000;
                 const int64_t slot = t >= 0 ? t / slotMs : (t - slotMs + 1) / slotMs;
                 auto [it, added] = spans.try_emplace(Key{level, c, slot});
-                if (added) it->second.first = t;
+                if (added) it->second.tMs = t;
                 for (int k = 0; k < kRecordedValueCount; ++k)
-                    it->second.second[k].Take(FreshValue(ch, k));
+                    it->second.values[k].Take(FreshValue(ch, k));
+                it->second.unit = Joined(it->second.unit, s.unit);
             }
         }
         newestMs_ = std::max(*newestMs_, t);
@@ -326,11 +394,12 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
         merge.bindValue(0, std::get<0>(key));
         merge.bindValue(1, std::get<1>(key));
         merge.bindValue(2, QVariant::fromValue<qint64>(std::get<2>(key)));
-        merge.bindValue(3, QVariant::fromValue<qint64>(entry.first));
+        merge.bindValue(3, QVariant::fromValue<qint64>(entry.tMs));
         for (int k = 0; k < kRecordedValueCount; ++k) {
-            merge.bindValue(4 + 2 * k, Opt(entry.second[k].lo));
-            merge.bindValue(5 + 2 * k, Opt(entry.second[k].hi));
+            merge.bindValue(4 + 2 * k, Opt(entry.values[k].lo));
+            merge.bindValue(5 + 2 * k, Opt(entry.values[k].hi));
         }
+        merge.bindValue(12, UnitValue(entry.unit));
         if (!merge.exec()) return rollback(merge.lastError());
     }
     // (A batch rolled back leaves newestMs_ later than the file's newest: more look-ups, never fewer.)
@@ -415,18 +484,24 @@ StoreError SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, i
     // that has to sort. The rows are read through SQLite itself: a week of columns is some ten thousand
     // rows a channel, where one QVariant per value would cost more than the reading.
     const char* sql = nullptr;
+    const bool unitKept = UnitKept();
     int64_t lo = 0, hi = 0;
     if (level == 0) {
-        sql =
-            "SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh FROM sample"
-            " WHERE channel = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms";
+        sql = unitKept ? "SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh, unit FROM sample"
+                         " WHERE channel = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms"
+                       : "SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh, NULL FROM sample"
+                         " WHERE channel = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms";
         lo = fromMs;
         hi = toMs;
     } else {
         const int64_t slotMs = int64_t(level) * 1000;
         sql =
-            "SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255"
-            " FROM summary WHERE level = ?4 AND channel = ?1 AND slot >= ?2 AND slot < ?3 ORDER BY slot";
+            unitKept
+                ? "SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255, unit"
+                  " FROM summary WHERE level = ?4 AND channel = ?1 AND slot >= ?2 AND slot < ?3 ORDER BY slot"
+                : "SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255, NULL"
+                  " FROM summary WHERE level = ?4 AND channel = ?1 AND slot >= ?2 AND slot < ?3 ORDER BY "
+                  "slot";
         lo = fromMs / slotMs;
         hi = (toMs + slotMs - 1) / slotMs;
     }
@@ -451,17 +526,22 @@ StoreError SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, i
         const int64_t t = sqlite3_column_int64(st, 0);
         const int64_t b = (t - fromMs) / bucket;
         const int fresh = sqlite3_column_int(st, 9);
+        const TempUnit unit = UnitOf(sqlite3_column_type(st, 10) == SQLITE_NULL, sqlite3_column_int(st, 10));
         for (int k = 0; k < kRecordedValueCount; ++k) {
             if (!(valueMask & (1u << k)) || !(fresh & kValueFresh[k])) continue;
             if (sqlite3_column_type(st, 1 + 2 * k) == SQLITE_NULL) continue;
             const int vlo = sqlite3_column_int(st, 1 + 2 * k), vhi = sqlite3_column_int(st, 2 + 2 * k);
             std::vector<Envelope>& env = (*out)[k];
-            if (column[k] != b || env.empty()) {
-                env.push_back({t, vlo, vhi});
+            // Temperatures in another unit than the column's so far start an envelope of their own; the
+            // outputs are percent whatever the unit.
+            const bool temperature = k < 2;
+            if (column[k] != b || env.empty() || (temperature && UnitsClash(env.back().unit, unit))) {
+                env.push_back({t, vlo, vhi, unit});
                 column[k] = b;
             } else {
                 env.back().minValue = std::min(env.back().minValue, vlo);
                 env.back().maxValue = std::max(env.back().maxValue, vhi);
+                env.back().unit = Joined(env.back().unit, unit);
             }
         }
     }
@@ -491,8 +571,9 @@ bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask
         q->setForwardOnly(true);
         // A statement that does not compile (a file that is no log) fails with its own reason.
         const bool prepared =
-            q->prepare(QStringLiteral("SELECT t_ms, pv, sv, out1, out2, pv_status, fresh FROM sample"
-                                      " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms"));
+            q->prepare(QStringLiteral("SELECT t_ms, pv, sv, out1, out2, pv_status, fresh, %1 FROM sample"
+                                      " WHERE channel = ? AND t_ms >= ? AND t_ms < ? ORDER BY t_ms")
+                           .arg(UnitKept() ? QStringLiteral("unit") : QStringLiteral("NULL")));
         q->addBindValue(c);
         q->addBindValue(QVariant::fromValue<qint64>(fromMs));
         q->addBindValue(QVariant::fromValue<qint64>(toMs));
@@ -526,6 +607,7 @@ bool SampleStore::ForEachPass(int64_t fromMs, int64_t toMs, unsigned channelMask
             for (int k = 0; k < kRecordedValueCount; ++k)
                 if (fresh & kValueFresh[k]) v.v[k] = ReadOpt(c.q->value(1 + k));
             if (!c.q->value(5).isNull() && (fresh & kFreshPv)) v.pvStatus = uint16_t(c.q->value(5).toInt());
+            pass.unit = Joined(pass.unit, UnitOf(c.q->value(7).isNull(), c.q->value(7).toInt()));
             if (!step(c)) return false;
         }
         if (!row(pass)) return true;

@@ -1,8 +1,8 @@
-// The data log on disk: one SQLite file (WAL) holding every recorded pass, one row per channel, the
-// connections they came from, and min/max summaries per 10 s, 1 min and 10 min so that a chart of a
-// week reads as few rows as a chart of a minute. One SampleStore is one database connection and must be
-// used on the thread that opened it; any number of them may have the same file open (the recorder sees
-// to it that one process writes it).
+// The data log on disk: one SQLite file (WAL) holding every recorded pass, one row per channel with
+// the pass's temperature unit, the connections they came from, and min/max summaries per 10 s, 1 min and 10
+// min so that a chart of a week reads as few rows as a chart of a minute. One SampleStore is one database
+// connection and must be used on the thread that opened it; any number of them may have the same file open
+// (the recorder sees to it that one process writes it).
 #pragma once
 
 #include <QSqlDatabase>
@@ -32,17 +32,21 @@ struct StoreError {
     explicit operator bool() const { return fault != StoreFault::None; }
 };
 
-// One pixel column of a chart: the lowest and highest reading in it, at the time of its first row.
+// One pixel column of a chart: the lowest and highest reading in it, at the time of its first row. A
+// column of a measured or set value whose passes changed unit is split where they did, so that no
+// envelope spans readings in both units (but a summary slot of both is one envelope, Mixed).
 struct Envelope {
     int64_t tMs = 0;
     int minValue = 0;  // tenths
     int maxValue = 0;
+    TempUnit unit = TempUnit::Unknown;
 };
 
 // A recorded pass as exported: the channels asked for, each with its four readings (none where the pass
 // did not refresh the value or the channel reported a status instead).
 struct PassRow {
     int64_t tMs = 0;
+    TempUnit unit = TempUnit::Unknown;  // of its measured and set values
     struct Values {
         bool recorded = false;
         std::optional<int> v[kRecordedValueCount];
@@ -113,6 +117,9 @@ private:
     StoreError Fail(const QSqlError& error) const;
     // The statement kept in slot, compiled from sql on first use; null with the error when it fails.
     QSqlQuery* Kept(std::unique_ptr<QSqlQuery>& slot, const char* sql, QSqlError* error);
+    // Whether the file keeps each pass's temperature unit: a log an earlier build made has no such
+    // column until a writer opens it, and reads it as unknown.
+    bool UnitKept();
 
     QString connectionName_;
     QString path_;
@@ -124,6 +131,7 @@ private:
     // The newest pass the file holds, as far as this connection wrote or read it; none until the first
     // batch.
     std::optional<int64_t> newestMs_;
+    bool unitKept_ = false;
 };
 
 // The database file under the application's data folder (XDG_DATA_HOME moves it).

@@ -74,9 +74,37 @@ QPen ValuePen(int channel, int k) {
     return pen;
 }
 
-QString Tenths(int v, bool percent) {
+QString Tenths(int v, bool percent, TempUnit unit = TempUnit::Unknown) {
     const QString text = QString::number(v / 10.0, 'f', 1);
-    return percent ? text + QLatin1Char('%') : text;
+    if (percent) return text + QLatin1Char('%');
+    if (unit == TempUnit::Celsius) return text + QStringLiteral("°C");
+    if (unit == TempUnit::Fahrenheit) return text + QStringLiteral("°F");
+    return text;
+}
+
+// A stretch of the shown range whose temperatures are in one unit.
+struct UnitRun {
+    int64_t fromMs;
+    TempUnit unit;
+};
+
+// The stretches of one value's columns, in time order (a summary column of passes in both units is a
+// stretch Mixed of its own).
+void AddUnitRuns(const std::vector<Envelope>& data, std::vector<UnitRun>* runs) {
+    TempUnit current = TempUnit::Unknown;
+    for (const Envelope& e : data)
+        if (e.unit != TempUnit::Unknown && e.unit != current) {
+            runs->push_back({e.tMs, e.unit});
+            current = e.unit;
+        }
+}
+
+QString UnitName(TempUnit u) {
+    return u == TempUnit::Celsius ? QStringLiteral("°C") : QStringLiteral("°F");
+}
+
+TempUnit OtherUnit(TempUnit u) {
+    return u == TempUnit::Celsius ? TempUnit::Fahrenheit : TempUnit::Celsius;
 }
 
 }  // namespace
@@ -325,6 +353,10 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
     reading_->setMinimumHeight(2 * reading_->fontMetrics().height());
     emptyNote_ = new QLabel(this);
     emptyNote_->setObjectName(QStringLiteral("EmptyNote"));
+    unitNote_ = new QLabel(this);
+    unitNote_->setObjectName(QStringLiteral("UnitNote"));
+    unitNote_->setWordWrap(true);
+    unitNote_->hide();  // a line of its own under the chart, only while there is a switch to tell
     auto* hint = new QLabel(RecordText("Hint"), this);
     hint->setStyleSheet(QStringLiteral("color: gray;"));
     auto* foot = new QHBoxLayout;
@@ -338,6 +370,7 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
     layout->addLayout(tools);
     layout->addLayout(channels);
     layout->addWidget(view_, 1);
+    layout->addWidget(unitNote_);
     layout->addWidget(reading_);
     layout->addLayout(foot);
 
@@ -557,15 +590,32 @@ void TrendWindow::Refresh() {
         }
     }
     bool anyData = false;
+    std::vector<UnitRun> unitRuns;
     for (int c = 1; c <= kRecordChannels; ++c) {
         for (int k = 0; k < kRecordedValueCount; ++k) {
             auto& data = data_[c - 1][k];
             auto& segments = layer_->traces[c - 1][k].segments;
             segments.clear();
             int64_t prevT = INT64_MIN;
+            // Temperatures in one unit are one line: where the unit changed the line breaks, and a column
+            // of both units (a summary of the passes around the switch) is not drawn at all.
+            const bool temperature = k < 2;
+            if (temperature) AddUnitRuns(data, &unitRuns);
+            TempUnit lineUnit = TempUnit::Unknown;
+            bool unitBreak = false;
             for (const Envelope& e : data) {
-                if (segments.empty() || e.tMs - prevT > gapMs)
+                if (temperature && e.unit == TempUnit::Mixed) {
+                    unitBreak = true;
+                    anyData = true;
+                    continue;
+                }
+                if (segments.empty() || e.tMs - prevT > gapMs || unitBreak ||
+                    (temperature && UnitsClash(lineUnit, e.unit))) {
                     segments.emplace_back().reserve(2 * data.size());
+                    lineUnit = TempUnit::Unknown;
+                    unitBreak = false;
+                }
+                if (e.unit != TempUnit::Unknown) lineUnit = e.unit;
                 const double x = double(e.tMs);
                 std::vector<QPointF>& line = segments.back();
                 // Each column is its low and its high; it starts at the end nearer to where the line
@@ -575,7 +625,7 @@ void TrendWindow::Refresh() {
                     !line.empty() && std::abs(line.back().y() - vhi) < std::abs(line.back().y() - vlo);
                 line.push_back(QPointF(x, fromHigh ? vhi : vlo));
                 if (e.maxValue != e.minValue) line.push_back(QPointF(x, fromHigh ? vlo : vhi));
-                if (k < 2) {
+                if (temperature) {
                     widen(e.minValue);
                     widen(e.maxValue);
                 }
@@ -619,6 +669,61 @@ void TrendWindow::Refresh() {
         emptyNote_->setText(RecordText("NoLog").arg(readError));
     else
         emptyNote_->setText(anyData ? QString() : RecordText("NoData"));
+
+    // The temperature axis names the unit of what it shows; a switch within the range is told with its
+    // time, since the numbers either side of it are not comparable.
+    std::stable_sort(unitRuns.begin(), unitRuns.end(),
+                     [](const UnitRun& a, const UnitRun& b) { return a.fromMs < b.fromMs; });
+    // Every shown value and channel has its own runs of the same passes: one run each.
+    unitRuns.erase(std::unique(unitRuns.begin(), unitRuns.end(),
+                               [](const UnitRun& a, const UnitRun& b) { return a.unit == b.unit; }),
+                   unitRuns.end());
+    // A column of both units holds a switch: from the unit before it, or else to the one after it.
+    QStringList changes;
+    auto tell = [&](int64_t at, TempUnit from, TempUnit to) {
+        changes << RecordText("UnitChanged")
+                       .arg(
+                           QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           UnitName(from), UnitName(to));
+    };
+    TempUnit last = TempUnit::Unknown;  // where the changes told so far leave off
+    std::optional<int64_t> mixedAt;     // a column of both units with nothing known before it
+    for (const UnitRun& r : unitRuns) {
+        if (r.unit == TempUnit::Mixed) {
+            if (last != TempUnit::Unknown) {
+                tell(r.fromMs, last, OtherUnit(last));
+                last = OtherUnit(last);
+            } else if (!mixedAt) {
+                mixedAt = r.fromMs;
+            }
+            continue;
+        }
+        if (mixedAt)
+            tell(*mixedAt, OtherUnit(r.unit), r.unit);
+        else if (last != TempUnit::Unknown && last != r.unit)
+            tell(r.fromMs, last, r.unit);
+        mixedAt.reset();
+        last = r.unit;
+    }
+    if (mixedAt)
+        changes << RecordText("UnitChangedIn")
+                       .arg(QDateTime::fromMSecsSinceEpoch(*mixedAt).toString(
+                           QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (!changes.isEmpty())
+        tempAxis_->setTitleText(RecordText("TempAxisUnit").arg(QStringLiteral("°C/°F")));
+    else if (last != TempUnit::Unknown)
+        tempAxis_->setTitleText(RecordText("TempAxisUnit").arg(UnitName(last)));
+    else
+        tempAxis_->setTitleText(RecordText("TempAxis"));
+    // A unit switched back and forth over a long range is told by its count and its latest switches, so
+    // that the note stays a line or two under the chart.
+    if (changes.size() > 3) {
+        const qsizetype all = changes.size();
+        changes = changes.mid(all - 3);
+        changes.prepend(RecordText("UnitChanges").arg(all));
+    }
+    unitNote_->setText(changes.join(QCoreApplication::translate("Record", "；")));
+    unitNote_->setVisible(!changes.isEmpty());
     if (!yManual_) {
         double ylo = lo ? *lo / 10.0 : 0.0, yhi = hi ? *hi / 10.0 : 100.0;
         const double margin = std::max(1.0, (yhi - ylo) * 0.05);
@@ -672,8 +777,9 @@ void TrendWindow::PlaceCursor(int64_t tMs) {
             if (it != data.begin()) {
                 const Envelope& e = *std::prev(it);
                 if (tMs - e.tMs <= reach) {
-                    text = Tenths(e.minValue, k >= 2);
-                    if (e.maxValue != e.minValue) text += QStringLiteral("~") + Tenths(e.maxValue, k >= 2);
+                    text = Tenths(e.minValue, k >= 2, e.unit);
+                    if (e.maxValue != e.minValue)
+                        text += QStringLiteral("~") + Tenths(e.maxValue, k >= 2, e.unit);
                 }
             }
             values << RecordText(kValueKeys[k]) + QLatin1Char(' ') + text;
@@ -704,6 +810,10 @@ std::vector<QPointF> TrendWindow::PlannedPoints(int channel) const {
 
 QString TrendWindow::PlanNote() const {
     return planNote_->text();
+}
+
+QString TrendWindow::UnitNote() const {
+    return unitNote_->text();
 }
 
 void TrendWindow::UpdatePlans(const LiveSample& sample) {

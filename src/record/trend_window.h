@@ -156,6 +156,8 @@ public:
         return layer_->traces[channel - 1][int(value)].segments.size();
     }
     QString PlanNote() const;
+    // Where the temperature unit changed within the shown range (empty when it did not).
+    QString UnitNote() const;
     unsigned ShownChannels() const;
 
 protected:
@@ -193,6 +195,7 @@ private:
     QLabel* reading_ = nullptr;
     QLabel* planNote_ = nullptr;
     QLabel* emptyNote_ = nullptr;
+    QLabel* unitNote_ = nullptr;
 
     TraceLayer* layer_ = nullptr;  // owned by the chart
     std::array<std::array<std::vector<Envelope>, kRecordedValueCount>, kRecordChannels> data_{};

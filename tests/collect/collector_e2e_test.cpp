@@ -312,6 +312,10 @@ TEST_F(CollectorE2E, SigtermFlushesTheDatabasesSaysEveryStationOfflineAndExitsWi
             ASSERT_TRUE(q.exec("SELECT COUNT(*), MAX(t_ms) FROM sample"));
             ASSERT_TRUE(q.next());
             EXPECT_GT(q.value(0).toLongLong(), 0) << file;
+            // in the unit the simulator reports, Celsius
+            ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM sample WHERE unit = 1"));
+            ASSERT_TRUE(q.next());
+            EXPECT_GT(q.value(0).toLongLong(), 0) << file;
             db.close();
         }
         QSqlDatabase::removeDatabase("check-" + QString(file));

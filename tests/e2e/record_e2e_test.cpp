@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include "app/application.h"
 #include "app_fixture.h"
 #include "link/serial_link.h"
+#include "record/csv_export.h"
 #include "record/recorder.h"
 #include "record/sample_store.h"
 #include "record/trend_recording.h"
@@ -108,6 +110,10 @@ TEST_F(RecordE2E, EveryPassIsARowPerChannelHoldingTheWordsTheSimulatorSent) {
                      "SELECT count(*) FROM connection WHERE address = 1 AND baud = 38400 AND data_bits = 7"
                      " AND parity = 'E' AND framing = 'ASCII' AND firmware = 400"),
               1);
+    // The simulator's unit is Celsius: once the poll has read it every pass says so, and none says
+    // otherwise before.
+    EXPECT_GT(Scalar(store, "SELECT count(*) FROM sample WHERE unit = 1"), 0);
+    EXPECT_EQ(Scalar(store, "SELECT count(*) FROM sample WHERE unit <> 1"), 0);
 
     // The controller's side: what it answered to the measured values and the output-1 levels.
     std::vector<std::vector<int>> pv, out1;
@@ -225,6 +231,55 @@ TEST_F(RecordE2E, PymodbusPeerValuesAreRecordedAsSeeded) {
         Scalar(store,
                "SELECT count(*) FROM connection WHERE data_bits = 8 AND parity = 'N' AND firmware = 400"),
         1);
+}
+
+// The operator switches the controller to Fahrenheit while it is recorded: the passes before the
+// switch are in Celsius and those after in Fahrenheit (none back and forth), the export says so row by
+// row, and the trend window over the run tells the switch.
+TEST_F(RecordE2E, AUnitSwitchedWhileRecordingIsKeptExportedAndShown) {
+    AppFixture f;
+    WriteIni(f, "[log]\nInterval=0\n");
+    ASSERT_TRUE(f.Start({"--speed", "20"}));
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(f.WaitParamsRead());
+    Recorder& recorder = RecorderOf(f);
+    const std::optional<LiveSample>& last = recorder.LastPass();
+    ASSERT_TRUE(WaitFor([&] { return last && last->unit == TempUnit::Celsius; }, 10000));
+    f.MainWindow().Click("DEGF");
+    ASSERT_TRUE(WaitFor([&] { return last && last->unit == TempUnit::Fahrenheit; }, 10000));
+    const long switched = recorder.PassesKept();
+    ASSERT_TRUE(WaitFor([&] { return recorder.PassesKept() >= switched + 5; }, 10000));
+    Disconnect(f);
+
+    SampleStore store;
+    ASSERT_FALSE(store.Open(recorder.DatabasePath()));
+    QString units;  // a letter a pass: U, C or F
+    int64_t first = 0, end = 0;
+    ASSERT_TRUE(store.ForEachPass(0, INT64_MAX, 0xFF, [&](const PassRow& row) {
+        units += row.unit == TempUnit::Celsius ? 'C' : row.unit == TempUnit::Fahrenheit ? 'F' : 'U';
+        if (!first) first = row.tMs;
+        end = row.tMs + 1;
+        return true;
+    }));
+    EXPECT_TRUE(QRegularExpression("^U*C+F{5,}$").match(units).hasMatch()) << units.toStdString();
+
+    const QString csv = data_.filePath("run.csv");
+    ASSERT_TRUE(ExportCsv(store, 0, INT64_MAX, 0xFF, csv).ok);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readLine().trimmed().endsWith(",unit"));
+    QString cells;
+    while (!file.atEnd()) {
+        const QByteArray cell = file.readLine().trimmed().split(',').last();
+        cells += cell.isEmpty() ? QStringLiteral("U") : QString::fromLatin1(cell);
+    }
+    EXPECT_EQ(cells, units);
+
+    TrendWindow& trend = f.app->Recording().Window();
+    trend.SetRange(first, std::max(end, first + 10'000));
+    trend.Refresh();
+    EXPECT_TRUE(trend.UnitNote().contains("由 °C 改为 °F")) << trend.UnitNote().toStdString();
+    EXPECT_GE(trend.Segments(1, RecordedValue::Pv), 2u);
 }
 
 // A program run on channel 1 (the factory pattern 0: to 100.0 in ten minutes, ten at 100.0, to 50.0 in

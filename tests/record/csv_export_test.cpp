@@ -61,13 +61,47 @@ for r in body[1:4]:
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], "time|CH1 PV|CH1 SV|CH1 OUT1 %|CH1 OUT2 %|CH3 PV|CH3 SV|CH3 OUT1 %|CH3 OUT2 %");
+    EXPECT_EQ(lines[0], "time|CH1 PV|CH1 SV|CH1 OUT1 %|CH1 OUT2 %|CH3 PV|CH3 SV|CH3 OUT1 %|CH3 OUT2 %|unit");
     EXPECT_EQ(lines[1], "40");
-    // Pass 6: pv -294 + 10 c, sv -289, outputs 10 c and 1000 - c (tenths).
-    EXPECT_EQ(lines[2], QStringLiteral("%1 -28.4|-28.9|1.0|99.9|-26.4|-28.9|3.0|99.7").arg(t0 + 6000));
-    EXPECT_EQ(lines[3], QStringLiteral("%1 -28.3|-28.8|1.0|99.9|-26.3|-28.8|3.0|99.7").arg(t0 + 7000));
-    EXPECT_EQ(lines[4], QStringLiteral("%1 -28.2|-28.7|1.0|99.9|-26.2|-28.7|3.0|").arg(t0 + 8000))
+    // Pass 6: pv -294 + 10 c, sv -289, outputs 10 c and 1000 - c (tenths); the unit was not read.
+    EXPECT_EQ(lines[2], QStringLiteral("%1 -28.4|-28.9|1.0|99.9|-26.4|-28.9|3.0|99.7|").arg(t0 + 6000));
+    EXPECT_EQ(lines[3], QStringLiteral("%1 -28.3|-28.8|1.0|99.9|-26.3|-28.8|3.0|99.7|").arg(t0 + 7000));
+    EXPECT_EQ(lines[4], QStringLiteral("%1 -28.2|-28.7|1.0|99.9|-26.2|-28.7|3.0||").arg(t0 + 8000))
         << "an output the pass did not bring is an empty cell";
+}
+
+// A run whose unit was switched from Celsius to Fahrenheit, with passes of unit unknown before it (an
+// earlier build's): a tool that reads the columns by name finds each row's unit beside its values.
+TEST(CsvExportTest, EachRowSaysTheUnitOfItsTemperatures) {
+    QTemporaryDir dir;
+    SampleStore store;
+    ASSERT_FALSE(store.Open(dir.filePath("log.sqlite")));
+    int64_t conn = 0;
+    ASSERT_FALSE(store.BeginConnection({}, 0, &conn));
+    std::vector<LiveSample> batch;
+    const TempUnit units[] = {TempUnit::Unknown, TempUnit::Celsius, TempUnit::Celsius, TempUnit::Fahrenheit,
+                              TempUnit::Fahrenheit};
+    for (int i = 0; i < 5; ++i) {
+        batch.push_back(Pass(1'798'675'200'000 + i * 1000, 0, 2));
+        batch.back().unit = units[i];
+        batch.back().channels[1].pv = units[i] == TempUnit::Fahrenheit ? 770 : 250;
+    }
+    ASSERT_FALSE(store.Append(conn, batch));
+    const QString csv = dir.filePath("trend.csv");
+    ASSERT_TRUE(ExportCsv(store, 0, INT64_MAX, 0b10, csv).ok) << "channel 2 only";
+
+    const char* script = R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    for r in csv.DictReader(f):
+        print(r['CH2 PV'], r['unit'] or '-', len(r))
+)";
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script, csv});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"25.0 - 6", "25.0 C 6", "25.0 C 6", "77.0 F 6", "77.0 F 6"}));
 }
 
 TEST(CsvExportTest, TimesCarryTheirOffsetInEveryZone) {

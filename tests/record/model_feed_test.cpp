@@ -49,7 +49,7 @@ protected:
             if (std::find(lost.begin(), lost.end(), step) != lost.end()) continue;
             s.model.ReplyAccepted();
             s.poll.RegValues.fill(0);
-            if (step <= 3)
+            if (step <= 3 || block.id == BlockId::TemperatureUnit)
                 for (int c = 0; c < 8; ++c)
                     s.poll.RegValues[size_t(c)] = word(step, c);
             s.model.BeginBlock(block);
@@ -68,6 +68,37 @@ protected:
         return sinks;
     }()};
 };
+
+// The unit is read once in a while, by the alternate pass: the passes before it on a connection have
+// none, not the last connection's (which may be another controller's, or set otherwise since).
+TEST_F(ModelFeedTest, EachPassCarriesTheUnitItsConnectionReadAndNoneBefore) {
+    auto pass = [&](uint16_t unitWord) {
+        Pass([unitWord](int step, int c) -> uint16_t {
+            return step == 0 ? uint16_t(250 + c) : step == 5 ? unitWord : 0;
+        });
+    };
+    auto passesUntilKnown = [&](uint16_t unitWord) {
+        const size_t before = passes.size();
+        for (int i = 0; i < 40 && (passes.size() == before || passes.back().unit == TempUnit::Unknown); ++i)
+            pass(unitWord);
+        return passes.size() - before;
+    };
+    passesUntilKnown(1);
+    ASSERT_FALSE(passes.empty());
+    EXPECT_EQ(passes.back().unit, TempUnit::Celsius);
+    for (int i = 0; i < 4; ++i)
+        pass(1);
+    EXPECT_EQ(passes.back().unit, TempUnit::Celsius) << "the unit stands while the controller answers";
+
+    s.model.ConnectionClosed();
+    s.model.ConnectionOpened();
+    const size_t start = passes.size();
+    const size_t second = passesUntilKnown(0);
+    EXPECT_EQ(passes.back().unit, TempUnit::Fahrenheit);
+    ASSERT_GT(second, 1u) << "passes come before the unit is read again";
+    for (size_t i = start; i + 1 < passes.size(); ++i)
+        EXPECT_EQ(passes[i].unit, TempUnit::Unknown) << i;
+}
 
 TEST_F(ModelFeedTest, ValuesALostReplyLeftAreNotFreshAndThePassKeepsItsOwnTime) {
     Pass(200);
@@ -142,7 +173,7 @@ TEST_F(ModelFeedTest, OutputLevelsAreSignedTenthsInTheLogAndItsExport) {
     const QList<QByteArray> lines = f.readAll().split('\n');
     ASSERT_GE(lines.size(), 2);
     const QList<QByteArray> cells = lines[1].trimmed().split(',');
-    ASSERT_EQ(cells.size(), 17);  // the time, then PV, SV, OUT1 and OUT2 of channels 1..4
+    ASSERT_EQ(cells.size(), 18);  // the time, then PV, SV, OUT1 and OUT2 of channels 1..4, the unit
     for (size_t c = 0; c < 4; ++c) {
         SCOPED_TRACE(c + 1);
         EXPECT_EQ(cells[qsizetype(1 + 4 * c + 2)].toStdString(), cases[c].cell1);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -293,6 +294,152 @@ TEST_F(SampleStoreTest, PassesAtTimesAlreadyStoredReplaceNone) {
     };
     EXPECT_EQ(passes, expected);
     EXPECT_EQ(Count(store_, "SELECT count(*) FROM sample"), 2 * 5 + 2 * 3 + 1);
+}
+
+// A run at 1 s whose unit is switched twice: passes 0..14 in Celsius, 15..24 in Fahrenheit, 25..29 in
+// Celsius again, written in two batches split at the first switch (so its 10 s slot is merged from
+// both, and the second switch's is one batch's). Every pass reads back in its unit, and no chart column of a
+// measured value holds readings of both: a column over a switch is split there, a summary slot over one is
+// Mixed.
+TEST_F(SampleStoreTest, AUnitSwitchedMidRunIsKeptPerPassAndNoColumnSpansBoth) {
+    auto unitAt = [](int i) { return i >= 15 && i < 25 ? TempUnit::Fahrenheit : TempUnit::Celsius; };
+    std::vector<LiveSample> first, second;
+    for (int i = 0; i < 30; ++i) {
+        LiveSample s = Pass(600'000 + i * 1000, 0, 1);
+        s.unit = unitAt(i);
+        s.channels[0].pv = s.unit == TempUnit::Celsius ? 200 : 680;
+        (i < 15 ? first : second).push_back(s);
+    }
+    ASSERT_FALSE(store_.Append(conn_, first));
+    ASSERT_FALSE(store_.Append(conn_, second));
+
+    std::vector<std::pair<int64_t, TempUnit>> units;
+    ASSERT_TRUE(store_.ForEachPass(0, INT64_MAX, 1, [&](const PassRow& r) {
+        units.emplace_back(r.tMs, r.unit);
+        return true;
+    }));
+    ASSERT_EQ(units.size(), 30u);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(units[i], std::make_pair(int64_t(600'000 + i * 1000), unitAt(i))) << i;
+
+    struct Column {
+        int64_t tMs;
+        int lo, hi;
+        TempUnit unit;
+        bool operator==(const Column&) const = default;
+    };
+    auto columns = [&](RecordedValue value, int count) {
+        std::vector<Column> out;
+        for (const Envelope& e : store_.Envelopes(1, value, 600'000, 630'000, count))
+            out.push_back({e.tMs, e.minValue, e.maxValue, e.unit});
+        return out;
+    };
+    const TempUnit C = TempUnit::Celsius, F = TempUnit::Fahrenheit, M = TempUnit::Mixed;
+    // 7.5 s columns from the rows: the switch at pass 25 falls inside the last column.
+    const std::vector<Column> rows = {
+        {600'000, 200, 200, C}, {608'000, 200, 200, C}, {615'000, 680, 680, F},
+        {623'000, 680, 680, F}, {625'000, 200, 200, C},
+    };
+    EXPECT_EQ(columns(RecordedValue::Pv, 4), rows);
+    EXPECT_EQ(columns(RecordedValue::Out1, 4).size(), 4u) << "outputs are percent in either unit";
+    // 10 s columns from the summaries: the slots over a switch are of both units.
+    const std::vector<Column> summaries = {
+        {600'000, 200, 200, C}, {610'000, 200, 680, M}, {620'000, 200, 680, M}};
+    EXPECT_EQ(columns(RecordedValue::Pv, 3), summaries);
+}
+
+// A log an earlier build made (no unit kept) opens and reads, its passes unit unknown; a reader that
+// opened it before this build's writer did sees the units of the passes written after; and the earlier
+// build's own statements still read and write the file this build changed.
+TEST(SampleStoreUnits, AnEarlierBuildsLogReadsAsUnitUnknownAndStaysItsOwn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.sqlite");
+    const QStringList oldSchema = {
+        "CREATE TABLE connection(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, port TEXT,"
+        " address INTEGER, firmware INTEGER, baud INTEGER, data_bits INTEGER, parity TEXT,"
+        " stop_bits INTEGER, framing TEXT)",
+        "CREATE TABLE sample(channel INTEGER NOT NULL, t_ms INTEGER NOT NULL, conn INTEGER NOT NULL,"
+        " pv INTEGER, pv_status INTEGER, sv INTEGER, out1 INTEGER, out2 INTEGER, lamps INTEGER,"
+        " run_state INTEGER, method INTEGER, pattern INTEGER, step INTEGER, remain_s INTEGER,"
+        " fresh INTEGER NOT NULL, PRIMARY KEY(channel, t_ms)) WITHOUT ROWID",
+        "CREATE TABLE summary(level INTEGER NOT NULL, channel INTEGER NOT NULL, slot INTEGER NOT NULL,"
+        " t_ms INTEGER NOT NULL, pv_lo INTEGER, pv_hi INTEGER, sv_lo INTEGER, sv_hi INTEGER,"
+        " out1_lo INTEGER, out1_hi INTEGER, out2_lo INTEGER, out2_hi INTEGER,"
+        " PRIMARY KEY(level, channel, slot)) WITHOUT ROWID",
+        "INSERT INTO connection(id, started_ms) VALUES(1, 0)",
+    };
+    // The earlier build's writes, as it words them.
+    const QString oldInsert = QStringLiteral(
+        "INSERT OR REPLACE INTO sample(channel, t_ms, conn, pv, pv_status, sv, out1, out2, lamps, run_state,"
+        " method, pattern, step, remain_s, fresh) VALUES(1, %1, 1, %2, NULL, 500, 0, 0, 0, 0, 0, NULL, NULL,"
+        " NULL, 255)");
+    const QString oldMerge = QStringLiteral(
+        "INSERT INTO summary(level, channel, slot, t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi,"
+        " out2_lo, out2_hi) VALUES(10, 1, %1, %2, %3, %3, 500, 500, 0, 0, 0, 0) ON CONFLICT(level, channel,"
+        " slot) DO UPDATE SET t_ms = min(t_ms, excluded.t_ms), pv_lo = min(pv_lo, excluded.pv_lo),"
+        " pv_hi = max(pv_hi, excluded.pv_hi)");
+    auto earlierBuild = [&](const QStringList& statements) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "earlier-build");
+        db.setDatabaseName(path);
+        bool ok = db.open();
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql)) {
+                ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+                ok = false;
+            }
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("earlier-build");
+        return ok;
+    };
+    ASSERT_TRUE(earlierBuild(oldSchema +
+                             QStringList{oldInsert.arg(1000).arg(200), oldMerge.arg(0).arg(1000).arg(200),
+                                         oldInsert.arg(2000).arg(210), oldMerge.arg(0).arg(2000).arg(210)}));
+
+    auto read = [](SampleStore& store) {
+        std::vector<std::tuple<int64_t, int, TempUnit>> out;
+        StoreError error;
+        EXPECT_TRUE(store.ForEachPass(
+            0, INT64_MAX, 1,
+            [&](const PassRow& r) {
+                out.emplace_back(r.tMs, r.channels[0].v[0].value_or(-1), r.unit);
+                return true;
+            },
+            &error))
+            << error.detail.toStdString();
+        return out;
+    };
+    const TempUnit U = TempUnit::Unknown, C = TempUnit::Celsius;
+    SampleStore reader;
+    ASSERT_FALSE(reader.Open(path, {.readOnly = true}));
+    using Passes = std::vector<std::tuple<int64_t, int, TempUnit>>;
+    EXPECT_EQ(read(reader), (Passes{{1000, 200, U}, {2000, 210, U}}));
+    for (int columns : {10, 1}) {  // the rows, then the summary
+        const std::vector<Envelope> env = reader.Envelopes(1, RecordedValue::Pv, 0, 10'000, columns);
+        ASSERT_FALSE(env.empty()) << columns;
+        EXPECT_EQ(env.front().minValue, 200);
+        EXPECT_EQ(env.front().unit, U);
+    }
+
+    // This build writes to it.
+    {
+        SampleStore writer;
+        ASSERT_FALSE(writer.Open(path));
+        LiveSample s = Pass(3000, 300, 1);
+        s.unit = C;
+        ASSERT_FALSE(writer.Append(1, {s}));
+    }
+    EXPECT_EQ(read(reader), (Passes{{1000, 200, U}, {2000, 210, U}, {3000, 310, C}}));
+    EXPECT_EQ(reader.Envelopes(1, RecordedValue::Pv, 0, 10'000, 1).front().unit, C)
+        << "a slot of passes of unknown unit and in Celsius is in Celsius";
+
+    // The earlier build again: it reads what it knows and writes passes of unit unknown.
+    ASSERT_TRUE(
+        earlierBuild({"SELECT t_ms, pv, sv, out1, out2, pv_status, fresh FROM sample WHERE channel = 1",
+                      oldInsert.arg(4000).arg(220), oldMerge.arg(0).arg(4000).arg(220)}));
+    EXPECT_EQ(read(reader), (Passes{{1000, 200, U}, {2000, 210, U}, {3000, 310, C}, {4000, 220, U}}));
 }
 
 sqlite3* HandleOf(SampleStore& store) {

@@ -153,6 +153,86 @@ TEST_F(TrendWindowTest, CursorReadsEveryShownValueAtItsTime) {
     EXPECT_TRUE(w->CursorText().contains("通道1: 量测值 无读数")) << w->CursorText().toStdString();
 }
 
+// Twenty minutes at 1 s whose unit was switched after 700 s (25.0 °C is 77.0 °F): the measured and set
+// values are two lines each, not one joined across the switch, the window tells when it happened, and
+// the axis and the cursor name the unit; zoomed out to 10 min columns, the one that holds passes of
+// both is not drawn, and the switch is told once, at that column.
+TEST_F(TrendWindowTest, AUnitSwitchedInTheRangeBreaksTheLineAndIsTold) {
+    // 100 s into a 10 min summary slot: the switch falls in the next slot, 200 s into it.
+    const int64_t slot = t0_ / 600'000 * 600'000;
+    const int64_t start = slot + 100'000;
+    std::vector<LiveSample> batch;
+    for (int i = 0; i < 1200; ++i) {
+        LiveSample s = Pass(start + i * 1000, 0, 1);
+        s.unit = i < 700 ? TempUnit::Celsius : TempUnit::Fahrenheit;
+        s.channels[0].pv = i < 700 ? 250 : 770;
+        s.channels[0].sv = i < 700 ? 300 : 860;
+        batch.push_back(s);
+    }
+    ASSERT_FALSE(store_.Append(conn_, batch));
+    auto w = Window();
+    auto* tempAxis = qobject_cast<QValueAxis*>(w->Chart()->axes(Qt::Vertical).at(0));
+    ASSERT_TRUE(tempAxis);
+    auto told = [](int64_t at) {
+        return QStringLiteral("温度单位于 %1 由 °C 改为 °F，前后读数不可直接比较")
+            .arg(QDateTime::fromMSecsSinceEpoch(at).toString("yyyy-MM-dd HH:mm:ss"));
+    };
+
+    w->SetRange(start, start + 1'200'000);
+    w->Refresh();
+    EXPECT_EQ(w->Segments(1, RecordedValue::Pv), 2u);
+    EXPECT_EQ(w->Segments(1, RecordedValue::Sv), 2u);
+    EXPECT_EQ(w->Segments(1, RecordedValue::Out1), 1u) << "the outputs are percent in either unit";
+    EXPECT_EQ(w->UnitNote(), told(start + 700'000));
+    EXPECT_EQ(tempAxis->titleText(), "温度(°C/°F)");
+    w->PlaceCursor(start + 100'000);
+    EXPECT_TRUE(w->CursorText().contains("量测值 25.0°C 设定值 30.0°C 输出一 1.0%"))
+        << w->CursorText().toStdString();
+    w->PlaceCursor(start + 1'000'000);
+    EXPECT_TRUE(w->CursorText().contains("量测值 77.0°F 设定值 86.0°F")) << w->CursorText().toStdString();
+
+    // Only the part in Celsius shown: one unit, nothing to tell.
+    w->SetRange(start, start + 200'000);
+    w->Refresh();
+    EXPECT_EQ(tempAxis->titleText(), "温度(°C)");
+    EXPECT_EQ(w->UnitNote(), "");
+    EXPECT_EQ(w->Segments(1, RecordedValue::Pv), 1u);
+
+    // A week: 10 min columns, the one from slot + 600 s of both units.
+    w->SetRange(t0_ - 3 * 86'400'000LL, t0_ + 4 * 86'400'000LL);
+    w->Refresh();
+    EXPECT_EQ(w->Segments(1, RecordedValue::Pv), 2u);
+    for (const QPointF& p : w->DrawnPoints(1, RecordedValue::Pv)) {
+        EXPECT_TRUE(p.y() == 25.0 || p.y() == 77.0) << p.y();
+        EXPECT_NE(p.x(), double(slot + 600'000)) << "the column of both units is not drawn";
+    }
+    EXPECT_EQ(w->UnitNote(), told(slot + 600'000)) << "told once, at the column it is in";
+    EXPECT_EQ(tempAxis->titleText(), "温度(°C/°F)");
+}
+
+// A unit switched back and forth every minute: the note gives the count and the latest switches, not
+// a line for each of them.
+TEST_F(TrendWindowTest, AUnitSwitchedOftenIsToldByItsCountAndLatestSwitches) {
+    std::vector<LiveSample> batch;
+    for (int i = 0; i < 540; ++i) {
+        LiveSample s = Pass(t0_ + i * 1000, 0, 1);
+        s.unit = (i / 60) % 2 ? TempUnit::Fahrenheit : TempUnit::Celsius;
+        batch.push_back(s);
+    }
+    ASSERT_FALSE(store_.Append(conn_, batch));
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 600'000);
+    w->Refresh();
+    const QString note = w->UnitNote();
+    EXPECT_TRUE(note.startsWith("温度单位在显示范围内改变了 8 次")) << note.toStdString();
+    EXPECT_EQ(note.count("由 °"), 3) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(
+        QStringLiteral("温度单位于 %1 由 °F 改为 °C，前后读数不可直接比较")
+            .arg(QDateTime::fromMSecsSinceEpoch(t0_ + 480'000).toString("yyyy-MM-dd HH:mm:ss"))))
+        << note.toStdString();
+    EXPECT_EQ(w->Segments(1, RecordedValue::Pv), 9u);
+}
+
 // A log recorded with [log] Interval= of several seconds: at every span its rows are one line, broken
 // only where nothing was recorded for longer, and the cursor between two rows reads the earlier one.
 TEST_F(TrendWindowTest, RowsOfALongerIntervalAreOneLineAndTheCursorReadsBetweenThem) {
@@ -254,7 +334,7 @@ TEST_F(TrendWindowTest, ExportButtonsWriteTheShownRangeAndSaySo) {
     EXPECT_EQ(prompts_.Messages()[0], QStringLiteral("已导出 60 笔记录到 %1").arg(csv));
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readLine().trimmed(), "time,CH1 PV,CH1 SV,CH1 OUT1 %,CH1 OUT2 %");
+    EXPECT_EQ(f.readLine().trimmed(), "time,CH1 PV,CH1 SV,CH1 OUT1 %,CH1 OUT2 %,unit");
 
     const QString png = dir_.filePath("out.png");
     prompts_.fileAnswers.push_back(png);
