@@ -234,13 +234,18 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
         }
     // A log an earlier build made gets the unit as a column that may be empty: its rows read as unit
     // unknown, and an earlier build still reads and writes the file (it names the columns it knows).
+    // Looked at again inside the write lock: a second writer opening the same old log at the same
+    // moment (the window beside a collector) finds the columns the first one added.
     if (!UnitKept()) {
-        const QStringList added = {
-            QStringLiteral("BEGIN IMMEDIATE"),
-            QStringLiteral("ALTER TABLE sample ADD COLUMN unit INTEGER"),
-            QStringLiteral("ALTER TABLE summary ADD COLUMN unit INTEGER"),
-            QStringLiteral("COMMIT"),
-        };
+        if (StoreError e = Exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            Close();
+            return e;
+        }
+        QStringList added;
+        if (!UnitKept())
+            added << QStringLiteral("ALTER TABLE sample ADD COLUMN unit INTEGER")
+                  << QStringLiteral("ALTER TABLE summary ADD COLUMN unit INTEGER");
+        added << QStringLiteral("COMMIT");
         for (const QString& sql : added)
             if (StoreError e = Exec(sql)) {
                 Close();
