@@ -43,8 +43,10 @@ QByteArray LiveJson(const Station& station, const LiveSample& sample) {
         o[QStringLiteral("firmware")] = VersionText(model.firmwareVersion.value);
     o[QStringLiteral("channelCount")] = model.channelCount;
     if (model.accessLevel.at.Known()) o[QStringLiteral("accessLevel")] = model.accessLevel.value;
-    // The unit the temperatures are in; the controller gives it only at access level 0.
-    if (model.celsius.at.Known()) o[QStringLiteral("unit")] = model.celsius.value ? "C" : "F";
+    // The unit the temperatures are in, as this connection read it (the controller gives it only at
+    // access level 0): the last connection's may be that of another controller put in its place.
+    if (sample.unit == TempUnit::Celsius || sample.unit == TempUnit::Fahrenheit)
+        o[QStringLiteral("unit")] = sample.unit == TempUnit::Celsius ? "C" : "F";
     QJsonArray channels;
     for (int c = 1; c <= model.channelCount && c <= kRecordChannels; ++c) {
         const ChannelSample& ch = sample.channels[static_cast<size_t>(c - 1)];

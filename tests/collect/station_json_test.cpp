@@ -198,6 +198,28 @@ TEST(LiveJson, TheTemperatureUnitIsPublishedOnceRead) {
     }
 }
 
+// After a reconnect the controller may be another one, put in at the same address: the unit the last
+// connection read is not published for it until this connection has read its own.
+TEST(LiveJson, AReconnectLeavesTheUnitOutUntilItIsReadAgain) {
+    Station st("A", 3);
+    AppState& s = st.State();
+    s.model.ConnectionOpened();
+    for (int pass = 0; pass < 6; ++pass)
+        LivePass(s, {250, 250, 250, 250, 250, 250, 250, 250}, {}, 1, 0);
+    ASSERT_EQ(QJsonDocument::fromJson(LiveJson(st, 1798000000000)).object().value("unit").toString(), "C");
+
+    s.model.ConnectionClosed();
+    s.model.ConnectionOpened();
+    LivePass(s, {770, 770, 770, 770, 770, 770, 770, 770}, {}, 0, 1);  // level 1: the unit is not read
+    QJsonObject o = QJsonDocument::fromJson(LiveJson(st, 1798000001000)).object();
+    EXPECT_FALSE(o.contains("unit")) << o.value("unit").toString().toStdString();
+
+    for (int pass = 0; pass < 6; ++pass)
+        LivePass(s, {770, 770, 770, 770, 770, 770, 770, 770}, {}, 0, 0);
+    o = QJsonDocument::fromJson(LiveJson(st, 1798000002000)).object();
+    EXPECT_EQ(o.value("unit").toString(), "F");
+}
+
 TEST(LiveJson, AFourChannelControllerListsFourChannelsWithTheirSecondAlarm) {
     Station st("A", 3);
     AppState& s = st.State();
