@@ -108,6 +108,7 @@ void FreshnessPresenter::OnConnectionChanged(const ControllerModel& model) {
     // A silence told stays told across a new connection, so that the first answer takes it back.
     if (model.Connected()) {
         connectedAt_ = QDateTime::currentDateTime();
+        connectedMonoMs_ = model.NowMs();
         toldThisConnection_ = false;
     }
     Apply(model);
@@ -133,7 +134,9 @@ void FreshnessPresenter::TellSilence(const ControllerModel& model) {
     const bool silent = model.IsStale(BlockId::MeasuredValues) && model.UnansweredRequests() > 0;
     if (silent && !toldThisConnection_) {
         const Stamp last = model.LastAnswer();
-        const bool answeredThisConnection = last.Known() && last.utcMs >= connectedAt_.toMSecsSinceEpoch();
+        // Told apart on the steady clock: the wall clock may have been set back since the last
+        // connection's answers.
+        const bool answeredThisConnection = last.Known() && last.monoMs >= connectedMonoMs_;
         const QDateTime since =
             answeredThisConnection ? QDateTime::fromMSecsSinceEpoch(last.utcMs) : connectedAt_;
         const QString at = since.toLocalTime().toString(QStringLiteral("HH:mm:ss"));

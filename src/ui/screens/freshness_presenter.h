@@ -40,6 +40,7 @@ private:
     bool silenceTold_ = false;
     bool toldThisConnection_ = false;  // the silence was told on the connection now open
     QDateTime connectedAt_;
+    int64_t connectedMonoMs_ = 0;  // the model's steady clock at the connect
     QString silenceCause_;
 };
 
