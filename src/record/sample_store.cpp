@@ -408,7 +408,10 @@ StoreError SampleStore::Append(int64_t connection, const std::vector<LiveSample>
         if (!merge.exec()) return rollback(merge.lastError());
     }
     // (A batch rolled back leaves newestMs_ later than the file's newest: more look-ups, never fewer.)
-    if (!db_.commit()) return rollback(db_.lastError());
+    // The commit as a statement of its own: the driver's commit keeps SQLite's words but not its code,
+    // and in WAL the rows reach the disk only here, so a full disk is refused here.
+    QSqlQuery commit(db_);
+    if (!commit.exec(QStringLiteral("COMMIT"))) return rollback(commit.lastError());
     return {};
 }
 

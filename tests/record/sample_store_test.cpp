@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "record_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace krv {
 namespace {
@@ -530,6 +532,33 @@ TEST(SampleStoreFaults, FullDiskAndUnwritableFolderAreToldApart) {
     const StoreError e = nowhere.Open(dir.filePath("blocker/krvset/log.sqlite"));
     EXPECT_EQ(e.fault, StoreFault::Unwritable);
     EXPECT_FALSE(nowhere.IsOpen());
+}
+
+// In WAL a batch's rows reach the disk at its commit, so that is where a disk that fills refuses them:
+// the refusal is told by its cause there too, not as a failure of no kind ("Unable to commit
+// transaction"). A file-size limit stands in for the disk; SQLite calls the write it refuses an I/O
+// error. Once the disk has room again, the next batch goes in.
+TEST(SampleStoreFaults, AWriteRefusedAtTheCommitIsToldByItsCause) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.sqlite");
+    SampleStore store;
+    ASSERT_FALSE(store.Open(path));
+    int64_t conn = 0;
+    ASSERT_FALSE(store.BeginConnection({}, 0, &conn));
+    ASSERT_FALSE(store.Append(conn, {Pass(0, 1)}));
+    StoreError error;
+    int refusedAt = 0;
+    {
+        const test::FileSizeLimit limit(QFileInfo(path + "-wal").size() + 4096);
+        for (int i = 1; i < 200 && !error; ++i) {
+            error = store.Append(conn, {Pass(i * 1000, i)});
+            refusedAt = i;
+        }
+    }
+    EXPECT_EQ(error.fault, StoreFault::Unwritable) << error.detail.toStdString();
+    ASSERT_FALSE(store.Append(conn, {Pass(500'000, 9)}));
+    EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1"), refusedAt + 1)
+        << "the refused batch is not in the log, those before and after it are";
 }
 
 }  // namespace
