@@ -184,12 +184,16 @@ private:
 };
 
 QString RecordingStoppedText(const StoreError& error, const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo log(path);
+    const QString folder = log.absolutePath();
     switch (error.fault) {
         case StoreFault::Full:
             return RecordText("StoppedFull").arg(folder);
         case StoreFault::Unwritable:
-            return RecordText("StoppedUnwritable").arg(folder);
+            // What stands at the log's path and cannot be written (a read-only file, a folder) is named,
+            // not the folder it is in, which may be writable.
+            return RecordText("StoppedUnwritable")
+                .arg(log.exists() && (!log.isFile() || !log.isWritable()) ? log.absoluteFilePath() : folder);
         default:
             return RecordText("StoppedOther").arg(error.detail);
     }

@@ -13,6 +13,10 @@
 #include <QThread>
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
 
 #include "record/recorder.h"
 #include "record_fixture.h"
@@ -198,6 +202,53 @@ TEST(RecorderTest, UnwritableFolderIsToldAndANewConnectionTriesAgain) {
     ASSERT_FALSE(store.Open(recorder.DatabasePath()));
     EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1"), 1);
     EXPECT_EQ(told.size(), 1);
+}
+
+// The message names what cannot be written: the folder where it cannot be made, the log itself where a
+// folder or a read-only file stands at its path (its folder can be written; naming that sent the operator
+// to the wrong place). Root writes a read-only file all the same, so that case needs another user.
+TEST(RecorderTest, WhatCannotBeWrittenIsNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> block;  // spoils the log's place in dir/krvset
+        const char* named;                                 // relative to dir
+    };
+    std::vector<Case> cases = {
+        {"the folder's place holds a file",
+         [](const QString& folder) {
+             QFile f(folder);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         "krvset"},
+        {"the log's place holds a folder",
+         [](const QString& folder) { ASSERT_TRUE(QDir().mkpath(folder + "/log.sqlite")); },
+         "krvset/log.sqlite"},
+    };
+    if (::geteuid() != 0)
+        cases.push_back({"the log is read-only",
+                         [](const QString& folder) {
+                             ASSERT_TRUE(QDir().mkpath(folder));
+                             QFile f(folder + "/log.sqlite");
+                             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                             ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup));
+                         },
+                         "krvset/log.sqlite"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        c.block(dir.filePath("krvset"));
+        if (HasFatalFailure()) return;
+        Recorder recorder(Settings(dir, 0));
+        QStringList told;
+        recorder.SetProblemSink([&](const QString& text) { told << text; });
+        recorder.ConnectionStarted(Line(), kNow);
+        recorder.OnLivePass(Pass(kNow + 1000, 1));
+        recorder.WaitWritten(10000);
+        EXPECT_FALSE(recorder.Recording());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].toStdString(),
+                  QStringLiteral("记录已停止：无法写入 %1").arg(dir.filePath(c.named)).toStdString());
+    }
 }
 
 // Descriptors this process holds open to removed files under folder.
