@@ -2,7 +2,9 @@
 
 #include <mosquitto.h>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMetaObject>
 #include <chrono>
 #include <cstring>
@@ -64,6 +66,30 @@ bool MqttStation::Start(QString* why) {
     InitMosquitto();
     const QByteArray id =
         QStringLiteral("%1-%2-%3").arg(config_.clientId, line_, QString::number(address_)).toUtf8();
+    // One client of a name on a broker: a second collector started on the same plant (by hand, beside
+    // the service) would take the name over, the broker would throw each off in turn every second, and
+    // the station be called offline by turns while it answers. Where no lock can be made the collector
+    // goes on without one.
+    const QByteArray where = config_.host.toUtf8() + ':' + QByteArray::number(config_.port) + ' ' + id;
+    clientLock_ = std::make_unique<QLockFile>(
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("krvset-mqtt-%1.lock")
+                          .arg(QString::fromLatin1(
+                              QCryptographicHash::hash(where, QCryptographicHash::Sha1).toHex()))));
+    clientLock_->setStaleLockTime(0);  // held for as long as the collector runs
+    if (!clientLock_->tryLock(0) && clientLock_->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, application;
+        clientLock_->getLockInfo(&pid, &host, &application);
+        *why =
+            QStringLiteral(
+                "the MQTT client name %1 is in use at %2:%3 by another krvset collect (process %4); stop it, "
+                "or give this plant another ClientId=")
+                .arg(QString::fromUtf8(id), config_.host)
+                .arg(config_.port)
+                .arg(pid);
+        return false;
+    }
     mosq_ = mosquitto_new(id.constData(), true, this);
     if (!mosq_) {
         *why = QStringLiteral("the MQTT client cannot be created");

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "collect/plant_config.h"
@@ -67,6 +69,7 @@ private:
     QString line_;
     int address_;
     QByteArray liveTopic_, onlineTopic_, setTopic_, resultTopic_;
+    std::unique_ptr<QLockFile> clientLock_;  // the client name held on this machine
     mosquitto* mosq_ = nullptr;
     bool loopStarted_ = false;
     std::atomic<bool> online_{false};

@@ -332,6 +332,43 @@ bool SaysWithin(QProcess& process, QString& said, const char* text, int timeoutM
         timeoutMs);
 }
 
+// A second collector started on the same plant (by hand, while the service runs) would take over each
+// station's MQTT client name: the broker would throw the two off by turns every second, and the stations
+// be called offline while they answer. It is refused at once, saying which process holds the name; once
+// that process is gone (killed: its lock is left behind), a collector starts again.
+TEST_F(CollectorE2E, ASecondCollectorOnTheSamePlantIsRefusedAndTheFirstGoesOn) {
+    StartCollector(false);
+    WaitAllLive();
+    const int before = int(probe_.Messages().size());
+    QProcess second;
+    second.start(BuildDir() + "/src/krvset", {"collect", "--config", dir_.path() + "/plant.ini"});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    const bool ended = second.waitForFinished(10000);
+    if (!ended) Terminate(second);
+    ASSERT_TRUE(ended) << "the second collector ran on";
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("is in use at 127.0.0.1:%1 by another krvset collect (process %2)")
+                          .arg(broker_.Port())
+                          .arg(collector_->processId())))
+        << said;
+    // The first went on: live values still come, and no station was called offline meanwhile.
+    const int live = probe_.Count(Topic("A/3", "live"));
+    EXPECT_TRUE(WaitUntil([&] { return probe_.Count(Topic("A/3", "live")) >= live + 3; }, 5000));
+    const std::vector<Received> messages = probe_.Messages();
+    for (size_t i = size_t(before); i < messages.size(); ++i)
+        EXPECT_NE(messages[i].payload, "offline") << messages[i].topic;
+
+    collector_->kill();
+    ASSERT_TRUE(collector_->waitForFinished(5000));
+    for (const QString& s : kStations)
+        ASSERT_TRUE(WaitUntil([&] { return probe_.Last(Topic(s, "online")) == "offline"; }, 5000))
+            << "the broker tells the killed collector's stations offline";
+    StartCollector(false);
+    WaitAllLive();
+}
+
 // A set request published with retain is kept by the broker, which hands it out again, flagged as
 // retained, at every reconnect: the first delivery is a live request and carried out, the later ones
 // are old and only logged, so they never write over what was set since.
