@@ -603,6 +603,10 @@ OK: stop it and close the window; Cancel: it goes on and the window stays open.<
         <translation>%1: [controller] %2 is not a 16-bit code (decimal or 0x hex); the default is kept</translation>
     </message>
     <message>
+        <source>%1 不是普通文件,未读取</source>
+        <translation>%1 is not a regular file, so it is not read</translation>
+    </message>
+    <message>
         <source>%1: [ui] %2=%3 既不是 en 也不是 zh,未采用</source>
         <translation>%1: [ui] %2=%3 is neither en nor zh, so it is not used</translation>
     </message>

@@ -47,6 +47,8 @@ QString ConfigProblemText(const ConfigProblem& p) {
                                                "%1: [ports] %2=%3 未采用:应为 COM1 至 COM20 与一个设备,或 "
                                                "tcp://主机:端口、rfc2217://主机:端口")
                 .arg(p.file, p.key, p.value);
+        case ConfigProblem::Kind::NotAFile:
+            return QCoreApplication::translate("Config", "%1 不是普通文件,未读取").arg(p.file);
     }
     return {};
 }
@@ -55,6 +57,10 @@ namespace {
 
 void ReadFile(const QString& path, Config& config) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (!QFileInfo(path).isFile()) {
+        config.problems.push_back({ConfigProblem::Kind::NotAFile, path, {}, {}});
+        return;
+    }
     QSettings ini(path, QSettings::IniFormat);
     const struct {
         const char* key;

@@ -13,9 +13,10 @@
 namespace krv {
 
 // A value of the defaults file or krvset.ini that could not be taken: what it would have set keeps
-// its default (a code, the language) or is left out (a port).
+// its default (a code, the language) or is left out (a port); or the file itself, not read since it is
+// no regular file (a folder, a FIFO that would hold up the start, a device).
 struct ConfigProblem {
-    enum class Kind { Code, Language, Port };
+    enum class Kind { Code, Language, Port, NotAFile };
     Kind kind = Kind::Code;
     QString file;
     QString key;    // as in the file: UnlockCode, Language, COM1

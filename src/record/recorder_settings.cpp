@@ -9,7 +9,9 @@ namespace krv {
 namespace {
 
 void ReadFile(const QString& path, RecorderSettings& s, QStringList* problems) {
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    // A folder, FIFO or device in the file's place is not read (a FIFO would hold up the start); the
+    // program's settings say so.
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     QSettings ini(path, QSettings::IniFormat);
     auto complain = [&](const QString& key, const QString& what) {
         if (problems) *problems << QStringLiteral("%1: [log] %2 %3").arg(path, key, what);

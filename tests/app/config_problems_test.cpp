@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "app/application.h"
 #include "support/record_prompts.h"
 #include "ui/screens/main_window.h"
@@ -100,6 +102,46 @@ TEST_F(ConfigProblems, AreToldOnStderrByAHeadlessCommandInEnglish) {
                 "tcp://HOST:PORT or rfc2217://HOST:PORT"}))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.value(3).contains("COM1 stands for no device")) << lines.join('\n').toStdString();
+}
+
+// What stands in krvset.ini's place and is no file is told and not read: a FIFO held up every command
+// and the window at their start, without a word, waiting for a writer; a folder was passed over silently.
+TEST_F(ConfigProblems, AnIniThatIsNoRegularFileIsToldNotWaitedOn) {
+    const struct {
+        const char* what;
+        bool fifo;
+    } cases[] = {{"a FIFO", true}, {"a folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(IniPath());
+        QDir().rmdir(IniPath());
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(IniPath()).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkpath(IniPath()));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("KRV_BUILD_DIR") + QStringLiteral("/src/krvset"),
+                {QStringLiteral("backup"), QStringLiteral("--port"), QStringLiteral("COM1"),
+                 dir_.filePath(QStringLiteral("out.json"))});
+        const bool ended = p.waitForFinished(10000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "still waiting after 10 s";
+        const QStringList lines = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().split('\n');
+        EXPECT_EQ(Str(lines.value(0)),
+                  Str("krvset backup: " + IniPath() + " is not a regular file, so it is not read"));
+        EXPECT_TRUE(lines.value(1).contains("COM1 stands for no device")) << Str(lines.join('\n'));
+        // The window opens and says it at its foot.
+        const QString status = StatusAtStart(QStringLiteral("en"));
+        EXPECT_TRUE(status.contains(IniPath() + " is not a regular file, so it is not read")) << Str(status);
+    }
+    QFile::remove(IniPath());
+    QDir().rmdir(IniPath());
 }
 
 }  // namespace
