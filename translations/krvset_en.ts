@@ -2023,8 +2023,8 @@ Port: </translation>
         <translation>Recording stopped: cannot write %1</translation>
     </message>
     <message>
-        <source>记录已停止：%1</source>
-        <translation>Recording stopped: %1</translation>
+        <source>记录已停止：%1：%2</source>
+        <translation>Recording stopped: %1: %2</translation>
     </message>
     <message>
         <source>；</source>

@@ -53,7 +53,7 @@ const QHash<QString, const char*>& Texts() {
         {"Hint", QT_TRANSLATE_NOOP("Record", "滚轮缩放，拖曳框选放大，右键拖曳平移，双击恢复")},
         {"StoppedFull", QT_TRANSLATE_NOOP("Record", "记录已停止：磁盘已满（%1）")},
         {"StoppedUnwritable", QT_TRANSLATE_NOOP("Record", "记录已停止：无法写入 %1")},
-        {"StoppedOther", QT_TRANSLATE_NOOP("Record", "记录已停止：%1")},
+        {"StoppedOther", QT_TRANSLATE_NOOP("Record", "记录已停止：%1：%2")},
         {"StoppedInUse", QT_TRANSLATE_NOOP("Record", "记录已停止：另一个 krvset（进程 %1）正在写这个记录")},
         {"Restarted", QT_TRANSLATE_NOOP("Record", "记录已重新开始：原记录已被删除或移走（%1）")},
     };

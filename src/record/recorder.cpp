@@ -195,7 +195,8 @@ QString RecordingStoppedText(const StoreError& error, const QString& path) {
             return RecordText("StoppedUnwritable")
                 .arg(log.exists() && (!log.isFile() || !log.isWritable()) ? log.absoluteFilePath() : folder);
         default:
-            return RecordText("StoppedOther").arg(error.detail);
+            // The log named: a file that is no log (damaged, or another program's) must be found to be moved.
+            return RecordText("StoppedOther").arg(log.absoluteFilePath(), error.detail);
     }
 }
 

@@ -251,6 +251,34 @@ TEST(RecorderTest, WhatCannotBeWrittenIsNamed) {
     }
 }
 
+// A file at the log's path that is no log (a table saved there, a log cut short by a copy) stops the
+// recording with the file named, so that it can be found and moved away, and is left as it is.
+TEST(RecorderTest, AFileThatIsNoLogIsNamedAndLeftAsItIs) {
+    QTemporaryDir dir;
+    const RecorderSettings s = Settings(dir, 0);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("krvset")));
+    const QByteArray table = "time;pv\r\n2027-01-02 10:00;120.5\r\n";
+    {
+        QFile f(s.databasePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(table.repeated(200));
+    }
+    Recorder recorder(s);
+    QStringList told;
+    recorder.SetProblemSink([&](const QString& text) { told << text; });
+    recorder.ConnectionStarted(Line(), kNow);
+    recorder.OnLivePass(Pass(kNow + 1000, 1));
+    recorder.WaitWritten(10000);
+    EXPECT_FALSE(recorder.Recording());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(
+        told[0].startsWith(QStringLiteral("记录已停止：%1：file is not a database").arg(s.databasePath)))
+        << told[0].toStdString();
+    QFile f(s.databasePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), table.repeated(200));
+}
+
 // Descriptors this process holds open to removed files under folder.
 int OpenToRemoved(const QString& folder) {
     int n = 0;
@@ -385,7 +413,8 @@ TEST(RecorderTest, LogHeldByAnotherProgramIsWaitedOutThenStopsRecording) {
     EXPECT_FALSE(recorder.Recording());
     ASSERT_TRUE(test::WaitFor([&] { return !told.isEmpty(); }, 2000));
     ASSERT_TRUE(hold.exec("COMMIT"));
-    EXPECT_EQ(told, QStringList{QStringLiteral("记录已停止：database is locked Unable to fetch row")});
+    EXPECT_EQ(told, QStringList{QStringLiteral("记录已停止：%1：database is locked Unable to fetch row")
+                                    .arg(recorder.DatabasePath())});
     EXPECT_EQ(rows(), 1 + Recorder::kBusyTries);
     hold.finish();
     holder.close();
