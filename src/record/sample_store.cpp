@@ -190,6 +190,10 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
     if (!options.readOnly && !QDir().mkpath(file.absolutePath()))
         return {StoreFault::Unwritable,
                 QStringLiteral("cannot create the folder %1").arg(file.absolutePath())};
+    // SQLite would open a FIFO or a device as the file and wait on it for ever (the recorder's thread
+    // held, and the program's end with it); a folder it cannot open either.
+    if (file.exists() && !file.isFile())
+        return {StoreFault::Unwritable, QStringLiteral("%1 is not a regular file").arg(path)};
     if (!options.readOnly && file.exists() && !file.isWritable())
         return {StoreFault::Unwritable, QStringLiteral("%1 is not writable").arg(path)};
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);

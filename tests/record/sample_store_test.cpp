@@ -9,7 +9,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "record_fixture.h"
 #include "support/file_size_limit.h"
@@ -559,6 +565,43 @@ TEST(SampleStoreFaults, AWriteRefusedAtTheCommitIsToldByItsCause) {
     ASSERT_FALSE(store.Append(conn, {Pass(500'000, 9)}));
     EXPECT_EQ(Count(store, "SELECT count(*) FROM sample WHERE channel = 1"), refusedAt + 1)
         << "the refused batch is not in the log, those before and after it are";
+}
+
+// What stands at the log's path and is no file is refused at once, named, by the recorder's store and by
+// the trend window's: SQLite took a FIFO as the file and waited on it for ever (the recorder's thread,
+// and with it the program's end, held); a folder it reported as a disk I/O error.
+TEST(SampleStoreFaults, WhatIsNoFileAtTheLogsPathIsRefusedAtOnce) {
+    for (const bool fifo : {true, false}) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(fifo ? "a FIFO" : "a folder") + (readOnly ? ", read-only" : ""));
+            QTemporaryDir dir;
+            const QString path = dir.filePath("log.sqlite");
+            if (fifo)
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else
+                ASSERT_TRUE(QDir().mkpath(path));
+            // Opened on a thread of its own, so that a wait on the FIFO can be ended by filling it.
+            auto opened = std::async(std::launch::async, [&] {
+                SampleStore store;
+                StoreOptions options;
+                options.readOnly = readOnly;
+                return store.Open(path, options);
+            });
+            const bool returned = opened.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            if (!returned) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                const QByteArray junk(65536, 'x');
+                if (fd >= 0) {
+                    [[maybe_unused]] const ssize_t n = ::write(fd, junk.constData(), size_t(junk.size()));
+                    ::close(fd);
+                }
+            }
+            const StoreError e = opened.get();
+            EXPECT_TRUE(returned) << "the open waited on what stands at the path";
+            EXPECT_EQ(e.fault, StoreFault::Unwritable);
+            EXPECT_EQ(e.detail.toStdString(), (path + " is not a regular file").toStdString());
+        }
+    }
 }
 
 }  // namespace
