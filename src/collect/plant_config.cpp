@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
+#include "link/bounded_file.h"
 #include "link/comm_settings.h"
 #include "link/port_list.h"
 
@@ -466,20 +469,23 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName,
 }
 
 PlantConfigResult ReadPlantConfig(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A plant file is a few kilobytes; a wrong path (a log file) must not fill the memory, nor may a
+    // FIFO or a device be opened, which could wait for ever or never end.
+    const BoundedRead file = ReadFileStart(path, kMaxPlantFileBytes);
+    if (file.status != BoundedRead::Status::Ok) {
         PlantConfigResult r;
-        r.errors << QStringLiteral("%1: cannot be read: %2").arg(path, f.errorString());
+        r.errors << QStringLiteral("%1: cannot be read: %2")
+                        .arg(path, file.status == BoundedRead::Status::Missing
+                                       ? QString::fromLocal8Bit(std::strerror(ENOENT))
+                                       : file.reason);
         return r;
     }
-    // A plant file is a few kilobytes; a wrong path (a device, a log file) must not fill the memory.
-    const QByteArray bytes = f.read(kMaxPlantFileBytes + 1);
-    if (bytes.size() > kMaxPlantFileBytes) {
+    if (file.more) {
         PlantConfigResult r;
         r.errors << QStringLiteral("%1: holds more than 1 MiB: not a plant file").arg(path);
         return r;
     }
-    return ParsePlantConfig(QString::fromUtf8(bytes), path, OthersMayOpen(QFileInfo(path)));
+    return ParsePlantConfig(QString::fromUtf8(file.bytes), path, OthersMayOpen(QFileInfo(path)));
 }
 
 }  // namespace krv::collect

@@ -4,6 +4,7 @@
 #include "collect/mqtt_station.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -339,7 +340,21 @@ TEST(PlantConfig, TheCommandExitsTwoOnABadFileAndPrintsEachMistakeOnItsOwnLine) 
     EXPECT_TRUE(QString::fromLocal8Bit(missing.readAllStandardError())
                     .startsWith(dir.filePath("none.ini") + ": cannot be read"));
 
-    // A wrong path to something endless or huge is refused after its first mebibyte, not read whole.
+    // A wrong path to a FIFO or a device is not opened (a FIFO held up even --check, waiting for a
+    // writer); one to a huge file is refused after its first mebibyte, not read whole.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.ini")).constData(), 0600), 0);
+    for (const auto& [path, why] :
+         {std::pair{dir.filePath("fifo.ini"), QStringLiteral("it is a FIFO, not a regular file")},
+          std::pair{QStringLiteral("/dev/zero"), QStringLiteral("it is a device, not a regular file")}}) {
+        QProcess endless;
+        endless.start(test::BuildDir() + "/src/krvset", {"collect", "--config", path, "--check"});
+        const bool ended = endless.waitForFinished(10000);
+        if (!ended) endless.kill();
+        ASSERT_TRUE(ended) << path;
+        EXPECT_EQ(endless.exitCode(), 2) << path;
+        EXPECT_EQ(QString::fromLocal8Bit(endless.readAllStandardError()),
+                  path + ": cannot be read: " + why + "\n");
+    }
     QFile big(dir.filePath("big.ini"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     const QByteArray comments =
@@ -347,14 +362,12 @@ TEST(PlantConfig, TheCommandExitsTwoOnABadFileAndPrintsEachMistakeOnItsOwnLine) 
     big.write("[line a]\nPort=/dev/ttyS0\nStations=1\n" + comments);
     big.close();
     ASSERT_GT(big.size(), 1024 * 1024);
-    for (const QString& path : {QStringLiteral("/dev/zero"), big.fileName()}) {
-        QProcess endless;
-        endless.start(test::BuildDir() + "/src/krvset", {"collect", "--config", path, "--check"});
-        ASSERT_TRUE(endless.waitForFinished(10000)) << path;
-        EXPECT_EQ(endless.exitCode(), 2) << path;
-        EXPECT_EQ(QString::fromLocal8Bit(endless.readAllStandardError()),
-                  path + ": holds more than 1 MiB: not a plant file\n");
-    }
+    QProcess huge;
+    huge.start(test::BuildDir() + "/src/krvset", {"collect", "--config", big.fileName(), "--check"});
+    ASSERT_TRUE(huge.waitForFinished(10000));
+    EXPECT_EQ(huge.exitCode(), 2);
+    EXPECT_EQ(QString::fromLocal8Bit(huge.readAllStandardError()),
+              big.fileName() + ": holds more than 1 MiB: not a plant file\n");
 }
 
 }  // namespace
