@@ -51,6 +51,7 @@ PollSchedule::PollSchedule(AppState& state, SerialLink& link, WindowFields& main
 void PollSchedule::SendStepRead() {
     lastWasWrite_ = false;
     settingWritesAtRead_ = s_.writes.SettingWritesQueued();
+    if (s_.poll.iScanStep == kVersionStep) versionAnswered_ = false;
     const PollBlock& block = PollBlockAt(s_.poll.iScanStep, CurrentPass(s_));
     s_.model.BlockRequested(block);
     link_.SendRead(block.reg, RequestCount(block, s_.poll.iChannelCount));
@@ -190,6 +191,7 @@ void PollSchedule::NextRead() {
     auto& p = s_.poll;
     const bool repeat = repeatStep_;
     repeatStep_ = false;
+    const bool afterVersion = p.iScanStep == kVersionStep;
     if (p.bParamsFromStart) {
         p.bParamsFromStart = false;
         p.bScanParams = true;
@@ -228,6 +230,9 @@ void PollSchedule::NextRead() {
         if (rereadPassword_) p.bScanPassword = true;
         if (rereadCalib_) p.bScanCalib = true;
         rereadParams_ = rereadPassword_ = rereadCalib_ = false;
+        // The version is read once a connection, first; when that request went unanswered (a server
+        // still opening its port, a controller not yet up), each pass starts with it until it is.
+        if (!versionAnswered_ && !afterVersion && !p.bProgramRead) p.iScanStep = kVersionStep;
     }
     main_.SetText(QStringLiteral("ErrMessage"), StepText(p.iScanStep));
     SendStepRead();
@@ -238,8 +243,11 @@ void PollSchedule::ProcessReply() {
     // Only the answer to the request that is out counts; anything else is dropped like a broken frame.
     const auto check = link_.CheckCollected(s_.poll.RegValues);
     // An exception is an answer too: the controller is there.
-    if (check.outcome == modbus::ReplyOutcome::Accepted || check.outcome == modbus::ReplyOutcome::Exception)
+    if (check.outcome == modbus::ReplyOutcome::Accepted || check.outcome == modbus::ReplyOutcome::Exception) {
         s_.model.ReplyAccepted();
+        // Refused, it is not asked again this connection.
+        if (!lastWasWrite_ && s_.poll.iScanStep == kVersionStep) versionAnswered_ = true;
+    }
     if (check.outcome == modbus::ReplyOutcome::Accepted) {
         if (check.function == 3) {
             const int step = s_.poll.iScanStep;

@@ -100,7 +100,8 @@ private:
     static constexpr int kProgramBlocks = iScanLast - iScanTuneEnd + 1;
     std::array<std::array<uint16_t, 8>, kProgramBlocks> programFirst_{};
     std::array<bool, kProgramBlocks> programFirstSeen_{};
-    bool repeatStep_ = false;  // the next read is the same step again
+    bool repeatStep_ = false;      // the next read is the same step again
+    bool versionAnswered_ = true;  // the version read of this connection got an answer
 };
 
 }  // namespace krv

@@ -58,6 +58,45 @@ TEST_P(ScheduleTest, FirstPassAfterConnectAtLevelZero) {
     EXPECT_EQ(ParseRequest(f.port.puts[6], f.ascii).value, 1);
 }
 
+// The request goes unanswered: the reply timer runs out and, after it, the pause or the quiet.
+void Unanswered(LinkFixture& f) {
+    f.Silence();
+    if (f.ascii)
+        f.link.Timer2Timer();
+    else
+        f.Quiet();
+}
+
+// The version is read once a connection, first. When that request goes unanswered (a server still
+// opening its port), each pass starts with it until the controller answers it, or refuses it; an
+// unanswered retry does not hold the pass back.
+TEST_P(ScheduleTest, AnUnansweredVersionReadStartsEachPassUntilAnswered) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "answered");
+        LinkFixture f(GetParam());
+        f.Connect();
+        f.state.poll.bScanParams = false;
+        f.state.poll.bScanCalib = false;
+        ASSERT_EQ(f.Last().reg, 0x47F1);
+        Unanswered(f);
+        EXPECT_EQ(f.Last().reg, 0x4700) << "the first pass goes on without it";
+        Answer(f, 7);  // live steps 0..6
+        ASSERT_EQ(f.Last().reg, 0x47F1) << "the next pass starts with the version";
+        Unanswered(f);
+        EXPECT_EQ(f.Last().reg, 0x4700);
+        Answer(f, 7);
+        ASSERT_EQ(f.Last().reg, 0x47F1);
+        const auto from = f.port.puts.size();
+        if (refused)
+            f.AnswerException(2);
+        else
+            f.AnswerRead({0x0190});
+        EXPECT_EQ(f.main.Text("Version"), refused ? "" : "1.90");
+        Answer(f, 3 * 7 - 1);
+        EXPECT_EQ(f.Registers(from), Expected({{0, 6}, {0, 6}, {0, 6}})) << "not asked again";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFramings, ScheduleTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Ascii" : "Rtu"; });
 
