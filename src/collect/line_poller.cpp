@@ -189,9 +189,9 @@ void LinePoller::SetOnline(Station& s, bool online) {
 
 void LinePoller::PortOpened() {
     portOpened_ = true;
-    if (portReported_ && onProblem)
-        onProblem(QStringLiteral("line %1: port %2 open again").arg(config_.name, config_.port));
-    portReported_ = false;
+    // Told once the port has carried a request (ItemDone): a device server whose serial side is gone
+    // takes each connection and drops it at once, which is no port open again.
+    reopened_ = portReported_;
 }
 
 void LinePoller::PortLost(const QString& reason) {
@@ -202,6 +202,7 @@ void LinePoller::PortLost(const QString& reason) {
                                : QStringLiteral("line %1: port %2 cannot be opened: %3"))
                       .arg(config_.name, config_.port, reason));
     portReported_ = true;
+    reopened_ = false;
     for (auto& s : stations_)
         SetOnline(*s, false);
     // Lost between two visits, the next one is already due at once: a device server that takes the
@@ -317,6 +318,13 @@ void LinePoller::ItemDone(const TransactionResult& r) {
     Station& s = *visiting_;
     AppState& st = s.state_;
     if (r.outcome == modbus::ReplyOutcome::TimedOut) ++timeouts_;
+    // Answered, or waited for in full with the connection up: the port is open again.
+    if (reopened_ && (r.Answered() || r.outcome == modbus::ReplyOutcome::TimedOut)) {
+        reopened_ = false;
+        portReported_ = false;
+        if (onProblem)
+            onProblem(QStringLiteral("line %1: port %2 open again").arg(config_.name, config_.port));
+    }
     if (!r.Answered())
         qCDebug(lcCollect, "line %s station %d: request %d (step %d) %s after %lld ms",
                 qPrintable(config_.name), s.Address(), static_cast<int>(current_.kind), current_.step,

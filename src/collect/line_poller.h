@@ -138,6 +138,7 @@ private:
     bool running_ = false;
     bool portReported_ = false;  // lost or not opened, and told so; not open since
     bool portOpened_ = false;    // open since the last Open: a failure now is a loss, not a refusal
+    bool reopened_ = false;      // open again after a report, not told until it has carried a request
     QTimer wake_;
     QElapsedTimer clock_;
     long transactions_ = 0;

@@ -140,28 +140,57 @@ TEST(LinePoller, APortLostBetweenVisitsIsOpenedAgainOnlyAfterTheBackOff) {
 }
 
 // Ports that never open, told over three of the lost port's 2 s back-offs: a device server that is off
-// (every dial refused), an RFC 2217 server that takes the connection but never agrees the line, and a
-// device path that is missing. Each is told once, as not opened, and never as open again.
+// (every dial refused), an RFC 2217 server that takes the connection but never agrees the line, a device
+// path that is missing, and device servers whose serial side is gone: one drops every connection at
+// once, one answers the request with a line of text and then drops it. Each is told once, and never as
+// open again.
 TEST(LinePoller, APortThatNeverOpensIsToldOnceAndNeverAsOpenAgain) {
     QTcpServer mute;  // takes every connection and says nothing
     ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    QTcpServer dropping;  // takes every connection and drops it at once
+    ASSERT_TRUE(dropping.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&dropping, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* c = dropping.nextPendingConnection()) {
+            c->abort();
+            c->deleteLater();
+        }
+    });
+    QTcpServer busy;  // answers with a line of text and drops the connection
+    ASSERT_TRUE(busy.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&busy, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* c = busy.nextPendingConnection()) {
+            QObject::connect(c, &QTcpSocket::readyRead, c, [c] {
+                c->readAll();
+                c->write("Error: port in use\r\n");
+                c->flush();
+                c->disconnectFromHost();
+            });
+            QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+        }
+    });
     const quint16 refused = test::FreeTcpPort();
     ASSERT_NE(refused, 0);
-    const QString entries[] = {
-        QStringLiteral("tcp://127.0.0.1:%1").arg(refused),
-        QStringLiteral("rfc2217://127.0.0.1:%1").arg(mute.serverPort()),
-        QStringLiteral("/tmp/krv-line-poller-no-such-device"),
+    struct Entry {
+        QString port;
+        const char* told;
+    };
+    const Entry entries[] = {
+        {QStringLiteral("tcp://127.0.0.1:%1").arg(refused), "cannot be opened"},
+        {QStringLiteral("rfc2217://127.0.0.1:%1").arg(mute.serverPort()), "cannot be opened"},
+        {QStringLiteral("/tmp/krv-line-poller-no-such-device"), "cannot be opened"},
+        {QStringLiteral("tcp://127.0.0.1:%1").arg(dropping.serverPort()), "lost"},
+        {QStringLiteral("tcp://127.0.0.1:%1").arg(busy.serverPort()), "lost"},
     };
     struct Line {
         std::unique_ptr<LinePoller> poller;
         QStringList said;
     };
     std::vector<std::unique_ptr<Line>> lines;
-    for (const QString& entry : entries) {
+    for (const Entry& entry : entries) {
         auto l = std::make_unique<Line>();
         LineConfig lc;
         lc.name = "dev";
-        lc.port = entry;
+        lc.port = entry.port;
         lc.retryMs = 10000;  // the back-off of a lost port is min(Retry, 2 s)
         lc.stations.push_back({1, 1});
         l->poller = std::make_unique<LinePoller>(lc);
@@ -173,9 +202,9 @@ TEST(LinePoller, APortThatNeverOpensIsToldOnceAndNeverAsOpenAgain) {
     for (size_t n = 0; n < lines.size(); ++n) {
         lines[n]->poller->Stop();
         const QStringList& said = lines[n]->said;
-        EXPECT_EQ(said.size(), 1) << entries[n] << ":\n" << said.join('\n');
+        EXPECT_EQ(said.size(), 1) << entries[n].port << ":\n" << said.join('\n');
         if (said.isEmpty()) continue;
-        EXPECT_TRUE(said.first().contains("cannot be opened")) << entries[n] << ": " << said.first();
+        EXPECT_TRUE(said.first().contains(entries[n].told)) << entries[n].port << ": " << said.first();
     }
 }
 
