@@ -256,8 +256,13 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     };
     // A port lost while connected (a device pulled, a server that refused the connection it was
     // opening) is told as it happens; one that does not open at all, below.
-    link.onPortProblem = [&link, kind](const PortProblem& problem) {
-        if (link.State().link.bConnected) Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + problem.Text());
+    // A server's connection that failed before it was ever up (refused, no such host, the line settings
+    // not taken) was never made: it is not called lost.
+    bool neverConnected = false;
+    link.onPortProblem = [&link, kind, &neverConnected](const PortProblem& problem) {
+        if (!link.State().link.bConnected) return;
+        neverConnected = problem.kind == PortProblemKind::Other;
+        Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + problem.Text());
     };
     if (!link.Connect(portNumber, word)) {
         Err(QStringLiteral("krvset %1: COM%2 (%3) could not be opened: %4")
@@ -311,7 +316,7 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
             started = true;
             QTimer::singleShot(0, &noAnswer, start);  // outside the reply handling
         },
-        [&] { endBeforeStart(Text("ConnectionLost")); });
+        [&] { endBeforeStart(Text(neverConnected ? "NotConnected" : "ConnectionLost")); });
     QObject::connect(&noAnswer, &QTimer::timeout, [&] { endBeforeStart(Text("NoAnswerReading")); });
     // Ctrl-C or a service manager's SIGTERM ends the job as a cancel does: a restore broken off still
     // says what was written and what was not. A second signal ends the program at once.

@@ -693,26 +693,42 @@ TEST(BackupE2E, CommandsSayWhyThePortWillNotOpen) {
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const QString refused = QStringLiteral("tcp://127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
+    // Takes the connection (in the kernel) and never negotiates: given up at the connect's 2 s, well
+    // within the command's --timeout.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    const QString unset = QStringLiteral("rfc2217://127.0.0.1:%1").arg(mute.serverPort());
 
+    // summary: the last word on stdout; a server's connection that was never made is not "lost".
     const struct {
         const char* command;
         QString device;
         QString reason;
+        QString summary;
     } cases[] = {
-        {"backup", QStringLiteral("/dev/null"),
-         QStringLiteral("could not be opened: /dev/null cannot be opened: Inappropriate ioctl for device")},
-        {"compare", QStringLiteral("/dev/null"),
-         QStringLiteral("could not be opened: /dev/null cannot be opened: Inappropriate ioctl for device")},
-        {"backup", work.filePath(QStringLiteral("ttyUSB9")),
+        {"backup",
+         QStringLiteral("/dev/null"),
+         QStringLiteral("could not be opened: /dev/null cannot be opened: Inappropriate ioctl for device"),
+         {}},
+        {"compare",
+         QStringLiteral("/dev/null"),
+         QStringLiteral("could not be opened: /dev/null cannot be opened: Inappropriate ioctl for device"),
+         {}},
+        {"backup",
+         work.filePath(QStringLiteral("ttyUSB9")),
          QStringLiteral("could not be opened: ") + work.filePath(QStringLiteral("ttyUSB9")) +
-             QStringLiteral(" does not exist: the device is not plugged in or the path is wrong")},
-        {"restore", refused, QStringLiteral("Connection refused")},
+             QStringLiteral(" does not exist: the device is not plugged in or the path is wrong"),
+         {}},
+        {"restore", refused, QStringLiteral("Connection refused"),
+         QStringLiteral("Not connected to a controller")},
+        {"backup", unset, QStringLiteral("did not take up the line settings"),
+         QStringLiteral("Not connected to a controller")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.device.toStdString());
         const Result r =
             Krvset({QLatin1String(c.command), QStringLiteral("--port"), QStringLiteral("COM1=") + c.device,
-                    QStringLiteral("--timeout"), QStringLiteral("2"), file},
+                    QStringLiteral("--timeout"), QStringLiteral("5"), file},
                    work.path(), 30000);
         EXPECT_EQ(r.code, 1);
         // On a line of the command's own, not only in the link's trace.
@@ -721,6 +737,7 @@ TEST(BackupE2E, CommandsSayWhyThePortWillNotOpen) {
                                QRegularExpression::escape(c.reason))))
             << r.err;
         EXPECT_FALSE(r.err.contains(QLatin1String("The serial port does not exist"))) << r.err;
+        EXPECT_EQ(r.out.trimmed(), c.summary) << r.err;
     }
 }
 
