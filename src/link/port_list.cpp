@@ -27,6 +27,17 @@ bool ParsePortTarget(const QString& text, PortTarget* target, QString* error) {
         kind = PortKind::Rfc2217;
     else
         return fail(QStringLiteral("%1: only tcp:// and rfc2217:// name a server").arg(t));
+    // Said apart from the general form, which is what the address was written in anyway: a port number
+    // out of range, an IPv6 address without its brackets.
+    const QString authority = t.mid(sep + 3).section(QLatin1Char('/'), 0, 0);
+    if (!authority.startsWith(QLatin1Char('[')) && authority.count(QLatin1Char(':')) > 1)
+        return fail(
+            QStringLiteral("%1: an IPv6 address goes in brackets: %2://[ADDRESS]:PORT").arg(t, scheme));
+    static const QRegularExpression portDigits(QStringLiteral(":([0-9]+)$"));
+    if (const auto m = portDigits.match(authority); m.hasMatch()) {
+        const qlonglong n = m.captured(1).toLongLong();  // 0 when too long to be a number
+        if (n < 1 || n > 65535) return fail(QStringLiteral("%1: the port must be 1 to 65535").arg(t));
+    }
     const QUrl url(t, QUrl::StrictMode);
     const QString path = url.path();
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||

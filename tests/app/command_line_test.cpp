@@ -171,8 +171,10 @@ TEST(Programs, APortEntryThatNamesNoServerIsToldWhy) {
         const char* told;  // after "krvset: " or "krvset backup: "
     } cases[] = {
         {"COM5=tcp://192.168.1.20", "--port COM5=tcp://192.168.1.20: the port must be 1 to 65535"},
-        {"COM1=tcp://127.0.0.1:70000", "--port COM1=tcp://127.0.0.1:70000: write tcp://HOST:PORT"},
-        {"COM2=tcp://::1:4001", "--port COM2=tcp://::1:4001: write tcp://HOST:PORT"},
+        {"COM1=tcp://127.0.0.1:70000", "--port COM1=tcp://127.0.0.1:70000: the port must be 1 to 65535"},
+        {"COM2=tcp://::1:4001",
+         "--port COM2=tcp://::1:4001: an IPv6 address goes in brackets: tcp://[ADDRESS]:PORT"},
+        {"COM6=tcp://gw:4001/x", "--port COM6=tcp://gw:4001/x: write tcp://HOST:PORT"},
         {"COM3=rfc2217://gw:0", "--port COM3=rfc2217://gw:0: the port must be 1 to 65535"},
         {"COM4=telnet://gw:23", "--port COM4=telnet://gw:23: only tcp:// and rfc2217:// name a server"},
         {"COM21=tcp://gw:4001", "--port wants COMn=DEVICE with n from 1 to 20, not: COM21=tcp://gw:4001"},
