@@ -492,7 +492,8 @@ void TrendWindow::SetSpan(int64_t spanMs) {
         // Everything recorded.
         int64_t first = 0, last = 0;
         if (OpenStore() && store_.Extent(&first, &last)) {
-            spanMs_ = std::max<int64_t>(kMinSpanMs, last - first);
+            // A range ends before its end time: one past the newest pass holds it too.
+            spanMs_ = std::max<int64_t>(kMinSpanMs, last + 1 - first);
             SetRange(first, first + spanMs_);
             return;
         }

@@ -21,6 +21,7 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
+#include "record/csv_export.h"
 #include "record/trend_window.h"
 #include "record_fixture.h"
 #include "support/record_prompts.h"
@@ -344,6 +345,45 @@ TEST_F(TrendWindowTest, ExportButtonsWriteTheShownRangeAndSaySo) {
     EXPECT_GT(image.width(), 500);
     ASSERT_EQ(prompts_.Messages().size(), 2);
     EXPECT_EQ(prompts_.Messages()[1], QStringLiteral("图片已保存到 %1").arg(png));
+}
+
+// The whole log ("全部记录") is shown and exported up to its newest pass: a short log, read row by row,
+// and a long one, read from its summaries.
+TEST_F(TrendWindowTest, WholeLogIsShownAndExportedToItsNewestPass) {
+    for (const int64_t passes : {120, 20000}) {
+        SCOPED_TRACE(passes);
+        store_.Close();
+        path_ = dir_.filePath(QStringLiteral("whole-%1.sqlite").arg(passes));
+        ASSERT_FALSE(store_.Open(path_));
+        ASSERT_FALSE(store_.BeginConnection({}, 0, &conn_));
+        std::vector<LiveSample> batch;
+        for (int64_t i = 0; i < passes; ++i)
+            batch.push_back(Pass(t0_ + i * 1000, int(i % 500), 2));
+        const int64_t newest = t0_ + passes * 1000;
+        batch.push_back(Pass(newest, 0, 2));
+        batch.back().channels[0].pv = 9000;  // a reading no other pass has
+        ASSERT_FALSE(store_.Append(conn_, batch));
+        auto w = Window();
+        w->SetSpan(0);
+        w->Refresh();
+        EXPECT_FALSE(w->FollowLive());
+        EXPECT_EQ(w->FromMs(), t0_);
+        const std::vector<QPointF> pv = w->DrawnPoints(1, RecordedValue::Pv);
+        EXPECT_TRUE(std::any_of(pv.begin(), pv.end(), [](const QPointF& p) { return p.y() == 900.0; }))
+            << "the newest pass is drawn";
+
+        const QString csv = dir_.filePath("all.csv");
+        w->ExportCsvTo(csv);
+        ASSERT_TRUE(test::WaitFor([&] { return !w->ExportRunning(); }, 20000));
+        ASSERT_FALSE(prompts_.Messages().isEmpty());
+        EXPECT_EQ(prompts_.Messages().back().toStdString(),
+                  QStringLiteral("已导出 %1 笔记录到 %2").arg(passes + 1).arg(csv).toStdString());
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+        EXPECT_EQ(lines.back().trimmed().toStdString(),
+                  (CsvTime(newest) + ",900.0,0.5,1.0,99.9,2.0,0.5,2.0,99.8,").toStdString());
+    }
 }
 
 // An export that takes a while: its progress shows (also at a second click, which starts no second
