@@ -17,6 +17,7 @@
 #include <QRubberBand>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSqlQuery>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -590,6 +591,26 @@ void TrendWindow::Refresh() {
                     d.clear();
         }
     }
+    // A new connection breaks the lines too, however short the pause before it: what the controller did
+    // meanwhile is not known (it may have been switched off and on, or be another one).
+    std::vector<int64_t> starts;
+    if (haveLog) {
+        QSqlQuery q(store_.Database());
+        q.setForwardOnly(true);
+        if (q.prepare(
+                QStringLiteral("SELECT started_ms FROM connection WHERE started_ms > ? AND started_ms <= ?"
+                               " ORDER BY started_ms"))) {
+            q.addBindValue(QVariant::fromValue<qint64>(fromMs_));
+            q.addBindValue(QVariant::fromValue<qint64>(toMs_));
+            if (q.exec())
+                while (q.next())
+                    starts.push_back(q.value(0).toLongLong());
+        }
+    }
+    auto newConnection = [&](int64_t afterMs, int64_t atMs) {
+        auto it = std::upper_bound(starts.begin(), starts.end(), afterMs);
+        return it != starts.end() && *it <= atMs;
+    };
     bool anyData = false;
     std::vector<UnitRun> unitRuns;
     for (int c = 1; c <= kRecordChannels; ++c) {
@@ -610,7 +631,7 @@ void TrendWindow::Refresh() {
                     anyData = true;
                     continue;
                 }
-                if (segments.empty() || e.tMs - prevT > gapMs || unitBreak ||
+                if (segments.empty() || e.tMs - prevT > gapMs || unitBreak || newConnection(prevT, e.tMs) ||
                     (temperature && UnitsClash(lineUnit, e.unit))) {
                     segments.emplace_back().reserve(2 * data.size());
                     lineUnit = TempUnit::Unknown;

@@ -101,6 +101,42 @@ TEST_F(TrendWindowTest, DrawsAFewPointsPerColumnAndBreaksLinesWhereNothingWasRec
     EXPECT_EQ(w->ShownChannels(), 0xFDu);
 }
 
+// A pause of a few seconds within a connection (a slow pass) keeps the line whole; the same pause
+// between two connections (the controller switched off and on, the cable plugged back) breaks it, as
+// what went on meanwhile is not known.
+TEST_F(TrendWindowTest, LinesBreakWhereANewConnectionStarts) {
+    struct Case {
+        const char* what;
+        bool reconnected;
+        size_t segments;
+    };
+    for (const Case& c : {Case{"one connection", false, 1}, Case{"a reconnect", true, 2}}) {
+        SCOPED_TRACE(c.what);
+        store_.Close();
+        path_ = dir_.filePath(QStringLiteral("%1.sqlite").arg(c.reconnected));
+        ASSERT_FALSE(store_.Open(path_));
+        ASSERT_FALSE(store_.BeginConnection({}, t0_, &conn_));
+        std::vector<LiveSample> before, after;
+        for (int64_t i = 0; i < 30; ++i)
+            before.push_back(Pass(t0_ + i * 1000, 800));
+        for (int64_t i = 33; i < 60; ++i)  // three seconds without a pass
+            after.push_back(Pass(t0_ + i * 1000, 200));
+        ASSERT_FALSE(store_.Append(conn_, before));
+        if (c.reconnected) {
+            ASSERT_FALSE(store_.BeginConnection({}, t0_ + 31'500, &conn_));
+        }
+        ASSERT_FALSE(store_.Append(conn_, after));
+        auto w = Window();
+        for (const int64_t span : {int64_t(60'000), int64_t(3'600'000)}) {
+            SCOPED_TRACE(span);
+            w->SetRange(t0_ + 30'000 - span / 2, t0_ + 30'000 + span / 2);
+            w->Refresh();
+            for (const RecordedValue v : {RecordedValue::Pv, RecordedValue::Sv, RecordedValue::Out1})
+                EXPECT_EQ(w->Segments(1, v), c.segments);
+        }
+    }
+}
+
 TEST_F(TrendWindowTest, ZoomPanAndWheelMoveTheShownRange) {
     FillWithGap();
     auto w = Window();
