@@ -120,6 +120,13 @@ CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned c
         result.logUnreadable = true;
         return result;
     }
+    if (result.rows == 0 && !writeFailed && !cancelled) {
+        // Nothing in the range: told as such, and a file that was there (an earlier export) stays.
+        file.cancelWriting();
+        if (progress) progress(1000);
+        result.ok = true;
+        return result;
+    }
     if (!writeFailed && !cancelled && !WriteAll(file, line)) writeFailed = true;
     if (writeFailed || cancelled) {
         if (writeFailed) result.error = file.errorString();

@@ -26,7 +26,8 @@ QStringList CsvHeader(unsigned channelMask);
 // A pass time as written: 2026-12-30T09:15:02.250+08:00.
 QString CsvTime(int64_t utcMs);
 
-// Writes the file whole or not at all (a file that was there stays as it was on failure).
+// Writes the file whole or not at all (a file that was there stays as it was on failure, and when the
+// range holds no pass).
 // progress gets the share done, 0..1000, now and then; returning false cancels.
 CsvResult ExportCsv(SampleStore& store, int64_t fromMs, int64_t toMs, unsigned channelMask,
                     const QString& path, const std::function<bool(int)>& progress = {});

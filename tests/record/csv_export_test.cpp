@@ -141,6 +141,21 @@ TEST(CsvExportTest, FailedExportLeavesTheEarlierFile) {
     QFile f(kept);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "earlier\n");
+    f.close();
+
+    // A range without a pass (a stretch the controller was off) is no export: the earlier file stays, and
+    // no file is made where there was none.
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    for (const unsigned mask : {0x01u, 0xFFu}) {
+        r = ExportCsv(store, 6'000'000, 7'000'000, mask, kept);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.rows, 0);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "earlier\n");
+        f.close();
+        EXPECT_TRUE(ExportCsv(store, 6'000'000, 7'000'000, mask, dir.filePath("new.csv")).ok);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+    }
 }
 
 // The disk fills during the export: the file system's own words are told, and no file is left. The
