@@ -392,6 +392,13 @@ TrendWindow::TrendWindow(QString databasePath, OperatorPrompts& prompts, Sources
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &TrendWindow::Refresh);
+    // Following live, the range keeps up with the clock when no pass comes (the controller silent, the
+    // cable pulled): the last readings move away from now instead of standing at the edge as if current.
+    clockTimer_.setSingleShot(true);
+    clockTimer_.setInterval(1000);
+    connect(&clockTimer_, &QTimer::timeout, this, [this] {
+        if (follow_ && isVisible()) ScheduleRefresh();
+    });
     auto* close = new QShortcut(QKeySequence::Close, this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
 
@@ -554,6 +561,7 @@ void TrendWindow::ZoomToRect(const QRectF& rect) {
 
 void TrendWindow::Refresh() {
     refreshTimer_.stop();
+    if (follow_ && isVisible()) clockTimer_.start();
     if (follow_) {
         const int64_t now = QDateTime::currentMSecsSinceEpoch();
         int64_t span = spanMs_ > 0 ? spanMs_ : toMs_ - fromMs_;

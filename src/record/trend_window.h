@@ -212,6 +212,7 @@ private:
     bool yManual_ = false;
     std::optional<int64_t> cursorMs_;
     QTimer refreshTimer_;
+    QTimer clockTimer_;  // a following window's refresh when no pass has been written for a while
     QThread* exportThread_ = nullptr;
     QProgressDialog* exportProgress_ = nullptr;       // of the export running
     std::shared_ptr<std::atomic_bool> exportCancel_;  // set: the running export stops at its next row block

@@ -169,6 +169,24 @@ TEST_F(TrendWindowTest, ZoomPanAndWheelMoveTheShownRange) {
     EXPECT_NEAR(double(w->ToMs()), double(QDateTime::currentMSecsSinceEpoch()), 600'000);
 }
 
+// Following live, the range goes on with the clock while nothing is written (the controller silent, the
+// cable pulled), so the last readings move away from now; a range the operator chose stays.
+TEST_F(TrendWindowTest, FollowingWindowKeepsUpWithTheClockWhenNoPassComes) {
+    FillWithGap();
+    auto w = Window();
+    w->Refresh();
+    ASSERT_TRUE(w->FollowLive());
+    const int64_t end = w->ToMs();
+    EXPECT_TRUE(test::WaitFor([&] { return w->ToMs() >= end + 1500; }, 5000))
+        << "the range ended " << (QDateTime::currentMSecsSinceEpoch() - w->ToMs()) << " ms from now";
+
+    w->SetRange(t0_, t0_ + 600'000);
+    w->Refresh();
+    test::WaitFor([] { return false; }, 2500);
+    EXPECT_EQ(w->FromMs(), t0_);
+    EXPECT_EQ(w->ToMs(), t0_ + 600'000);
+}
+
 TEST_F(TrendWindowTest, CursorReadsEveryShownValueAtItsTime) {
     FillWithGap();
     auto w = Window();
