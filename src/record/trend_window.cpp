@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSqlQuery>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/whole_write.h"
 #include "model/operator_prompts.h"
 #include "record/csv_export.h"
 #include "record/record_texts.h"
@@ -945,11 +948,23 @@ void TrendWindow::ExportCsvTo(const QString& path) {
 
 bool TrendWindow::ExportPngTo(const QString& path) {
     cursorLine_->hide();
-    const bool ok = view_->grab().save(path, "PNG");
-    if (!ok)
-        prompts_.Message(RecordText("ExportFailed").arg(path, QStringLiteral("PNG")),
-                         RecordText("TrendWindow"));
-    return ok;
+    // Drawn to memory, then written whole: a disk that fills leaves no cut picture (nor replaces the one
+    // there), and why a write failed is told in the file system's words.
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) || !view_->grab().save(&buffer, "PNG")) {
+        error = QStringLiteral("PNG");
+    } else {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            error = file.errorString();
+        else if (!WriteWhole(file, png) || !file.commit())
+            error = WriteFailure(file);
+    }
+    if (!error.isEmpty())
+        prompts_.Message(RecordText("ExportFailed").arg(path, error), RecordText("TrendWindow"));
+    return error.isEmpty();
 }
 
 void TrendWindow::ExportPngClicked() {

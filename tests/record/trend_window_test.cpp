@@ -21,6 +21,11 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
+#include <sys/resource.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include "record/csv_export.h"
 #include "record/trend_window.h"
 #include "record_fixture.h"
@@ -438,6 +443,50 @@ TEST_F(TrendWindowTest, WholeLogIsShownAndExportedToItsNewestPass) {
         EXPECT_EQ(lines.back().trimmed().toStdString(),
                   (CsvTime(newest) + ",900.0,0.5,1.0,99.9,2.0,0.5,2.0,99.8,").toStdString());
     }
+}
+
+// A picture that cannot be written (no such folder, the disk full) is told in the file system's words,
+// and leaves no cut picture; a picture that was there stays as it was.
+TEST_F(TrendWindowTest, PictureThatCannotBeWrittenIsToldAndLeavesNoPartOfIt) {
+    FillWithGap();
+    auto w = Window();
+    w->SetRange(t0_, t0_ + 7800 * 1000);
+    w->Refresh();
+    const QString missing = dir_.filePath("no-folder/trend.png");
+    EXPECT_FALSE(w->ExportPngTo(missing));
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    EXPECT_EQ(prompts_.Messages()[0].toStdString(),
+              QStringLiteral("无法写入 %1：%2")
+                  .arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT)))
+                  .toStdString());
+
+    const QString png = dir_.filePath("trend.png");
+    {
+        QFile earlier(png);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+    // The file size limit stands in for the full disk, as the kernel treats both alike.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 5 * 1024;  // the picture is some 20 kB
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = w->ExportPngTo(png);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(prompts_.Messages().size(), 2);
+    EXPECT_EQ(prompts_.Messages()[1].toStdString(),
+              QStringLiteral("无法写入 %1：%2")
+                  .arg(png, QString::fromLocal8Bit(std::strerror(EFBIG)))
+                  .toStdString());
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before) << "no temporary is left";
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "earlier");
 }
 
 // An export that takes a while: its progress shows (also at a second click, which starts no second
