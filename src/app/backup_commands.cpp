@@ -16,6 +16,7 @@
 #include "backup/backup_texts.h"
 #include "backup/headless_link.h"
 #include "collect/collector.h"
+#include "collect/plant_config.h"
 #include "link/comm_settings.h"
 #include "link/port_list.h"
 #include "model/operator_prompts.h"
@@ -187,9 +188,9 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     const CommSettingsFileRead fromFile = CommSettingsFile().Read();
     int word = fromFile.word;
     if (parser.isSet(settings)) {
-        bool ok = false;
-        word = parser.value(settings).toInt(&ok, 0);
-        if (!ok || word < 0 || word > 0xFFFF || PackCommSettingsWord(UnpackCommSettingsWord(word)) != word)
+        // Decimal or 0x hex, as scan and the plant file take it: "0453" is 453, not octal.
+        if (!collect::ParseSettingsWord(parser.value(settings), &word) ||
+            PackCommSettingsWord(UnpackCommSettingsWord(word)) != word)
             return Usage(kind, QStringLiteral("--settings wants a communication settings word, not: %1")
                                    .arg(parser.value(settings)));
     } else if (!fromFile.diagnostic.isEmpty()) {

@@ -828,6 +828,7 @@ TEST(BackupE2E, CommandsEndWhenTheControllerCannotGiveEverythingOrDoesNotAnswer)
 
 // Without --settings the commands take the word of the settings file in the working directory; one
 // that is there but cannot be used gives 453, and stderr says so before the controller's silence does.
+// --settings is read in decimal or 0x hex.
 // A word for RTU with 7 data bits, which no controller answers, is refused as scan refuses it.
 TEST(BackupE2E, CommandsSayWhyTheyWillNotUseASettingsWord) {
     QTemporaryDir work;
@@ -850,11 +851,16 @@ TEST(BackupE2E, CommandsSayWhyTheyWillNotUseASettingsWord) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.startsWith(told)) << r.err;
 
-    r = Krvset(QStringList{QStringLiteral("backup")} + at +
-                   QStringList{QStringLiteral("--settings"), QStringLiteral("0x241"), file},
-               work.path(), 30000);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_FALSE(r.err.contains(QLatin1String("SETHVX"))) << r.err;
+    // Given, the word is taken in hex or in decimal; a leading zero is no octal (0577 read as octal
+    // is 383, another baud rate).
+    for (const char* given : {"0x241", "0577"}) {
+        SCOPED_TRACE(given);
+        r = Krvset(QStringList{QStringLiteral("backup")} + at +
+                       QStringList{QStringLiteral("--settings"), QLatin1String(given), file},
+                   work.path(), 30000);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(r.err.contains(QLatin1String("SETHVX"))) << r.err;
+    }
 
     // An RTU word with 7 data bits (455) is refused before the port is opened, given or in the file.
     for (const char* command : {"backup", "restore", "compare"}) {
