@@ -614,6 +614,14 @@ OK: stop it and close the window; Cancel: it goes on and the window stays open.<
         <source>%1: [ports] %2=%3 未采用:应为 COM1 至 COM20 与一个设备,或 tcp://主机:端口、rfc2217://主机:端口</source>
         <translation>%1: [ports] %2=%3 is not used: it wants COM1 to COM20 with a device, tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
     </message>
+    <message>
+        <source>%1 无法读取,其中的设定均未采用</source>
+        <translation>%1 cannot be read; none of its settings are used</translation>
+    </message>
+    <message>
+        <source>%1 不是设定档(没有可用的 [段落] 与 键=值),其中的设定均未采用</source>
+        <translation>%1 is not a settings file (no [section] with KEY=VALUE rows to use); none of its settings are used</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>

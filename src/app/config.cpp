@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "app/language.h"
+#include "link/bounded_file.h"
 #include "link/port_list.h"
 
 namespace krv {
@@ -49,11 +51,27 @@ QString ConfigProblemText(const ConfigProblem& p) {
                 .arg(p.file, p.key, p.value);
         case ConfigProblem::Kind::NotAFile:
             return QCoreApplication::translate("Config", "%1 不是普通文件,未读取").arg(p.file);
+        case ConfigProblem::Kind::Unreadable:
+            return QCoreApplication::translate("Config", "%1 无法读取,其中的设定均未采用").arg(p.file);
+        case ConfigProblem::Kind::NotSettings:
+            return QCoreApplication::translate("Config",
+                                               "%1 不是设定档(没有可用的 [段落] 与 键=值),其中的设定均未采用")
+                .arg(p.file);
     }
     return {};
 }
 
 namespace {
+
+// Qt takes a '#' row for a malformed one: a file of nothing but comments is still a settings file.
+bool HasRowsBesidesComments(const QString& path) {
+    const BoundedRead file = ReadFileStart(path, 64 * 1024);
+    for (const QByteArray& row : file.bytes.split('\n')) {
+        const QByteArray t = row.trimmed();
+        if (!t.isEmpty() && !t.startsWith('#') && !t.startsWith(';')) return true;
+    }
+    return false;
+}
 
 void ReadFile(const QString& path, Config& config) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
@@ -100,6 +118,22 @@ void ReadFile(const QString& path, Config& config) {
             config.problems.push_back({ConfigProblem::Kind::Port, path, key, device});
     }
     ini.endGroup();
+    // Without this a file that cannot be read (no permission) or is no settings file at all
+    // (binary bytes, another program's file) would leave every port and code at its default without a
+    // word. Qt also calls a file with '#' comments or a byte-order mark malformed, yet takes its keys:
+    // only a malformed file that gives none of ours is told.
+    static const QStringList kSections{QStringLiteral("controller/"), QStringLiteral("factory/"),
+                                       QStringLiteral("ui/"), QStringLiteral("ports/"),
+                                       QStringLiteral("log/")};
+    const QStringList keys = ini.allKeys();  // sections are parsed only as their keys are asked for
+    const bool anyOfOurs = std::any_of(keys.begin(), keys.end(), [](const QString& key) {
+        return std::any_of(kSections.begin(), kSections.end(),
+                           [&key](const QString& section) { return key.startsWith(section); });
+    });
+    if (ini.status() == QSettings::AccessError)
+        config.problems.push_back({ConfigProblem::Kind::Unreadable, path, {}, {}});
+    else if (ini.status() == QSettings::FormatError && !anyOfOurs && HasRowsBesidesComments(path))
+        config.problems.push_back({ConfigProblem::Kind::NotSettings, path, {}, {}});
 }
 
 }  // namespace

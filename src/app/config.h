@@ -16,7 +16,9 @@ namespace krv {
 // its default (a code, the language) or is left out (a port); or the file itself, not read since it is
 // no regular file (a folder, a FIFO that would hold up the start, a device).
 struct ConfigProblem {
-    enum class Kind { Code, Language, Port, NotAFile };
+    // NotAFile, Unreadable, NotSettings: the whole file was not read (key is empty); it could not be
+    // read, or holds nothing of a settings file.
+    enum class Kind { Code, Language, Port, NotAFile, Unreadable, NotSettings };
     Kind kind = Kind::Code;
     QString file;
     QString key;    // as in the file: UnlockCode, Language, COM1

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/application.h"
 #include "support/record_prompts.h"
@@ -33,7 +34,7 @@ protected:
 
     QString IniPath() const { return dir_.filePath(QStringLiteral("krvset/krvset.ini")); }
 
-    void WriteIni(const char* text) {
+    void WriteIni(const QByteArray& text) {
         QFile ini(IniPath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(text);
@@ -142,6 +143,73 @@ TEST_F(ConfigProblems, AnIniThatIsNoRegularFileIsToldNotWaitedOn) {
     }
     QFile::remove(IniPath());
     QDir().rmdir(IniPath());
+}
+
+// A krvset.ini that cannot be read, or is no settings file, would otherwise leave every port and code
+// at its default without a word: the operator is told which file, as for a single value. A file Qt
+// calls malformed but still reads ('#' comments, a byte-order mark) is used without a word, and one of
+// nothing but comments holds nothing to tell.
+TEST_F(ConfigProblems, AFileThatCannotBeReadOrIsNoSettingsFileIsTold) {
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary += static_cast<char>((i * 73 + 11) & 0xFF);
+    const struct {
+        const char* name;
+        bool unreadable;  // no permission to read it (root reads it all the same: skipped there)
+        QByteArray bytes;
+        QString told;     // empty: nothing about the file
+        QString reached;  // then: what the command goes on to say
+    } cases[] = {
+        {"no permission to read it",
+         true,
+         "[ports]\nCOM1=/dev/ttyUSB-none-here\n",
+         IniPath() + " cannot be read; none of its settings are used",
+         {}},
+        {"binary bytes", false, binary, IniPath() + " is not a settings file", {}},
+        {"rows without '='",
+         false,
+         "[ports]\nCOM1 /dev/ttyUSB0\n",
+         IniPath() + " is not a settings file",
+         {}},
+        {"'#' comments and a byte-order mark",
+         false,
+         "\xef\xbb\xbf# the hall's adapter\n[ports]\nCOM1=/dev/ttyUSB-none-here\n",
+         {},
+         "/dev/ttyUSB-none-here does not exist"},
+        {"nothing but comments", false, "# no ports yet\n; none\n", {}, "COM1 stands for no device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unreadable && ::geteuid() == 0) continue;
+        QFile::remove(IniPath());
+        WriteIni(c.bytes);
+        if (c.unreadable) {
+            ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::WriteOwner));
+        }
+        const QString english = StatusAtStart(QStringLiteral("en"));
+        if (c.told.isEmpty())
+            EXPECT_FALSE(english.contains(IniPath())) << Str(english);
+        else
+            EXPECT_TRUE(english.contains(c.told)) << Str(english);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("KRV_BUILD_DIR") + QStringLiteral("/src/krvset"),
+                {QStringLiteral("backup"), QStringLiteral("--port"), QStringLiteral("COM1"),
+                 dir_.filePath(QStringLiteral("out.json"))});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        if (c.told.isEmpty()) {
+            EXPECT_FALSE(err.contains(IniPath())) << Str(err);
+            EXPECT_TRUE(err.contains(c.reached)) << Str(err);
+        } else {
+            EXPECT_EQ(p.exitCode(), 2);
+            EXPECT_TRUE(err.startsWith("krvset backup: " + c.told)) << Str(err);
+        }
+    }
+    QFile::remove(IniPath());
 }
 
 }  // namespace
