@@ -162,9 +162,14 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
                 return Usage(cmd, PortOptionError(arguments[i], why));
             given[n] = path;
         } else if (a == u"--settings" && hasValue) {
-            if (!ParseSettingsWord(arguments[++i], &word))
-                return Usage(cmd, QStringLiteral("--settings wants the settings word 0 to 65535, not: %1")
-                                      .arg(arguments[i]));
+            QString why;
+            if (!ParseSettingsWord(arguments[++i], &word, &why))
+                return Usage(cmd,
+                             why.isEmpty()
+                                 ? QStringLiteral("--settings wants the settings word 0 to 65535, not: %1")
+                                       .arg(arguments[i])
+                                 : QStringLiteral("--settings %1 is no setting of the controller: %2")
+                                       .arg(arguments[i], why));
         } else if (a == u"--timeout" && hasValue) {
             timeoutMs = arguments[++i].toInt(&ok);
             if (!ok || timeoutMs < 10 || timeoutMs > 10000)

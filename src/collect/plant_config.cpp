@@ -117,12 +117,25 @@ struct LineDraft {
 
 }  // namespace
 
-bool ParseSettingsWord(const QString& text, int* out) {
+bool ParseSettingsWord(const QString& text, int* out, QString* why) {
+    if (why) why->clear();
     const QString t = text.trimmed();
     bool ok = false;
     const int v =
         t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16) : t.toInt(&ok, 10);
     if (!ok || v < 0 || v > 0xFFFF) return false;
+    // Unpacked, such bits would quietly become the last choice: 115200 baud, odd parity.
+    const int baud = (v >> 4) & 7;
+    const int parity = (v >> 2) & 3;
+    if (baud >= kBaudChoices || parity >= kParityChoices) {
+        if (why)
+            *why =
+                baud >= kBaudChoices
+                    ? QStringLiteral("its baud-rate bits (6..4) hold %1: 0 to 6 (2400 to 115200 baud)")
+                          .arg(baud)
+                    : QStringLiteral("its parity bits (3..2) hold %1: 0 to 2 (none, even, odd)").arg(parity);
+        return false;
+    }
     *out = v;
     return true;
 }
@@ -299,8 +312,14 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName,
             } else if (k == u"settings") {
                 d.haveSettingsWord = true;
                 d.dataBitsLine = p.lineNo;
-                if (!ParseSettingsWord(value, &v)) {
-                    bad(QStringLiteral("the controller's settings word 0 to 65535 (453: 38400 7E1 ASCII)"));
+                QString why;
+                if (!ParseSettingsWord(value, &v, &why)) {
+                    if (why.isEmpty())
+                        bad(QStringLiteral(
+                            "the controller's settings word 0 to 65535 (453: 38400 7E1 ASCII)"));
+                    else
+                        p.Error(QStringLiteral("Settings=%1 is no setting of the controller: %2")
+                                    .arg(value, why));
                 } else {
                     const CommSettings s = UnpackCommSettingsWord(v);
                     l.settings.baud = kBauds[s.baudIndex];

@@ -67,7 +67,9 @@ PlantConfigResult ReadPlantConfig(const QString& path);
 PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName, bool othersMayRead = false);
 
 // The controller's settings word, 0 to 65535, in decimal or as 0x hex (a leading zero is no octal).
-bool ParseSettingsWord(const QString& text, int* out);
+// A word whose baud-rate or parity bits name none of the controller's choices is refused too; why says
+// so (it is left empty for a text that is no word at all).
+bool ParseSettingsWord(const QString& text, int* out, QString* why = nullptr);
 
 // A line name that can stand as one MQTT topic segment; the reason when it cannot.
 bool ValidTopicSegment(const QString& segment, QString* why);

@@ -642,5 +642,28 @@ TEST(HeadlessCommands, AnOptionWithoutItsValueIsToldAsSuch) {
     }
 }
 
+// A settings word for scan whose baud-rate or parity bits name none of the controller's choices is
+// refused, not scanned at 115200 baud or with odd parity.
+TEST(HeadlessCommands, ScanRefusesASettingsWordWithNoBaudRateOrParityOfTheController) {
+    const struct {
+        const char* word;
+        const char* message;
+    } words[] = {
+        {"501",
+         "krvset scan: --settings 501 is no setting of the controller: its baud-rate bits (6..4) hold 7: "
+         "0 to 6 (2400 to 115200 baud)"},
+        {"0x1CD",
+         "krvset scan: --settings 0x1CD is no setting of the controller: its parity bits (3..2) hold "
+         "3: 0 to 2 (none, even, odd)"},
+        {"70000", "krvset scan: --settings wants the settings word 0 to 65535, not: 70000"}};
+    for (const auto& w : words) {
+        QProcess p;
+        p.start(BuildDir() + "/src/krvset", {"scan", "--port", "COM1=/dev/null", "--settings", w.word});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2) << w.word;
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()).section('\n', 0, 0), QString(w.message));
+    }
+}
+
 }  // namespace
 }  // namespace krv::test

@@ -190,6 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\nSettings=0x1G5\n",
                 "plant.ini:4: Settings= wants the controller's settings word 0 to 65535 (453: 38400 7E1 "
                 "ASCII), not '0x1G5'"},
+        // Bits beyond the controller's choices would be taken as 115200 baud or odd parity.
+        BadCase{
+            "[line a]\nPort=/dev/ttyS0\nStations=1\nSettings=501\n",
+            "plant.ini:4: Settings=501 is no setting of the controller: its baud-rate bits (6..4) hold 7: 0 "
+            "to 6 (2400 to 115200 baud)"},
+        BadCase{
+            "[line a]\nPort=/dev/ttyS0\nStations=1\nSettings=0x1CD\n",
+            "plant.ini:4: Settings=0x1CD is no setting of the controller: its parity bits (3..2) hold 3: 0 "
+            "to 2 (none, even, odd)"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=9-3\n",
                 "plant.ini:3: station address '9-3' is not an address 1 to 247 or a range of them"},
         BadCase{"[line a]\nStations=1\n", "plant.ini:1: line 'a' has no Port="},
