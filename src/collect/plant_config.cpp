@@ -169,6 +169,7 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName,
     int passwordLine = 0;
     int mqttLine = 0;
     int recordLine = 0;
+    bool passwordInline = false;
     QString passwordFile;
     QString passwordEnv;
     bool haveHost = false;
@@ -390,9 +391,17 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName,
             } else if (k == u"password" || k == u"passwordfile" || k == u"passwordenv") {
                 ++passwordSources;
                 passwordLine = p.lineNo;
-                if (k == u"password") m.password = value;
+                if (k == u"password") {
+                    m.password = value;
+                    passwordInline = true;
+                }
                 if (k == u"passwordfile") passwordFile = value;
                 if (k == u"passwordenv") passwordEnv = value;
+                // Empty, either was taken for an empty password.
+                if (k == u"passwordfile" && value.isEmpty())
+                    bad(QStringLiteral("the path of the password file"));
+                if (k == u"passwordenv" && value.isEmpty())
+                    bad(QStringLiteral("the name of the environment variable that holds the password"));
             } else if (k == u"cafile") {
                 if (!QFileInfo(value).isFile())
                     p.Error(QStringLiteral("CaFile %1 does not exist").arg(value));
@@ -464,7 +473,7 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName,
     }
     if (passwordSources > 1)
         p.Error(QStringLiteral("give one of Password=, PasswordFile= and PasswordEnv="), passwordLine);
-    if (passwordSources == 1 && passwordFile.isEmpty() && passwordEnv.isEmpty() && othersMayRead)
+    if (passwordSources == 1 && passwordInline && othersMayRead)
         p.Error(QStringLiteral("Password= stands in a file others may read: make it 0600 (chmod 600), or "
                                "give PasswordFile= or PasswordEnv= instead"),
                 passwordLine);

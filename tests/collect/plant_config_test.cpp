@@ -101,6 +101,25 @@ TEST(PlantConfig, WithoutMqttOrRecordTheyAreOffAndWritesAreNeverAllowedByDefault
     EXPECT_FALSE(r.config->record.enabled);
 }
 
+// PasswordFile= or PasswordEnv= left empty was taken as an empty password, and in a file others may
+// read it was told as a Password= written there.
+TEST(PlantConfig, AnEmptyPasswordFileOrVariableIsToldAsSuch) {
+    for (const bool othersMayRead : {false, true}) {
+        for (const auto& [key, wants] :
+             {std::pair{"PasswordFile", "the path of the password file"},
+              std::pair{"PasswordEnv", "the name of the environment variable that holds the password"}}) {
+            SCOPED_TRACE(key);
+            const PlantConfigResult r = ParsePlantConfig(
+                QStringLiteral("[mqtt]\nHost=h\nUser=u\n%1=\n[line a]\nPort=/dev/ttyS0\nStations=1\n")
+                    .arg(QLatin1String(key)),
+                "plant.ini", othersMayRead);
+            EXPECT_FALSE(r.config);
+            EXPECT_EQ(r.errors, QStringList{QStringLiteral("plant.ini:4: %1= wants %2, not ''")
+                                                .arg(QLatin1String(key), QLatin1String(wants))});
+        }
+    }
+}
+
 // Numbers are decimal: a leading zero is no octal prefix (station 010 is station 10, not 8). Only the
 // settings word, which the controller's manual writes in hex too, takes 0x.
 TEST(PlantConfig, NumbersWithALeadingZeroAreDecimalAndOnlyTheSettingsWordTakesHex) {
