@@ -100,6 +100,8 @@ TEST(CommandLine, BadInputIsNamed) {
     const Case cases[] = {
         {{"--channels", "5"}, "--channels"},
         {{"--drop", "1.5"}, "--drop"},
+        {{"--ambient", "nan"}, "--ambient"},  // no range check would catch it
+        {{"--speed", "NaN"}, "--speed"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"--seed"}, "needs a value"},
         {{"--settings", "0x01C7"}, "not a valid setting"},        // RTU with 7 data bits
