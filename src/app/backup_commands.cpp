@@ -162,7 +162,10 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     if (files.size() != 1) return Usage(kind, QStringLiteral("give exactly one FILE"));
     const QString path = files.first();
 
-    // Which COM number: the one this command's --port names, else the only one given before it.
+    // Which COM number: the one this command's --port names, else the only one given before it. A
+    // second one would be passed over without a word, and a restore meant for both would reach one.
+    if (parser.values(port).size() > 1)
+        return Usage(kind, QStringLiteral("give one --port: the command works on one controller at a time"));
     QMap<int, QString> ports = options.ports;
     int portNumber = 0;
     for (const QString& value : parser.values(port)) {
