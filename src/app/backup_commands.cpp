@@ -200,6 +200,21 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
         // The defaults may not be what the controller speaks: say why they were taken.
         Err(QStringLiteral("krvset %1: %2 (%3)").arg(Name(kind), fromFile.diagnostic).arg(word));
     }
+    // A word in the settings file that is none the controller can hold (written there by hand) would
+    // be unpacked into the nearest choices, another address or baud rate, and the controller's silence
+    // would be all that is told.
+    if (!parser.isSet(settings) && PackCommSettingsWord(UnpackCommSettingsWord(word)) != word) {
+        int checked = 0;
+        QString why = QStringLiteral("no settings word 0 to 65535");
+        // In range, it names the bits at fault; when those are sound, the address is.
+        if (word >= 0 && word <= 0xFFFF && collect::ParseSettingsWord(QString::number(word), &checked, &why))
+            why = QStringLiteral("its station address (bits 15..8) is %1: 1 to 247").arg(word >> 8);
+        Err(QStringLiteral("krvset %1: %2 holds %3: %4; give --settings WORD")
+                .arg(Name(kind), QString::fromLatin1(CommSettingsFile::kFileName))
+                .arg(word)
+                .arg(why));
+        return 1;
+    }
     // No controller answers RTU in 7-bit characters.
     if (const CommSettings asked = UnpackCommSettingsWord(word);
         asked.protocolIndex == 1 && asked.dataBitsIndex == 0) {

@@ -874,16 +874,31 @@ TEST(BackupE2E, CommandsSayWhyTheyWillNotUseASettingsWord) {
                                  .arg(QLatin1String(command))))
             << r.err;
     }
-    {
-        QFile settings(work.filePath(QStringLiteral("SETHVX.$$$")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("455\r\n");
+    // So is a word in the file that the controller cannot hold: unpacked into the nearest choices it
+    // would reach another baud rate or address, and only the controller's silence would be told.
+    const struct {
+        const char* file;
+        const char* told;
+    } unusable[] = {
+        {"455", "RTU needs 8 data bits: the settings word says 7"},
+        {"501", "its baud-rate bits (6..4) hold 7: 0 to 6 (2400 to 115200 baud)"},
+        {"461", "its parity bits (3..2) hold 3: 0 to 2 (none, even, odd)"},
+        {"65477", "its station address (bits 15..8) is 255: 1 to 247"},
+        {"70000", "no settings word 0 to 65535"},
+        {"-1", "no settings word 0 to 65535"},
+    };
+    for (const auto& u : unusable) {
+        SCOPED_TRACE(u.file);
+        {
+            QFile settings(work.filePath(QStringLiteral("SETHVX.$$$")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(QByteArray(u.file) + "\r\n");
+        }
+        r = Krvset(QStringList{QStringLiteral("backup")} + at + QStringList{file}, work.path(), 30000);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, QStringLiteral("krvset backup: SETHVX.$$$ holds %1: %2; give --settings WORD\n")
+                             .arg(QLatin1String(u.file), QLatin1String(u.told)));
     }
-    r = Krvset(QStringList{QStringLiteral("backup")} + at + QStringList{file}, work.path(), 30000);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err,
-              QStringLiteral("krvset backup: SETHVX.$$$ holds 455: RTU needs 8 data bits: the settings "
-                             "word says 7; give --settings WORD\n"));
 }
 
 }  // namespace
