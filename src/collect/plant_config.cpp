@@ -425,6 +425,10 @@ PlantConfigResult ParsePlantConfig(const QString& text, const QString& fileName,
             if (k == u"folder") {
                 haveFolder = !value.isEmpty();
                 if (!haveFolder) bad(QStringLiteral("the folder of the stations' databases"));
+                // No shell reads this file: "~/plant" would be a folder named "~" in the working folder,
+                // while the log said "recording in ~/plant".
+                if (value.startsWith(u'~'))
+                    bad(QStringLiteral("a full path (~ is not the home folder here)"));
                 r.folder = value;
             } else if (k == u"interval") {
                 if (!ParseInt(value, 0, 3600, &v))

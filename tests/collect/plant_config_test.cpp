@@ -196,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"[mqtt]\nHost=a\nAllowWrites=false\n[line a]\nPort=/dev/ttyS0\nStations=1\n[MQTT]\n"
                 "AllowWrites=true\n",
                 "plant.ini:7: [mqtt] is already given on line 1"},
+        BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\n[record]\nFolder=~/plant\n",
+                "plant.ini:5: Folder= wants a full path (~ is not the home folder here), not '~/plant'"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1\n[record]\nFolder=/tmp\n[record]\nEnabled=false\n",
                 "plant.ini:6: [record] is already given on line 4"},
         BadCase{"[line a]\nPort=/dev/ttyS0\nStations=1, 248\n",
