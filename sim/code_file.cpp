@@ -88,6 +88,11 @@ bool LoadCodeFile(const std::string& path, Codes& codes, std::string* error) {
             }
         }
     }
+    // A folder opens as a stream too, and its first read fails: no code was read from it.
+    if (in.bad()) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
     return true;
 }
 

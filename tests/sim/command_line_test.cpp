@@ -159,6 +159,9 @@ TEST(CodeFile, ValuesOutOfRangeAreRefusedWithTheirLine) {
     EXPECT_NE(error.find(":5:"), std::string::npos) << error;
     EXPECT_EQ(codes.unlock, 0x5A5A);
     EXPECT_FALSE(krvsim::LoadCodeFile(path + ".missing", codes, &error));
+    error.clear();
+    EXPECT_FALSE(krvsim::LoadCodeFile(testing::TempDir(), codes, &error)) << "a folder holds no codes";
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
 }  // namespace
