@@ -135,6 +135,7 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
     int timeoutMs = 100;
     int first = 1;
     int last = kMaxSlaveAddress;
+    int portOptions = 0;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == u"--help" || a == u"-h") {
@@ -160,6 +161,8 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
             QString why;
             if (!ParsePortOption(arguments[++i], &n, &path, &why))
                 return Usage(cmd, PortOptionError(arguments[i], why));
+            // A second one for the same COM number would quietly replace the first.
+            if (++portOptions > 1) return Usage(cmd, QStringLiteral("one line at a time: give one --port"));
             given[n] = path;
         } else if (a == u"--settings" && hasValue) {
             QString why;

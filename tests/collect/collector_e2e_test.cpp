@@ -665,5 +665,18 @@ TEST(HeadlessCommands, ScanRefusesASettingsWordWithNoBaudRateOrParityOfTheContro
     }
 }
 
+// Two lines given to scan, for one COM number or two, are refused; the last alone was scanned.
+TEST(HeadlessCommands, ScanTakesOneLine) {
+    for (const QStringList& ports :
+         {QStringList{"COM1=/dev/null", "COM1=/dev/zero"}, QStringList{"COM1=/dev/null", "COM2=/dev/zero"}}) {
+        QProcess p;
+        p.start(BuildDir() + "/src/krvset", {"scan", "--port", ports[0], "--port", ports[1]});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2) << ports.join(' ').toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()).section('\n', 0, 0),
+                  QStringLiteral("krvset scan: one line at a time: give one --port"));
+    }
+}
+
 }  // namespace
 }  // namespace krv::test
