@@ -51,7 +51,42 @@ CommandLine Failure(const QString& message) {
     return line;
 }
 
+// The argument with each byte that is not part of a UTF-8 character shown as \xHH.
+QString Escaped(const QByteArray& bytes) {
+    QString out;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        const QByteArray one = bytes.mid(i, length);
+        if (length > 0 && one.size() == length && QString::fromUtf8(one).toUtf8() == one) {
+            out += QString::fromUtf8(one);
+            i += length;
+        } else {
+            out += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+bool ArgumentsAsText(int argc, const char* const* argv, QStringList* arguments, QString* error) {
+    arguments->clear();
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QString::fromLocal8Bit(bytes);
+        if (text.toLocal8Bit() != bytes) {
+            *error = QStringLiteral(
+                         "krvset: argument %1 is not UTF-8 text: %2 (give the file or folder a UTF-8 name)")
+                         .arg(i)
+                         .arg(Escaped(bytes));
+            return false;
+        }
+        *arguments << text;
+    }
+    return true;
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<Subcommand>& commands) {
     QCommandLineParser parser;

@@ -31,6 +31,12 @@ struct CommandLine {
 // -geometry, ...) are let through for QApplication to take.
 CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<Subcommand>& commands);
 
+// argv as text, the program's name first. An argument whose bytes are not UTF-8 (a file name from a
+// Latin-1 or GBK system) would, once decoded, name another file: a backup written under a name the
+// user never gave, a restore that reads some other file. Such an argument is refused: false, and
+// *error says which one, its stray bytes written as \xHH.
+bool ArgumentsAsText(int argc, const char* const* argv, QStringList* arguments, QString* error);
+
 QString HelpText(const std::vector<Subcommand>& commands);
 QString VersionText();  // "krvset 1.0.0"
 

@@ -38,8 +38,11 @@ void OpenStandardDescriptors() {
 int main(int argc, char** argv) {
     OpenStandardDescriptors();
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    QString notText;
+    if (!krv::ArgumentsAsText(argc, argv, &arguments, &notText)) {
+        std::fputs(qPrintable(notText + QLatin1Char('\n')), stderr);
+        return 2;
+    }
     const krv::CommandLine line = krv::ParseCommandLine(arguments, krv::Subcommands());
     switch (line.action) {
         case krv::CommandLine::Action::Help:

@@ -2,8 +2,10 @@
 // and the programs themselves run without a display (exit codes, stdout, stderr).
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include "app/command_line.h"
 #include "app/subcommands.h"
@@ -95,6 +97,37 @@ TEST(CommandLine, CommandsGetTheirOwnArguments) {
         << "no list of commands when there is none";
 }
 
+// File names come on the command line as bytes. One that is not UTF-8 would be decoded into another
+// name (a backup written elsewhere, a restore reading some other file), so it is refused and shown.
+TEST(CommandLine, AnArgumentThatIsNotUtf8IsRefusedAndShown) {
+    const struct {
+        const char* argument;
+        const char* shown;  // empty: taken as it is
+    } cases[] = {
+        {"unit 1.json", ""},
+        {"\xe5\xa4\x87\xe4\xbb\xbd 'a\"b.json", ""},                       // 备份, quotes and a space
+        {"lat\xe9n.json", "lat\\xE9n.json"},                               // Latin-1
+        {"\xb1\xb8\xb7\xdd.json", "\\xB1\\xB8\\xB7\\xDD.json"},            // 备份 in GBK
+        {"ok-\xe6\x8e\xa7-cut\xe6\x8e", "ok-\xe6\x8e\xa7-cut\\xE6\\x8E"},  // a character cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const char* argv[] = {"krvset", "backup", c.argument};
+        QStringList arguments;
+        QString error;
+        const bool taken = ArgumentsAsText(3, argv, &arguments, &error);
+        if (*c.shown == '\0') {
+            ASSERT_TRUE(taken) << error.toStdString();
+            EXPECT_EQ(arguments.value(2).toUtf8(), QByteArray(c.argument));
+            EXPECT_EQ(arguments.size(), 3);
+        } else {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(error.toStdString(), std::string("krvset: argument 2 is not UTF-8 text: ") + c.shown +
+                                               " (give the file or folder a UTF-8 name)");
+        }
+    }
+}
+
 struct Outcome {
     int exitCode = -1;
     QString out, err;
@@ -165,6 +198,25 @@ TEST(Programs, HelpVersionAndErrorsWithoutADisplay) {
             EXPECT_TRUE(r.err.isEmpty()) << what << " said: " << r.err.toStdString();
         }
     }
+}
+
+// A backup to a file name that is not UTF-8 writes nothing under a look-alike name: it is refused at
+// once. The name is made by the shell, as a user's own would be.
+TEST(Programs, ABackupToANameThatIsNotUtf8IsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" backup --port COM1=/dev/null \"$(printf 'lat\\351n.json')\""),
+             QStringLiteral(KRV_TEST_BUILD_DIR "/src/krvset")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(
+        p.readAllStandardError().toStdString(),
+        "krvset: argument 4 is not UTF-8 text: lat\\xE9n.json (give the file or folder a UTF-8 name)\n");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A --port entry whose server address is wrong is told with what is wrong with the address, in the
