@@ -517,6 +517,17 @@ PlantConfigResult ReadPlantConfig(const QString& path) {
         r.errors << QStringLiteral("%1: holds more than 1 MiB: not a plant file").arg(path);
         return r;
     }
+    // A file saved as GBK or Latin-1 would decode into look-alike names: a line's topics and database
+    // under a name of replacement characters, and a folder or password file never meant. A byte order
+    // mark in front (an editor's "UTF-8 with BOM") is UTF-8 all the same.
+    PlantConfigResult notText;
+    const QList<QByteArray> rows =
+        (file.bytes.startsWith("\xEF\xBB\xBF") ? file.bytes.mid(3) : file.bytes).split('\n');
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (QString::fromUtf8(rows[i]).toUtf8() != rows[i])
+            notText.errors
+                << QStringLiteral("%1:%2: not UTF-8 text: save the file as UTF-8").arg(path).arg(i + 1);
+    if (!notText.errors.isEmpty()) return notText;
     return ParsePlantConfig(QString::fromUtf8(file.bytes), path, OthersMayOpen(QFileInfo(path)));
 }
 

@@ -279,6 +279,42 @@ TEST(PlantConfig, EveryMistakeIsToldNotJustTheFirst) {
     EXPECT_EQ(r.errors.size(), 2) << r.errors.join('\n');
 }
 
+// A plant file saved in another encoding than UTF-8 (GBK by a Chinese Windows editor, Latin-1) is told
+// line by line; read on, its names would be look-alikes of replacement characters: a line's topics
+// and database, a folder no one named. UTF-8 with a byte order mark and Windows line ends is read.
+TEST(PlantConfig, AFileThatIsNotUtf8IsToldByLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("plant.ini");
+    const struct {
+        QByteArray bytes;
+        QStringList errors;  // empty: read, its one line named 车间
+    } cases[] = {
+        {"[line \xb3\xb5\xbc\xe4]\nPort=/dev/ttyS0\nStations=1\n",
+         {path + ":1: not UTF-8 text: save the file as UTF-8"}},
+        {"[record]\nFolder=/srv/d\xe9p\xf4t\n[line \xb3\xb5\xbc\xe4]\nPort=/dev/ttyS0\nStations=1\n",
+         {path + ":2: not UTF-8 text: save the file as UTF-8",
+          path + ":3: not UTF-8 text: save the file as UTF-8"}},
+        {"\xef\xbb\xbf[line \xe8\xbd\xa6\xe9\x97\xb4]\r\nPort=/dev/ttyS0\r\nStations=1\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const PlantConfigResult r = ReadPlantConfig(path);
+        EXPECT_EQ(r.errors, c.errors);
+        if (c.errors.isEmpty()) {
+            ASSERT_TRUE(r.config);
+            ASSERT_EQ(r.config->lines.size(), 1u);
+            EXPECT_EQ(r.config->lines[0].name, QStringLiteral("车间"));
+        } else {
+            EXPECT_FALSE(r.config);
+        }
+    }
+}
+
 // A password counts only from a file no one but its owner may read: PasswordFile=, or the plant file
 // itself where it holds Password=. It never appears in a message.
 TEST(PlantConfig, APasswordCountsOnlyFromAFileOthersCannotReadAndIsNeverInAMessage) {
