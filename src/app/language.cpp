@@ -1,11 +1,15 @@
 #include "app/language.h"
 
+#include <langinfo.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <clocale>
+#include <cstring>
 
 namespace krv {
 
@@ -25,6 +29,13 @@ Translations::Translations(const QString& language) {
     const QString lang =
         LanguageCode(language).isEmpty() ? QString::fromLatin1(kDefaultLanguage) : LanguageCode(language);
     const QStringList qtDirs{QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    // English system reasons in the English program on a German or Chinese desktop; Chinese ones in
+    // the Chinese program where the system has them. "C" takes no LANGUAGE= list, as "C.UTF-8" would.
+    if (const char* now = std::setlocale(LC_MESSAGES, nullptr)) desktopMessages_ = now;
+    // A system without the Chinese locale keeps the desktop's; a console that is not UTF-8 (LANG=C)
+    // gets the English ones, which it can show, instead of question marks.
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_MESSAGES, lang == QLatin1String("en") || !utf8 ? "C" : "zh_CN.UTF-8");
     if (lang == QLatin1String("en")) {
         // The designed texts are Chinese in the code; English comes from our own translation.
         if (!Install(QStringLiteral("krvset_en"), TranslationDirs())) {
@@ -38,7 +49,10 @@ Translations::Translations(const QString& language) {
     }
 }
 
-Translations::~Translations() = default;  // a translator takes itself off the application when deleted
+// A translator takes itself off the application when deleted.
+Translations::~Translations() {
+    if (!desktopMessages_.isEmpty()) std::setlocale(LC_MESSAGES, desktopMessages_.constData());
+}
 
 bool Translations::Install(const QString& file, const QStringList& dirs) {
     for (const QString& dir : dirs) {

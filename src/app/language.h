@@ -3,6 +3,7 @@
 // edit menu) follow the same language.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -21,6 +22,8 @@ QString LanguageCode(const QString& text);
 QStringList TranslationDirs();
 
 // The translators of one language, installed on the running application for as long as this lives.
+// The system's own reasons (a port that cannot be opened, a file that cannot be read) follow it too:
+// the C library's messages are switched to that language while this lives, not the desktop's.
 class Translations {
 public:
     explicit Translations(const QString& language);
@@ -36,6 +39,7 @@ private:
 
     std::vector<std::unique_ptr<QTranslator>> translators_;
     QStringList problems_;
+    QByteArray desktopMessages_;  // the C library's message locale before, given back at the end
 };
 
 }  // namespace krv

@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/subcommands.h"
@@ -217,6 +221,53 @@ TEST(Programs, ABackupToANameThatIsNotUtf8IsRefused) {
         p.readAllStandardError().toStdString(),
         "krvset: argument 4 is not UTF-8 text: lat\\xE9n.json (give the file or folder a UTF-8 name)\n");
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The commands speak English, the system's reasons included, on a German or Chinese desktop too: they
+// said "/dev/null cannot be opened: Unpassender IOCTL (I/O-Control) für das Gerät" there. The desktop
+// is German by its message language alone, so no German locale need be installed.
+TEST(Programs, TheSystemsReasonsAreEnglishOnAGermanDesktop) {
+    const QByteArray language = qgetenv("LANGUAGE");
+    const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+    qputenv("LANGUAGE", "de");
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+    const std::string german = std::strerror(ENOTTY);
+    std::setlocale(LC_MESSAGES, messages.c_str());
+    if (language.isNull())
+        qunsetenv("LANGUAGE");
+    else
+        qputenv("LANGUAGE", language);
+    if (german == "Inappropriate ioctl for device")
+        GTEST_SKIP() << "the C library has no German messages here (Debian: libc-l10n)";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString krvset = QStringLiteral(KRV_TEST_BUILD_DIR "/src/krvset");
+    const struct {
+        QStringList args;
+        const char* said;
+    } cases[] = {
+        {{"backup", "--port", "COM1=/dev/null", "unit.json"},
+         "krvset backup: COM1 (/dev/null) could not be opened: /dev/null cannot be opened: Inappropriate "
+         "ioctl "
+         "for device\n"},
+        {{"scan", "--port", "COM1=/dev/null"},
+         "krvset scan: /dev/null cannot be opened: Inappropriate ioctl for device\n"},
+        {{"restore", "--port", "COM1=/dev/null", "none.json"},
+         "krvset restore: none.json: Cannot read none.json: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(krvset, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.readAllStandardError().toStdString(), c.said);
+    }
 }
 
 // A --port entry whose server address is wrong is told with what is wrong with the address, in the
