@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -13,12 +14,13 @@ namespace krvsim {
 
 namespace {
 
+// A point in every locale: strtod would want a comma where the process runs under a German one.
 std::optional<double> ParseReal(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     // "nan" passes every range check below and would carry into the model's temperatures.
-    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -1,6 +1,7 @@
 // The krvsim program's options and its code file.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 
@@ -114,6 +115,30 @@ TEST(CommandLine, BadInputIsNamed) {
         EXPECT_FALSE(Parse(c.args, &error));
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+// The simulator's library runs inside the Qt tests, which take the desktop's locale: there a German
+// one made "--speed 2.5" a bad value, and a comma would have been taken instead.
+TEST(CommandLine, RealValuesTakeAPointUnderADecimalCommaLocale) {
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8", "de_DE", "fr_FR"})
+        if (std::setlocale(LC_NUMERIC, name) && *std::localeconv()->decimal_point == ',') {
+            comma = name;
+            break;
+        }
+    if (!comma) {
+        std::setlocale(LC_NUMERIC, numeric.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    std::string error;
+    const auto point = Parse({"--speed", "2.5", "--drop", "0.25"}, &error);
+    const auto commaGiven = Parse({"--speed", "2,5"}, &error);
+    std::setlocale(LC_NUMERIC, numeric.c_str());
+    ASSERT_TRUE(point) << comma << ": " << error;
+    EXPECT_DOUBLE_EQ(point->options.model.speed, 2.5);
+    EXPECT_DOUBLE_EQ(point->options.faults.dropRate, 0.25);
+    EXPECT_FALSE(commaGiven);
 }
 
 TEST(CommandLine, CodesGivenOnTheCommandLineWinOverTheFile) {
