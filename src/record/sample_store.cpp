@@ -197,7 +197,9 @@ StoreError SampleStore::Open(const QString& path, const StoreOptions& options) {
     if (!options.readOnly && file.exists() && !file.isWritable())
         return {StoreFault::Unwritable, QStringLiteral("%1 is not writable").arg(path)};
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db_.setDatabaseName(path);
+    // Given whole from the root: SQLite takes a name that starts "file:" (a folder of that name in the
+    // working directory) as a URI, its "?mode=ro" and the like as options.
+    db_.setDatabaseName(file.absoluteFilePath());
     // A reader waits only a moment for a lock: the trend window reads on the user-interface thread, and
     // in WAL the recorder never holds readers out; a file another program holds is told, not waited for.
     if (options.readOnly)

@@ -604,5 +604,28 @@ TEST(SampleStoreFaults, WhatIsNoFileAtTheLogsPathIsRefusedAtOnce) {
     }
 }
 
+// A log's name is a file name, whatever it holds: a folder named "file:..." in the working directory
+// (a relative Folder= of the collector) was taken by SQLite as a URI, its "?mode=ro" as an option, and
+// recording stopped as if the folder could not be written.
+TEST(SampleStoreNames, ANameLikeAUriIsAFileName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const char* name :
+         {"file:plant/a-1.sqlite", "file:plant?mode=ro/a-1.sqlite", "log 'x\" #1 %20.sqlite"}) {
+        SCOPED_TRACE(name);
+        SampleStore store;
+        const StoreError e = store.Open(QString::fromUtf8(name));
+        EXPECT_FALSE(e) << e.detail.toStdString();
+        int64_t conn = 0;
+        EXPECT_FALSE(store.BeginConnection({}, 0, &conn));
+        EXPECT_FALSE(store.Append(conn, {Pass(1000, 1)}));
+        store.Close();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromUtf8(name))));
+    }
+    QDir::setCurrent(before);
+}
+
 }  // namespace
 }  // namespace krv
