@@ -86,6 +86,9 @@ def main():
         except InterruptedError:
             continue
         for fd in readable:
+            # A leg dropped earlier in this round (a write to it failed) has its descriptor closed.
+            if fd != master and fd not in legs.values():
+                continue
             try:
                 data = os.read(fd, 4096)
             except BlockingIOError:
