@@ -138,6 +138,7 @@ bool SerialLink::Connect() {
     port_.SetLine(config_.line);
     s_.link.iTimeoutTicks = kConnectTimeoutTicks;
     turnaroundWaitTicks_.reset();
+    lineEchoes_ = false;
     dropped_.clear();
     droppedAtMs_ = -1;
 
@@ -311,6 +312,7 @@ void SerialLink::Transmit(const std::string& frame, const modbus::ExpectedReply&
     l.bResync = false;
     expected_ = expected;
     endedBySilence_ = false;
+    echoSeen_ = false;
     const bool ascii = Ascii();
     qCDebug(lcLink).noquote() << "tx" << MaskedFrameText(frame, ascii);
     if (!listeners_.empty()) {
@@ -340,6 +342,8 @@ modbus::ReplyCheck SerialLink::CheckCollected(std::array<uint16_t, modbus::kMaxR
     }
     if (check.accepted && !config_.ascii && !turnaroundWaitTicks_)
         TimeFirstAnswer(firstByteAtMs_ - sentAtMs_);
+    // Only a read tells an echo from its answer: whether the line echoes follows the reads.
+    if (check.outcome == modbus::ReplyOutcome::Accepted && expected_.function == 3) lineEchoes_ = echoSeen_;
     // The lamp shows whether the controller answers sensibly, not merely whether bytes arrived.
     l.iLinkHealth = check.accepted ? 0 : kLinkFailed;
     ++(check.accepted ? l.iRepliesAccepted : l.iRepliesRefused);
@@ -410,6 +414,31 @@ void SerialLink::TimeFirstAnswer(int64_t turnaroundMs) {
                    .arg(ticks * kTickMs);
 }
 
+void SerialLink::NoteEcho() {
+    if (!lineEchoes_ && !echoSeen_)
+        qCInfo(lcLink).noquote() << "the line hands every request back (an adapter's local echo): the echo "
+                                    "is passed over, the controller's reply behind it taken";
+    echoSeen_ = true;
+}
+
+bool SerialLink::SkipsAsEcho() {
+    auto& l = s_.link;
+    // A read's answer is never its request; a write's is, byte for byte, so a write's first copy is
+    // taken for the echo only where the reads show the line echoing, and the copy after it is the answer.
+    if (echoSeen_ || l.RxBuffer != l.TxFrame || (expected_.function != 3 && !lineEchoes_)) return false;
+    NoteEcho();
+    if (!listeners_.empty()) {
+        if (droppedAtMs_ < 0) droppedAtMs_ = Now();
+        dropped_ += l.RxBuffer;
+        TellDropped();
+    }
+    l.RxBuffer.clear();
+    l.iRxCount = 0;
+    // The controller's reply has yet to start: it is waited for as the request's was.
+    port_.SetTimerTrigger(l.hReplyTimer, Ascii() ? l.iTimeoutTicks : RtuReplyWaitTicks(), true);
+    return true;
+}
+
 bool SerialLink::Resync() {
     auto& l = s_.link;
     // A broken reply that ended in silence leaves the line quiet already. Nothing at all may mean a
@@ -454,10 +483,14 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
             if (ch < 0) break;
             ++taken;
             if (ascii && ch == ':') {
-                // Every frame starts with ':': what came before it was noise or a reply cut short.
-                if (!l.RxBuffer.empty() && !listeners_.empty()) {
-                    dropped_ += l.RxBuffer;
-                    TellDropped();
+                // Every frame starts with ':': what came before it was noise, a reply cut short, or the
+                // request handed back by the line.
+                if (!l.RxBuffer.empty()) {
+                    if (l.RxBuffer == l.TxFrame) NoteEcho();
+                    if (!listeners_.empty()) {
+                        dropped_ += l.RxBuffer;
+                        TellDropped();
+                    }
                 }
                 l.RxBuffer.clear();
                 l.iRxCount = 0;
@@ -467,6 +500,8 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
             l.RxBuffer.push_back(static_cast<char>(ch));
             ++l.iRxCount;
             if (ascii) continue;
+            // The request handed back by the line is passed over; the reply follows it.
+            if (l.iRxCount == 8 && SkipsAsEcho()) continue;
             if (l.iRxCount == 1) l.iRxExpected = 250;
             if (l.iRxCount == 3) {
                 // The function code tells the reply's length: no need to wait for silence.
@@ -481,7 +516,7 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
         }
         if (taken == 0) return;
         if (ascii) {
-            if (l.cLastRxChar == '\n') {
+            if (l.cLastRxChar == '\n' && !SkipsAsEcho()) {
                 l.iLinkHealth = 0;
                 port_.SetTimerTrigger(l.hReplyTimer, l.iTimeoutTicks, false);
                 qCDebug(lcLink).noquote() << "rx" << MaskedReplyText(l.TxFrame, l.RxBuffer, true);

@@ -105,6 +105,12 @@ private:
     LinkConfig config_;
     modbus::ExpectedReply expected_;
     bool endedBySilence_ = false;  // the reply being processed ended with the reply timer (RTU)
+    // A line that hands every request back before the reply (an RS-485 adapter's local echo): the
+    // request came back as sent during this transaction, and during the last read answered.
+    bool SkipsAsEcho();
+    void NoteEcho();
+    bool echoSeen_ = false;
+    bool lineEchoes_ = false;
     // How soon this connection's controller answers (RTU): its first answer is timed (request out,
     // first byte in), and what that calls for is the wait for every later reply's first byte.
     int RtuReplyWaitTicks() const;

@@ -113,6 +113,67 @@ TEST(ReplyMatch, AnAsciiColonStartsTheFrameAfresh) {
     EXPECT_EQ(f.Last().reg, 0x4700);
 }
 
+// An RS-485 adapter with local echo hands every request back before the controller's reply. The
+// echo is passed over and the reply taken, whether the two come apart or together; once a read has
+// shown that the line echoes, a write's own echo is not taken for the controller's acknowledgement
+// (byte for byte the same): a refusal behind it is told as one.
+TEST(ReplyMatch, ALineThatEchoesTheRequestIsAnsweredByTheReplyBehindTheEcho) {
+    for (bool ascii : {true, false}) {
+        SCOPED_TRACE(ascii ? "ASCII" : "RTU");
+        LinkFixture f(ascii);
+        f.Connect();
+        const auto echo = [&] { f.port.Deliver(f.port.puts.back()); };
+        const int waitTicks = f.port.timerTicks;
+        echo();
+        EXPECT_EQ(f.port.puts.size(), 1u) << "the echo was taken for the reply";
+        EXPECT_FALSE(f.state.link.bResync);
+        // The controller's reply is awaited as long as before the echo came.
+        EXPECT_TRUE(f.port.timerArmed);
+        EXPECT_EQ(f.port.timerTicks, waitTicks);
+        f.AnswerRead({0x0190});
+        EXPECT_EQ(f.main.Text("Version"), "1.90");
+        EXPECT_EQ(f.state.link.iLinkHealth, 0);
+        ASSERT_EQ(f.Last().reg, 0x4700);
+        // Echo and reply in one delivery.
+        std::vector<int> block = {1, 3, 16, 0, 250};
+        block.resize(19, 0);
+        f.port.Deliver(f.port.puts.back() + Frame(block, ascii));
+        EXPECT_EQ(f.state.poll.RegValues[0], 250);
+        EXPECT_EQ(f.state.link.iLinkHealth, 0);
+
+        // A write the controller refuses: its echo first, then the exception.
+        f.state.writes.QueueWrite(WriteRequest::Plain(0x1028, 100));
+        echo();
+        f.AnswerRead();
+        ASSERT_EQ(f.Last().function, 6);
+        f.hooks.calls.clear();
+        echo();
+        EXPECT_TRUE(f.state.writes.Pending()) << "the write's own echo was taken for its acknowledgement";
+        f.AnswerException(3);
+        EXPECT_EQ(f.hooks.calls, std::vector<std::string>{"refused 4136 100 3"});
+        EXPECT_FALSE(f.state.writes.Pending());
+        EXPECT_EQ(f.state.link.LastRefusal.toStdString(), "Exception 03 to write 1028");
+        // One it takes: the echo, then the acknowledgement.
+        f.state.writes.QueueWrite(WriteRequest::Plain(0x1028, 100));
+        while (f.Last().function != 6) {
+            echo();
+            f.AnswerRead();
+        }
+        echo();
+        EXPECT_TRUE(f.state.writes.Pending());
+        f.AnswerWrite();
+        EXPECT_FALSE(f.state.writes.Pending());
+        EXPECT_EQ(f.state.link.iLinkHealth, 0);
+        // The adapter's echo switched off: a read answered without it shows the line no longer echoes,
+        // and a write's acknowledgement, the same bytes as its request, is taken at once.
+        f.state.writes.QueueWrite(WriteRequest::Plain(0x1028, 101));
+        while (f.Last().function != 6)
+            f.AnswerRead();
+        f.AnswerWrite();
+        EXPECT_FALSE(f.state.writes.Pending());
+    }
+}
+
 // The connection keeps the framing, address and line it was opened with, whatever the link bar says
 // meanwhile; the bar's settings take effect at the next connect.
 TEST(ReplyMatch, TheLinkBarIsReadOnlyAtConnect) {
