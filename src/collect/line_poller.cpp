@@ -70,6 +70,13 @@ LinePoller::LinePoller(const LineConfig& config, QObject* parent)
     connect(&wake_, &QTimer::timeout, this, [this] { NextVisit(); });
     line_.onLost = [this](const QString& reason) { PortLost(reason); };
     line_.onOpened = [this] { PortOpened(); };
+    line_.onEcho = [this] {
+        if (onProblem)
+            onProblem(
+                QStringLiteral("line %1: port %2 hands every request back (an adapter's local echo): the "
+                               "echo is passed over, the controllers' replies behind it taken")
+                    .arg(config_.name, config_.port));
+    };
     clock_.start();
 }
 

@@ -141,6 +141,8 @@ void ModbusLine::Send() {
     expected_ = {t_.write ? 6 : 3, t_.reg, t_.countOrValue};
     port_->FlushInBuffer();
     collected_.clear();
+    sent_ = frame;
+    echoSeen_ = false;
     clock_.start();
     if (!port_->PutString(frame)) {
         Finish(modbus::ReplyOutcome::Cancelled, true);
@@ -160,9 +162,20 @@ void ModbusLine::Collect() {
     bool any = false;
     for (int c = port_->GetChar(); c >= 0; c = port_->GetChar()) {
         any = true;
-        if (!busy_ || resync_) continue;             // nothing is asked: whatever comes belongs to no request
-        if (ascii_ && c == ':') collected_.clear();  // a frame starts afresh at its colon
+        if (!busy_ || resync_) continue;  // nothing is asked: whatever comes belongs to no request
+        if (ascii_ && c == ':') {
+            // A frame starts afresh at its colon; what came before may have been the request handed back.
+            if (collected_ == sent_ && (!t_.write || lineEchoes_)) NoteEcho();
+            collected_.clear();
+        }
         if (static_cast<int>(collected_.size()) < kMaxCollected) collected_.push_back(static_cast<char>(c));
+        // The request handed back whole is passed over: the reply follows it. A read's answer is never
+        // its request; a write's first copy is its echo only where the reads show the line echoing.
+        if (!echoSeen_ && collected_.size() == sent_.size() && collected_ == sent_ &&
+            (!t_.write || lineEchoes_)) {
+            NoteEcho();
+            collected_.clear();
+        }
     }
     if (any) sinceByte_.start();
     if (!busy_ || resync_ || collected_.empty()) return;
@@ -220,7 +233,10 @@ void ModbusLine::Finish(modbus::ReplyOutcome forced, bool force) {
             modbus::CheckReply(collected_, ascii_, t_.address, expected_, r.words);
         r.outcome = check.outcome;
         r.exceptionCode = check.exceptionCode;
-        if (check.outcome == modbus::ReplyOutcome::Accepted && !t_.write) r.count = t_.countOrValue;
+        if (check.outcome == modbus::ReplyOutcome::Accepted && !t_.write) {
+            r.count = t_.countOrValue;
+            lineEchoes_ = echoSeen_;
+        }
         // A refused frame may have a tail still on the line.
         if (!check.accepted) resync_ = true;
     }
@@ -229,6 +245,11 @@ void ModbusLine::Finish(modbus::ReplyOutcome forced, bool force) {
     auto done = std::move(done_);
     done_ = nullptr;
     if (done) done(r);
+}
+
+void ModbusLine::NoteEcho() {
+    if (!lineEchoes_ && !echoSeen_ && onEcho) onEcho();
+    echoSeen_ = true;
 }
 
 void ModbusLine::OnPortFailure(const QString& reason) {

@@ -67,6 +67,9 @@ public:
     // answered Cancelled.
     void Start(const Transaction& t, std::function<void(const TransactionResult&)> done);
 
+    // Told when the line is seen to hand every request back before the reply (an RS-485 adapter's local
+    // echo); the echo is passed over from then on.
+    std::function<void()> onEcho;
     // Told when the port fails while open (after the current transaction ends Cancelled).
     std::function<void(const QString& reason)> onLost;
     // Told when the port is open for requests: a device from within Open, a server once its connection
@@ -98,6 +101,12 @@ private:
     modbus::ExpectedReply expected_;
     std::function<void(const TransactionResult&)> done_;
     std::string collected_;
+    // The request as sent, to tell the line's echo of it: seen in this transaction, and in the last
+    // read answered (a write's echo is its answer's very bytes, told apart only where reads show echo).
+    std::string sent_;
+    bool echoSeen_ = false;
+    bool lineEchoes_ = false;
+    void NoteEcho();
     QTimer timeout_;
     QTimer silence_;  // RTU: a reply ends at the line's silence; also the quiet wait before a request
     QTimer gap_;      // RTU: the silence between the last reply and the next request

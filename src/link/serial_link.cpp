@@ -486,7 +486,7 @@ void SerialLink::OnTrigger(TriggerKind kind, int handle, int count) {
                 // Every frame starts with ':': what came before it was noise, a reply cut short, or the
                 // request handed back by the line.
                 if (!l.RxBuffer.empty()) {
-                    if (l.RxBuffer == l.TxFrame) NoteEcho();
+                    if (l.RxBuffer == l.TxFrame && (expected_.function == 3 || lineEchoes_)) NoteEcho();
                     if (!listeners_.empty()) {
                         dropped_ += l.RxBuffer;
                         TellDropped();

@@ -100,6 +100,80 @@ TransactionResult Transact(ModbusLine& line, const Transaction& t,
     return result;
 }
 
+// A frame of station 5 in either framing: ":" pairs LRC CR LF, or the bytes and their CRC.
+std::string Frame(std::string bytes, bool ascii) {
+    if (!ascii) {
+        const auto crc = modbus::RtuCrc(bytes);
+        return bytes + static_cast<char>(crc[0]) + static_cast<char>(crc[1]);
+    }
+    std::string text = ":";
+    for (char b : bytes)
+        text += modbus::ByteToHex(static_cast<unsigned char>(b));
+    return text + modbus::AsciiLrc(text) + "\r\n";
+}
+
+// An RS-485 adapter with local echo hands every request back before the station's reply: the echo is
+// passed over and the reply taken, apart or in one piece with it. Once a read has shown the echo, a
+// write's echo (the very bytes of its acknowledgement) is not taken for it: a refusal behind it is
+// told. A line without echo keeps taking a write's acknowledgement at once.
+TEST(ModbusLine, ALineThatEchoesTheRequestIsAnsweredByTheReplyBehindTheEcho) {
+    for (bool ascii : {true, false}) {
+        SCOPED_TRACE(ascii ? "ASCII" : "RTU");
+        FarEnd far;
+        ModbusLine line(far.Path(), Rtu38400(), ascii, 300);
+        int told = 0;
+        line.onEcho = [&] { ++told; };
+        ASSERT_TRUE(line.Open()) << line.Problem();
+        const std::size_t requestSize = ascii ? 17 : 8;
+        // The far end echoes the request, then (after gapMs, or at once in the same write) answers.
+        const auto answer = [&](const Transaction& t, bool echo, const std::string& reply, int gapMs) {
+            return Transact(line, t, [&] {
+                std::string got;
+                ASSERT_TRUE(test::WaitUntil(
+                    [&] {
+                        got += far.Read();
+                        return got.size() == requestSize;
+                    },
+                    2000));
+                if (!echo) {
+                    far.Write(reply);
+                } else if (gapMs == 0) {
+                    far.Write(got + reply);
+                } else {
+                    far.Write(got);
+                    QTimer::singleShot(gapMs, [&far, reply] { far.Write(reply); });
+                }
+            });
+        };
+        const Transaction read{5, false, 0x4700, 2};
+        TransactionResult r = answer(read, true, Frame({5, 3, 4, 0x01, 0x02, 0x03, 0x04}, ascii), 20);
+        ASSERT_EQ(r.outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(r.outcome);
+        EXPECT_EQ(r.words[0], 0x0102);
+        EXPECT_EQ(r.words[1], 0x0304);
+        EXPECT_EQ(told, 1);
+        r = answer(read, true, Frame({5, 3, 4, 0, 7, 0, 8}, ascii), 0);
+        ASSERT_EQ(r.outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(r.outcome);
+        EXPECT_EQ(r.words[0], 7);
+
+        const Transaction write{5, true, 0x1008, 1200};
+        r = answer(write, true, Frame({5, static_cast<char>(0x86), 3}, ascii), 20);
+        EXPECT_EQ(r.outcome, modbus::ReplyOutcome::Exception) << modbus::OutcomeName(r.outcome);
+        EXPECT_EQ(r.exceptionCode, 3);
+        const std::string ack = Frame({5, 6, 0x10, 0x08, 0x04, static_cast<char>(0xB0)}, ascii);
+        r = answer(write, true, ack, 20);
+        EXPECT_EQ(r.outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(r.outcome);
+        r = answer(write, true, ack, 0);
+        EXPECT_EQ(r.outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(r.outcome);
+
+        // The echo switched off: the next read shows it, and a write's acknowledgement is its answer.
+        r = answer(read, false, Frame({5, 3, 4, 0, 1, 0, 2}, ascii), 0);
+        EXPECT_EQ(r.outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(r.outcome);
+        r = answer(write, false, ack, 0);
+        EXPECT_EQ(r.outcome, modbus::ReplyOutcome::Accepted) << modbus::OutcomeName(r.outcome);
+        EXPECT_EQ(told, 1);
+    }
+}
+
 TEST(ModbusLine, AnRtuReplyWithAGapInsideItIsOneReplyAndAnotherStationsReplyIsNotOurs) {
     FarEnd far;
     ASSERT_FALSE(far.Path().isEmpty());
