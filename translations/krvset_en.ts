@@ -366,6 +366,10 @@ Restore anyway?</translation>
 OK: stop it and close the window; Cancel: it goes on and the window stays open.</translation>
     </message>
     <message>
+        <source>线路上来了 %1 个回复,没有一个是所请求的回答;最后一个:%2</source>
+        <translation>%1 replies came, none of them the answer to the request; the last: %2</translation>
+    </message>
+    <message>
         <source>控制器有回应,但没有给出:%1</source>
         <translation>The controller answers but did not give: %1</translation>
     </message>

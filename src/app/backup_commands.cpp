@@ -18,6 +18,7 @@
 #include "collect/collector.h"
 #include "collect/plant_config.h"
 #include "link/comm_settings.h"
+#include "link/modbus_frame.h"
 #include "link/port_list.h"
 #include "model/operator_prompts.h"
 
@@ -355,8 +356,17 @@ int Run(Kind kind, const QStringList& arguments, const AppOptions& options) {
     loop.exec();
     link.Disconnect();
 
-    for (const QString& line : outcome->details)
-        Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + line);
+    // Replies came, but none was taken: not silence. What the last one was (another station's, a broken
+    // frame, another master's request) points at the address, the line settings or the wiring.
+    const auto& line = link.State().link;
+    long wrong = 0;
+    for (const auto kind :
+         {modbus::ReplyOutcome::Checksum, modbus::ReplyOutcome::WrongAddress, modbus::ReplyOutcome::Mismatch})
+        wrong += line.iRefusedByKind[static_cast<std::size_t>(kind)];
+    if (!outcome->ok && line.iRepliesAccepted == 0 && wrong > 0)
+        outcome->details << Text("RepliesRefused").arg(wrong).arg(line.LastWrongReply);
+    for (const QString& detail : outcome->details)
+        Err(QStringLiteral("krvset %1: ").arg(Name(kind)) + detail);
     if (kind == Kind::Backup && outcome->ok) {
         QString error;
         if (!SaveControllerFile(path, outcome->image, &error)) {

@@ -16,6 +16,8 @@ const QHash<QString, const char*>& Texts() {
         {"Writing", QT_TRANSLATE_NOOP("Backup", "写入中")},
         {"Locked", QT_TRANSLATE_NOOP("Backup", "控制器已上锁(存取等级 %1):请先解锁")},
         {"NoAnswerReading", QT_TRANSLATE_NOOP("Backup", "控制器没有回应,无法读完所有参数")},
+        {"RepliesRefused",
+         QT_TRANSLATE_NOOP("Backup", "线路上来了 %1 个回复,没有一个是所请求的回答;最后一个:%2")},
         {"NotAllRead", QT_TRANSLATE_NOOP("Backup", "控制器有回应,但没有给出:%1")},
         {"NotReadLine", QT_TRANSLATE_NOOP("Backup", "未读到 %1(寄存器 %2)")},
         {"NoAnswerWriting", QT_TRANSLATE_NOOP("Backup", "控制器没有回应 %1(寄存器 %2)的写入")},

@@ -355,6 +355,9 @@ modbus::ReplyCheck SerialLink::CheckCollected(std::array<uint16_t, modbus::kMaxR
             check.why = "echo differs from the write";
         ++l.iRefusedByKind[static_cast<std::size_t>(check.outcome)];
         l.LastRefusal = RefusalText(expected_, check.outcome, check.exceptionCode, check.why);
+        if (check.outcome != modbus::ReplyOutcome::Exception &&
+            check.outcome != modbus::ReplyOutcome::TimedOut)
+            l.LastWrongReply = l.LastRefusal;
         main_.SetText(QStringLiteral("ErrMessage"), l.LastRefusal);
         qCInfo(lcLink).noquote() << l.LastRefusal;
     }

@@ -48,6 +48,9 @@ struct LinkState {
     // text of the last one: the request it was for and what did not match.
     std::array<long, 7> iRefusedByKind{};
     QString LastRefusal;
+    // The same text of the last frame that came and was no answer (broken, another station's, not
+    // matching the request): exceptions and time-outs aside.
+    QString LastWrongReply;
 };
 
 // Poll position and cycle flags.

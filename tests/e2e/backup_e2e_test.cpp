@@ -824,6 +824,30 @@ TEST(BackupE2E, CommandsEndWhenTheControllerCannotGiveEverythingOrDoesNotAnswer)
     EXPECT_GE(took.elapsed(), 1500);  // the timer may fire a little early
     EXPECT_LT(took.elapsed(), 15000);
     EXPECT_TRUE(r.out.contains(QLatin1String("did not answer"))) << r.out.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("replies came")))
+        << "silence told as replies: " << r.err.toStdString();
+
+    // Replies come, but none can be taken: another station's on every request, or broken ones. The
+    // command says what they were, not only that the controller did not answer.
+    const struct {
+        const char* fault;
+        const char* told;
+    } wrongReplies[] = {
+        {"--wrong-address", "Reply refused (wrong address: from station 2) to read "},
+        {"--corrupt", "Reply refused (checksum: bad LRC) to read "},
+    };
+    for (const auto& w : wrongReplies) {
+        SCOPED_TRACE(w.fault);
+        SimProcess wrong;
+        ASSERT_TRUE(wrong.Start({QLatin1String(w.fault), QStringLiteral("1")}, &path));
+        r = run("backup", path);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.out.contains(QLatin1String("did not answer"))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(
+            QLatin1String(" replies came, none of them the answer to the request; the last: ") +
+            QLatin1String(w.told)))
+            << r.err.toStdString();
+    }
 }
 
 // Without --settings the commands take the word of the settings file in the working directory; one
