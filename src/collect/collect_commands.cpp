@@ -251,6 +251,15 @@ int RunScan(const QStringList& arguments, const QMap<int, QString>& ports) {
                     .arg(a, 3)
                     .arg(ExceptionWords(result.exceptionCode)));
             found << a;
+        } else if (result.outcome != modbus::ReplyOutcome::TimedOut &&
+                   result.outcome != modbus::ReplyOutcome::Cancelled) {
+            // Something is there but its frames cannot be taken: the line's settings, another station
+            // answering for it, a second master.
+            if (progress) std::fputs("\r", stderr);
+            Out(QStringLiteral("  %1  a reply came, but no answer (%2: %3)")
+                    .arg(a, 3)
+                    .arg(QLatin1String(modbus::OutcomeName(result.outcome)),
+                         QString::fromStdString(result.why)));
         }
     }
     if (progress) std::fputs("\r                    \r", stderr);

@@ -233,6 +233,7 @@ void ModbusLine::Finish(modbus::ReplyOutcome forced, bool force) {
             modbus::CheckReply(collected_, ascii_, t_.address, expected_, r.words);
         r.outcome = check.outcome;
         r.exceptionCode = check.exceptionCode;
+        r.why = check.why;
         if (check.outcome == modbus::ReplyOutcome::Accepted && !t_.write) {
             r.count = t_.countOrValue;
             lineEchoes_ = echoSeen_;

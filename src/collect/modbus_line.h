@@ -37,6 +37,7 @@ struct TransactionResult {
     int count = 0;  // registers read
     std::array<uint16_t, modbus::kMaxRegValues> words{};
     int64_t elapsedMs = 0;  // request sent to outcome
+    std::string why;        // what did not match, for a frame that came and was refused
     bool Answered() const {
         return outcome == modbus::ReplyOutcome::Accepted || outcome == modbus::ReplyOutcome::Exception;
     }

@@ -555,6 +555,31 @@ TEST(Scan, FindsExactlyTheAddressesOnTheLine) {
     ASSERT_TRUE(none.waitForFinished(20000));
     EXPECT_EQ(none.exitCode(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(none.readAllStandardOutput()).contains("No station answers."));
+
+    // A station whose every reply is broken, or carries another address: something is there, and the
+    // scan says what came, though it finds no station.
+    const struct {
+        const char* fault;
+        const char* said;
+    } broken[] = {
+        {"--corrupt", "   20  a reply came, but no answer (checksum: bad LRC)\n"},
+        {"--wrong-address", "   20  a reply came, but no answer (wrong address: from station 21)\n"},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.fault);
+        Station s20;
+        ASSERT_TRUE(s20.Start(d + "/s20", {"--address", "20", b.fault, "1"}));
+        PtyBus line;
+        ASSERT_TRUE(line.Start(d + "/line", 38400, {d + "/s20"}));
+        QProcess wrong;
+        wrong.start(BuildDir() + "/src/krvset", {"scan", "--port", "COM2=" + d + "/line", "--first", "20",
+                                                 "--last", "20", "--timeout", "150"});
+        ASSERT_TRUE(wrong.waitForFinished(20000));
+        const QString out = QString::fromLocal8Bit(wrong.readAllStandardOutput());
+        EXPECT_EQ(wrong.exitCode(), 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String(b.said))) << out.toStdString();
+        EXPECT_TRUE(out.contains("No station answers.")) << out.toStdString();
+    }
 }
 
 // A line that cannot be used is told once, in one line that names it once: a device that will not
