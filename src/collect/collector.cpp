@@ -167,6 +167,7 @@ bool Collector::Start(QString* why) {
                 }
         };
         p->onProblem = [this](const QString& m) { Log(m); };
+        p->onNoAnswer = [this](const QString& m) { Log(m); };
         lines_.push_back(std::move(poller));
     }
     for (auto& l : lines_)

@@ -171,6 +171,9 @@ void LinePoller::SetOnline(Station& s, bool online) {
     if (s.online_ == online) return;
     s.online_ = online;
     s.misses_ = 0;
+    // Offline is told as such; not answering at all is told again only after an answer.
+    s.silenceTold_ = !online;
+    s.wrongReply_.clear();
     if (online) {
         // As at a connect: the layout is found again, everything is read afresh.
         AppState& st = s.state_;
@@ -337,6 +340,10 @@ void LinePoller::ItemDone(const TransactionResult& r) {
                 qPrintable(config_.name), s.Address(), static_cast<int>(current_.kind), current_.step,
                 modbus::OutcomeName(r.outcome), static_cast<long long>(r.elapsedMs));
     const bool answered = r.Answered();
+    if (!answered && r.outcome != modbus::ReplyOutcome::TimedOut &&
+        r.outcome != modbus::ReplyOutcome::Cancelled)
+        s.wrongReply_ = QLatin1String(modbus::OutcomeName(r.outcome)) + QStringLiteral(": ") +
+                        QString::fromStdString(r.why);
     if (answered) {
         s.lastAnswerMs_ = Now();
         s.misses_ = 0;
@@ -349,6 +356,16 @@ void LinePoller::ItemDone(const TransactionResult& r) {
         case ItemKind::Probe:
             // The station is back (or there for the first time): its visit goes on next round.
             if (answered) plan_.clear();
+            if (!answered && r.outcome != modbus::ReplyOutcome::Cancelled && !s.silenceTold_ && onNoAnswer) {
+                s.silenceTold_ = true;
+                onNoAnswer(
+                    QStringLiteral("station %1 on line %2 does not answer%3")
+                        .arg(s.Address())
+                        .arg(config_.name,
+                             s.wrongReply_.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(": a reply came, but no answer (%1)").arg(s.wrongReply_)));
+            }
             break;
         case ItemKind::Version:
             if (accepted) {

@@ -63,7 +63,11 @@ private:
     int address_;
     AppState state_;
     bool online_ = false;
-    int misses_ = 0;           // visits in a row without an answer
+    int misses_ = 0;  // visits in a row without an answer
+    // Not answering since the start (or since it went offline) is told once; with what came instead,
+    // when frames came that were no answer.
+    bool silenceTold_ = false;
+    QString wrongReply_;
     int64_t nextProbeMs_ = 0;  // offline: when to try again
     int64_t lastAnswerMs_ = -1;
     bool versionKnown_ = false;
@@ -101,6 +105,9 @@ public:
     std::function<void(Station&, bool online)> onOnline;
     std::function<void(Station&, const SetResult&)> onSetResult;
     std::function<void(const QString& message)> onProblem;  // the port could not be opened or was lost
+    // A station that has not answered since the start, or since it went offline, once: what came in
+    // place of its answer, if anything.
+    std::function<void(const QString& message)> onNoAnswer;
 
     // Counts for the benchmark and the tests.
     long Transactions() const { return transactions_; }

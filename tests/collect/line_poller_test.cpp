@@ -347,6 +347,41 @@ TEST(LinePoller, AUnitOfAnotherLayoutInTheSamePlaceHasItsFirmwareAndParametersRe
     st.Model().RemoveListener(&read);
 }
 
+// A station that has not answered since the start is told once, with what came in its place when
+// frames came that were no answer (here every reply carries the next address); one that answers is
+// told by the collector as answering, not here.
+TEST(LinePoller, AStationThatNeverAnswersIsToldOnceWithWhatCameInstead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = dir.path();
+    test::Station wrong, fine;
+    ASSERT_TRUE(wrong.Start(d + "/s1", {"--address", "1", "--wrong-address", "1"}));
+    ASSERT_TRUE(fine.Start(d + "/s3", {"--address", "3"}));
+    test::PtyBus bus;
+    ASSERT_TRUE(bus.Start(d + "/bus", 38400, {d + "/s1", d + "/s3"}));
+    LineConfig lc;
+    lc.name = QStringLiteral("L");
+    lc.port = d + "/bus";
+    lc.timeoutMs = 100;
+    lc.retryMs = 300;
+    for (int a : {1, 2, 3})
+        lc.stations.push_back({a, 1});
+    LinePoller poller(lc);
+    QStringList said;
+    poller.onNoAnswer = [&](const QString& m) { said << m; };
+    poller.Start();
+    // Several retries of the silent ones.
+    ASSERT_TRUE(WaitUntil([&] { return poller.Stations()[2]->Online(); }, 5000))
+        << said.join('\n').toStdString();
+    QElapsedTimer t;
+    t.start();
+    WaitUntil([&] { return t.elapsed() > 1500; }, 3000);
+    poller.Stop();
+    EXPECT_EQ(said, (QStringList{"station 1 on line L does not answer: a reply came, but no answer (wrong "
+                                 "address: from station 2)",
+                                 "station 2 on line L does not answer"}));
+}
+
 // A set-value write whose echo never comes may still have been carried out, and the answer says so:
 // its echo is always late (three tries, each unanswered), or the line's port goes away while the echo
 // is awaited (the cable pulled). Either way the controller does hold the new value afterwards.
