@@ -172,6 +172,13 @@ ReplyCheck CheckReply(std::string_view collected, bool ascii, int address, const
                       "function " + Hex2(check.function) + ", expected " + Hex2(expected.function));
     if (expected.function == 3) {
         const int wanted = 2 * expected.word;
+        // Six bytes after a function 3 header, the count not fitting, are no read's answer (its data is a
+        // count and whole words): a read request, another master's on the line, or the line's echo of ours.
+        if (dataCount == 6 && b[2] != wanted)
+            return Refuse(check, ReplyOutcome::Mismatch,
+                          "a read request for " + Hex2(b[2]) + Hex2(b[3]) + " x" +
+                              std::to_string(b[4] * 256 + b[5]) +
+                              ", not a reply: the line's echo, or another master");
         if (dataCount < 3 || b[2] != wanted)
             return Refuse(check, ReplyOutcome::Mismatch,
                           "byte count " + std::to_string(dataCount < 3 ? -1 : b[2]) + ", expected " +
