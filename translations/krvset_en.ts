@@ -374,6 +374,10 @@ OK: stop it and close the window; Cancel: it goes on and the window stays open.<
         <translation>The controller answers but did not give: %1</translation>
     </message>
     <message>
+        <source>未读到 %1(寄存器 %2,控制器以异常码 %3 拒绝读取)</source>
+        <translation>Not read: %1 (register %2, the controller refused the read with exception %3)</translation>
+    </message>
+    <message>
         <source>未读到 %1(寄存器 %2)</source>
         <translation>Not read: %1 (register %2)</translation>
     </message>

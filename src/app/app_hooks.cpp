@@ -42,6 +42,10 @@ void AppHooks::ProgramBlockRefused(int step) {
 void AppHooks::ProgramPassEnded() {
     transfer_.ProgramPassEnded();
 }
+void AppHooks::ReadRefused(const PollBlock& block, int code) {
+    if (onReadRefused) onReadRefused(block, code);
+}
+
 void AppHooks::WriteRefused(uint16_t reg, uint16_t value, int code) {
     if (onWriteRefused) onWriteRefused(reg, value, code);
     if (onWriteRefusedToo) onWriteRefusedToo(reg, value, code);

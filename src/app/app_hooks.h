@@ -29,6 +29,7 @@ public:
     void DecodeProgReply(int step) override;
     void ProgramBlockRefused(int step) override;
     void ProgramPassEnded() override;
+    void ReadRefused(const PollBlock& block, int code) override;
     void WriteRefused(uint16_t reg, uint16_t value, int code) override;
     void WriteAcknowledged(uint16_t reg, uint16_t value) override;
     void UploadProgress(int percent) override;
@@ -50,6 +51,8 @@ public:
     // Also told of every slot write's outcome (the controller backup's restore).
     std::function<void(uint16_t reg, uint16_t value)> onWriteAcknowledged;
     std::function<void(uint16_t reg, uint16_t value, int code)> onWriteRefusedToo;
+    // Told of every block read the controller refused (the controller backup names its code).
+    std::function<void(const PollBlock& block, int code)> onReadRefused;
     // Also told of every connection that opened (the traffic monitor starts its statistics afresh).
     std::function<void()> onConnectionStarting;
 

@@ -236,6 +236,7 @@ Application::Application(const AppOptions& options) {
     hooks_->onWriteRefusedToo = [backup](uint16_t reg, uint16_t value, int code) {
         backup->WriteRefused(reg, value, code);
     };
+    hooks_->onReadRefused = [backup](const PollBlock& block, int code) { backup->ReadRefused(block, code); };
     backupWindow_ = std::make_unique<backup::BackupWindow>(*backup_, *prompts_, main_->Window());
     backup::BackupWindow* backupWindow = backupWindow_.get();
     events.Bind(QStringLiteral("BackupBtClick"), [backupWindow](const ControlEvent&) {

@@ -129,6 +129,7 @@ void BackupSession::BeginReading() {
     const auto rows = PollBlocks();
     required_.assign(rows.size(), false);
     seen_.assign(rows.size(), false);
+    readRefusedCode_.assign(rows.size(), 0);
     programWords_.assign(rows.size(), {});
     programOnce_.assign(rows.size(), false);
     // The unit comes only every sixth pass: read back after a restore only when it was written.
@@ -294,7 +295,9 @@ void BackupSession::FailNotRead() {
                 break;
         }
         names << name;
-        lines << Text("NotReadLine").arg(name, Hex(row.reg));
+        const int code = i < readRefusedCode_.size() ? readRefusedCode_[i] : 0;
+        lines << (code != 0 ? Text("NotReadRefusedLine").arg(name, Hex(row.reg)).arg(code)
+                            : Text("NotReadLine").arg(name, Hex(row.reg)));
     }
     Fail(Text("NotAllRead").arg(names.join(QStringLiteral("; "))), lines);
 }
@@ -468,6 +471,11 @@ void BackupSession::QueueNext() {
 
 void BackupSession::WriteAcknowledged(uint16_t reg, uint16_t value) {
     WriteEnded(reg, value, true, 0);
+}
+
+void BackupSession::ReadRefused(const PollBlock& block, int code) {
+    const std::size_t i = RowIndex(block);
+    if (i < readRefusedCode_.size()) readRefusedCode_[i] = code;
 }
 
 void BackupSession::WriteRefused(uint16_t reg, uint16_t value, int code) {

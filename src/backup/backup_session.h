@@ -81,6 +81,8 @@ public:
     // The schedule's write outcomes (forwarded by its hooks).
     void WriteAcknowledged(uint16_t reg, uint16_t value);
     void WriteRefused(uint16_t reg, uint16_t value, int code);
+    // A block's read answered with an exception: a block not read names the controller's code.
+    void ReadRefused(const PollBlock& block, int code);
 
     // ModelListener
     void OnBlockDecoded(const PollBlock& block, const ControllerModel& model) override;
@@ -129,6 +131,7 @@ private:
     // Reading: which rows of the poll-block table are asked for and which came.
     std::vector<bool> required_;
     std::vector<bool> seen_;
+    std::vector<int> readRefusedCode_;  // by row: the last exception to its read, 0 for none
     std::vector<std::array<uint16_t, 8>> programWords_;
     std::vector<bool> programOnce_;
     int requiredCount_ = 0;

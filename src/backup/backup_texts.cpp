@@ -20,6 +20,8 @@ const QHash<QString, const char*>& Texts() {
          QT_TRANSLATE_NOOP("Backup", "线路上来了 %1 个回复,没有一个是所请求的回答;最后一个:%2")},
         {"NotAllRead", QT_TRANSLATE_NOOP("Backup", "控制器有回应,但没有给出:%1")},
         {"NotReadLine", QT_TRANSLATE_NOOP("Backup", "未读到 %1(寄存器 %2)")},
+        {"NotReadRefusedLine",
+         QT_TRANSLATE_NOOP("Backup", "未读到 %1(寄存器 %2,控制器以异常码 %3 拒绝读取)")},
         {"NoAnswerWriting", QT_TRANSLATE_NOOP("Backup", "控制器没有回应 %1(寄存器 %2)的写入")},
         {"BackupDone", QT_TRANSLATE_NOOP("Backup", "已读取 %1 个参数和 %2 个程序字(%3 通道,版本 %4)")},
         {"BackupDoneNoUnit",

@@ -92,6 +92,10 @@ void HeadlessLink::DecodeProgReply(int step) {
     if (step == steps::kProgLast) state_.poll.bProgramRead = false;
 }
 
+void HeadlessLink::ReadRefused(const PollBlock& block, int code) {
+    session_->ReadRefused(block, code);
+}
+
 void HeadlessLink::WriteRefused(uint16_t reg, uint16_t value, int code) {
     session_->WriteRefused(reg, value, code);
 }

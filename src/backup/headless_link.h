@@ -55,6 +55,7 @@ public:
     void DecodeParameters() override;
     void RefreshTune(int step, uint16_t value) override;
     void DecodeProgReply(int step) override;
+    void ReadRefused(const PollBlock& block, int code) override;
     void WriteRefused(uint16_t reg, uint16_t value, int code) override;
     void WriteAcknowledged(uint16_t reg, uint16_t value) override;
 

@@ -423,6 +423,7 @@ void PollSchedule::PassRefusedRead() {
 
 void PollSchedule::HandleException(int function, int code) {
     if (!lastWasWrite_) {
+        hooks_.ReadRefused(PollBlockAt(s_.poll.iScanStep, CurrentPass(s_)), code);
         PassRefusedRead();
         return;
     }

@@ -8,6 +8,8 @@
 
 namespace krv {
 
+struct PollBlock;
+
 enum class UploadEnd {
     Complete,  // all 152 words acknowledged
     Refused,   // the controller answered a word with an exception
@@ -30,6 +32,8 @@ public:
     virtual void ProgramBlockRefused(int /*step*/) {}
     virtual void ProgramPassEnded() {}
 
+    // The controller answered the read of a block with an exception (code 1..255).
+    virtual void ReadRefused(const PollBlock& /*block*/, int /*code*/) {}
     // The controller answered a write with an exception (code 1..255): reg and value as sent.
     virtual void WriteRefused(uint16_t /*reg*/, uint16_t /*value*/, int /*code*/) {}
     // The controller acknowledged a slot write (plain or on the calibration path): reg and value as sent.

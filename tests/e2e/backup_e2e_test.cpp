@@ -811,7 +811,9 @@ TEST(BackupE2E, CommandsEndWhenTheControllerCannotGiveEverythingOrDoesNotAnswer)
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out.count(QLatin1Char('\n')), 1) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QLatin1String("alarm_delay"))) << r.out.toStdString();
-        EXPECT_TRUE(r.err.contains(QLatin1String("0x4890"))) << r.err.toStdString();
+        EXPECT_TRUE(
+            r.err.contains(QLatin1String("0x4890, the controller refused the read with exception 2)")))
+            << r.err.toStdString();
     }
 
     // Station 7 on the line, station 1 asked: nothing ever answers, not even the first live pass.
