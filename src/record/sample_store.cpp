@@ -497,25 +497,21 @@ StoreError SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, i
     // Rows come in time order; they are gathered into columns here, which is cheaper than a GROUP BY
     // that has to sort. The rows are read through SQLite itself: a week of columns is some ten thousand
     // rows a channel, where one QVariant per value would cost more than the reading.
-    const char* sql = nullptr;
-    const bool unitKept = UnitKept();
+    // An earlier build's log has no unit: its passes read as unit unknown.
+    const char* const unit = UnitKept() ? "unit" : "NULL";
+    QByteArray sql;
     int64_t lo = 0, hi = 0;
     if (level == 0) {
-        sql = unitKept ? "SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh, unit FROM sample"
-                         " WHERE channel = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms"
-                       : "SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh, NULL FROM sample"
-                         " WHERE channel = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms";
+        sql = QByteArray("SELECT t_ms, pv, pv, sv, sv, out1, out1, out2, out2, fresh, ") + unit +
+              " FROM sample WHERE channel = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms";
         lo = fromMs;
         hi = toMs;
     } else {
         const int64_t slotMs = int64_t(level) * 1000;
         sql =
-            unitKept
-                ? "SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255, unit"
-                  " FROM summary WHERE level = ?4 AND channel = ?1 AND slot >= ?2 AND slot < ?3 ORDER BY slot"
-                : "SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255, NULL"
-                  " FROM summary WHERE level = ?4 AND channel = ?1 AND slot >= ?2 AND slot < ?3 ORDER BY "
-                  "slot";
+            QByteArray("SELECT t_ms, pv_lo, pv_hi, sv_lo, sv_hi, out1_lo, out1_hi, out2_lo, out2_hi, 255, ") +
+            unit +
+            " FROM summary WHERE level = ?4 AND channel = ?1 AND slot >= ?2 AND slot < ?3 ORDER BY slot";
         lo = fromMs / slotMs;
         hi = (toMs + slotMs - 1) / slotMs;
     }
@@ -525,7 +521,7 @@ StoreError SampleStore::EnvelopesOf(int channel, int64_t fromMs, int64_t toMs, i
     sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
     if (!h) return {StoreFault::Other, QStringLiteral("not open")};
     sqlite3_stmt* st = nullptr;
-    if (const int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr); rc != SQLITE_OK) {
+    if (const int rc = sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr); rc != SQLITE_OK) {
         sqlite3_finalize(st);
         return {FaultOf(rc), QString::fromUtf8(sqlite3_errmsg(h))};
     }
